@@ -1,0 +1,62 @@
+#pragma once
+// One service for every modal question the module asks: message boxes and
+// file, print and save dialogs. The Qt implementation shows real dialogs; the
+// scripted one answers from a queue so that tests never block.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+class QWidget;
+class QPrinter;
+
+namespace zui {
+
+enum class Icon { None, Information, Warning, Error, Question };
+enum class Button { Ok = 1, Cancel = 2, Yes = 4, No = 8 };
+using Buttons = int; // OR of Button values
+
+struct MessageRecord {
+    QString text;
+    QString caption;
+    Icon icon = Icon::None;
+    Buttons buttons = int(Button::Ok);
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // Returns the button pressed.
+    virtual Button message(QWidget* parent, const QString& text, Icon icon, Buttons buttons,
+                           const QString& caption = {}) = 0;
+    // Empty result: cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                                 const QString& filter) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // False: cancelled. The printer is set up as the user chose.
+    virtual bool print(QWidget* parent, QPrinter& printer, bool allowPrintToFile) = 0;
+
+    static DialogService& instance();
+    // Installs a service (takes ownership); nullptr restores the Qt one.
+    static void install(std::unique_ptr<DialogService> service);
+};
+
+// Answers from queues; records what was asked. Missing answers: OK/Yes for
+// messages (the first button offered), cancel for file and print dialogs.
+class ScriptedDialogs : public DialogService {
+public:
+    QVector<MessageRecord> messages;
+    QVector<Button> answers;
+    QStringList fileAnswers;
+    QVector<bool> printAnswers;
+    int printCalls = 0;
+
+    Button message(QWidget*, const QString& text, Icon icon, Buttons buttons, const QString& caption) override;
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override;
+    QString openFileName(QWidget*, const QString&, const QString&) override;
+    bool print(QWidget*, QPrinter&, bool) override;
+};
+
+} // namespace zui

@@ -1,0 +1,9 @@
+#include "commands.h"
+
+#include <cstdio>
+
+int cmdDemoDb(const QStringList&)
+{
+    std::fputs("not available yet\n", stderr);
+    return 1;
+}

@@ -1,0 +1,8 @@
+#pragma once
+#include <QStringList>
+
+// Each command takes the arguments after its name and returns the exit status.
+int cmdDemoDb(const QStringList& args);
+int cmdDemo(const QStringList& args);
+int cmdQuery(const QStringList& args);
+int cmdWindow(const QStringList& args);

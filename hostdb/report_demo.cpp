@@ -1,0 +1,9 @@
+#include "hostdb.h"
+
+namespace hostdb {
+
+void generateReportDemo(QSqlDatabase&, DemoSize, quint32)
+{
+}
+
+} // namespace hostdb

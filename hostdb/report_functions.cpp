@@ -1,0 +1,9 @@
+#include "hostdb.h"
+
+namespace hostdb {
+
+void installReportSqliteFunctions(sqlite3*)
+{
+}
+
+} // namespace hostdb
