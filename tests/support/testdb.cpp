@@ -1,0 +1,2 @@
+#include "testdb.h"
+// Implemented with the reference host database.

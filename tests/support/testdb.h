@@ -1,0 +1,60 @@
+#pragma once
+// Fresh reference host databases for tests, on SQLite (a temporary folder) and
+// PostgreSQL (a new database on the server named by ZID_TEST_PG).
+
+#include "hostdb.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testdb {
+
+enum class Backend { SQLite, PostgreSQL };
+
+class TestDatabase {
+public:
+    // Empty string when the backend can be used; otherwise why not.
+    static QString unavailable(Backend backend);
+    // Schema only, or schema plus demo data. Throws zdb::DbError on failure.
+    static std::unique_ptr<TestDatabase> create(Backend backend, bool withDemo = false,
+                                                hostdb::DemoSize size = hostdb::DemoSize::Small,
+                                                quint32 seed = 1);
+    ~TestDatabase(); // closes its connections and drops the database
+
+    Backend backend() const { return m_backend; }
+    QString url() const { return m_url; } // connection string for zdb / zid050 --db
+    // A host connection (functions installed, schemas attached) under a Qt connection name.
+    QSqlDatabase open(const QString& connectionName);
+
+private:
+    TestDatabase() = default;
+    Backend m_backend = Backend::SQLite;
+    QString m_url;
+    QString m_pgName;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_connections;
+};
+
+// For QTest data tables: adds a "backend" column and one row per backend.
+void addBackendColumn();
+void addBackendRows(const char* tag = "");
+
+} // namespace testdb
+
+Q_DECLARE_METATYPE(testdb::Backend)
+
+// In a test function with a "backend" column: skips (or fails, when
+// ZID_TEST_PG_REQUIRED=1) when the backend cannot be used.
+#define ZID_FETCH_BACKEND(var)                                                      \
+    QFETCH(testdb::Backend, var);                                                   \
+    do {                                                                            \
+        const QString why_ = testdb::TestDatabase::unavailable(var);                \
+        if (!why_.isEmpty()) {                                                      \
+            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))               \
+                QFAIL(qPrintable(why_));                                            \
+            QSKIP(qPrintable(why_));                                                \
+        }                                                                           \
+    } while (0)
