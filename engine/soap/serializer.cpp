@@ -361,8 +361,8 @@ QByteArray TSOAPSerializer::writeRequest(int method, const QList<Value> &args) c
     w.writeStartElement(QString::fromUtf16(nsSoapEnvelope), QStringLiteral("Body"));
     if (rpc)
         w.writeAttribute(QString::fromUtf16(nsSoapEnvelope), QStringLiteral("encodingStyle"), QString::fromUtf16(nsSoapEncoding));
+    wr.prefixFor(m_info.ns);  // declared ahead so the operation element takes the same prefix
     w.writeStartElement(m_info.ns, m_info.methods.value(op).externalName.isEmpty() ? op : m_info.methods.value(op).externalName);
-    wr.prefixFor(m_info.ns);
     QList<const TypeDesc *> types;
     for (int i = 0; i < m.count; ++i)
         types.append(m.params[i].type);
@@ -392,8 +392,8 @@ QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QStri
     Writer wr(w, false);
     w.writeStartDocument();
     w.writeNamespace(QString::fromUtf16(nsXsi), QStringLiteral("xsi"));
-    w.writeStartElement(ns, name);
     wr.prefixFor(ns);
+    w.writeStartElement(ns, name);
     wr.declareNamespaces({&obj.remotableClass()});
     wr.writeMembers(obj);
     w.writeEndElement();

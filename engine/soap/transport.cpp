@@ -65,7 +65,7 @@ QByteArray THTTPReqResp::execute(const QByteArray &request, const QString &soapA
     if (timedOut)
         throw ESOAPHTTPException(0, QStringLiteral("The SOAP call to %1 timed out after %2 ms")
                                         .arg(m_url.toDisplayString(QUrl::RemoveUserInfo)).arg(m_timeout));
-    if (tooLarge)
+    if (tooLarge || reply->bytesAvailable() > m_maxBytes)
         throw ESOAPHTTPException(0, QStringLiteral("The answer of %1 is larger than %2 bytes")
                                         .arg(m_url.toDisplayString(QUrl::RemoveUserInfo)).arg(m_maxBytes));
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
