@@ -296,27 +296,46 @@ public:
         }
     }
 
-    void writeMembers(const TRemotable &o)
+    // What writing a class's members needs from the registries, looked up once per class and call.
+    struct ClassPlan
     {
-        const ClassDesc &cls = o.remotableClass();
-        // Members in store order, which is declaration order with the inherited ones first.
+        struct Member
+        {
+            int index;
+            const MemberDesc *desc;
+            QString ns, name, item;
+        };
+        QList<Member> members;  // store order: declaration order, inherited members first
+    };
+
+    const ClassPlan &plan(const ClassDesc &cls)
+    {
+        auto it = m_plans.find(&cls);
+        if (it != m_plans.end())
+            return *it;
         QList<const ClassDesc *> chain;
         for (const ClassDesc *c = &cls; c; c = c->base)
             chain.prepend(c);
+        ClassPlan p;
         for (const ClassDesc *c : chain) {
             const QString ns = m_rpc ? QString() : info(c).ns;
             for (int i = 0; i < c->count; ++i) {
-                const int index = c->first + i;
-                if (!o.memberStored(index))
-                    continue;
                 const MemberDesc &m = c->members[i];
                 QString item;
                 if (m.type->kind == TypeKind::List && !(m.flags & mfUnbounded))
                     item = m_reg.arrayItemName(*c, m.name);
-                writeValue((m.flags & mfUnqualified) ? QString() : ns, m_reg.memberElementName(*c, m.name), m.type,
-                           o.memberValue(index), m.flags, item);
+                p.members.append({c->first + i, &m, (m.flags & mfUnqualified) ? QString() : ns,
+                                  m_reg.memberElementName(*c, m.name), item});
             }
         }
+        return *m_plans.insert(&cls, p);
+    }
+
+    void writeMembers(const TRemotable &o)
+    {
+        for (const ClassPlan::Member &m : plan(o.remotableClass()).members)
+            if (o.memberStored(m.index))
+                writeValue(m.ns, m.name, m.desc->type, o.memberValue(m.index), m.desc->flags, m.item);
     }
 
 private:
@@ -325,6 +344,7 @@ private:
     TRemotableTypeRegistry &m_reg;
     QHash<QString, QString> m_prefixes;
     QHash<const TypeDesc *, TypeInfo> m_info;
+    QHash<const ClassDesc *, ClassPlan> m_plans;
     int m_local = 0;
 };
 
@@ -427,6 +447,19 @@ public:
         QXmlStreamReader r(xml);
         std::vector<int> stack, last;
         QList<QXmlStreamNamespaceDeclarations> scopes;
+        std::vector<bool> declares;  // per open element: whether it pushed a scope
+        nodes.reserve(size_t(xml.size() / 48));
+        QString lastNs;
+        QList<QString> names;  // element names seen so far, shared instead of copied for every element
+        const auto intern = [&names](QStringView v) {
+            for (const QString &n : names)
+                if (n == v)
+                    return n;
+            QString n = v.toString();
+            if (names.size() < 64)
+                names.append(n);
+            return n;
+        };
         while (!r.atEnd()) {
             switch (r.readNext()) {
             case QXmlStreamReader::DTD:
@@ -439,9 +472,14 @@ public:
                 const int index = int(nodes.size());
                 nodes.emplace_back();
                 XNode &n = nodes.back();
-                n.ns = r.namespaceUri().toString();
-                n.name = r.name().toString();
-                scopes.append(r.namespaceDeclarations());
+                if (r.namespaceUri() != lastNs)
+                    lastNs = r.namespaceUri().toString();
+                n.ns = lastNs;
+                n.name = intern(r.name());
+                const QXmlStreamNamespaceDeclarations decls = r.namespaceDeclarations();
+                declares.push_back(!decls.isEmpty());
+                if (!decls.isEmpty())
+                    scopes.append(decls);
                 for (const QXmlStreamAttribute &a : r.attributes()) {
                     if (a.namespaceUri() == QStringView(nsXsi)) {
                         if (a.name() == u"nil")
@@ -471,7 +509,9 @@ public:
             case QXmlStreamReader::EndElement:
                 stack.pop_back();
                 last.pop_back();
-                scopes.removeLast();
+                if (declares.back())
+                    scopes.removeLast();
+                declares.pop_back();
                 break;
             case QXmlStreamReader::Characters:
                 if (!stack.empty())

@@ -1,6 +1,7 @@
 #include "transport.h"
 
 #include <QEventLoop>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 

@@ -4,8 +4,9 @@
 
 #include "serializer.h"
 
-#include <QNetworkAccessManager>
 #include <QUrl>
+
+class QNetworkAccessManager;
 
 #include <memory>
 
