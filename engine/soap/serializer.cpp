@@ -402,7 +402,32 @@ QByteArray TSOAPSerializer::writeRequest(int method, const QList<Value> &args) c
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
-    return out;
+    return requestCharset() == "ISO-8859-1" ? toLatin1Document(out) : out;
+}
+
+QByteArray TSOAPSerializer::requestCharset() const
+{
+    return m_info.encoding.compare(QStringLiteral("ISO-8859-1"), Qt::CaseInsensitive) == 0 ? "ISO-8859-1" : "utf-8";
+}
+
+// The writer only produces UTF-8; a service registered with ISO-8859-1 gets the same document in that encoding,
+// with characters beyond it as character references (names and markup are ASCII).
+QByteArray toLatin1Document(const QByteArray &utf8Document)
+{
+    const QString text = QString::fromUtf8(utf8Document);
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i].isHighSurrogate() && i + 1 < text.size()
+                               ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        if (c > 0xffff)
+            ++i;
+        if (c <= 0xff)
+            out += char(c);
+        else
+            out += "&#" + QByteArray::number(uint(c)) + ';';
+    }
+    return out.replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
 }
 
 QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QString &name)
