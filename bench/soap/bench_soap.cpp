@@ -1,18 +1,26 @@
-// Registration cost of the bindings and serializer throughput. Run: build/bench/bench_soap
+// Registration cost of the bindings and serializer throughput, in processor time. Run: build/bench/bench_soap
 #include "Synthetic.h"
 #include "WSTransacional.h"
 #include "bindings.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <cstdio>
 
 extern const zsoap::BindingTable *const bench_soap_bindings[];
 
 namespace {
+
+// Processor time of this process, so that other work on the machine does not count.
+double cpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 size_t heapInUse()
 {
@@ -23,11 +31,10 @@ template<class F>
 void measure(const char *what, F f)
 {
     const size_t before = heapInUse();
-    QElapsedTimer t;
-    t.start();
+    const double start = cpuMs();
     f();
-    const qint64 ns = t.nsecsElapsed();
-    std::printf("%-52s %10.3f ms %10.1f KiB heap\n", what, ns / 1e6, (double(heapInUse()) - double(before)) / 1024.0);
+    std::printf("%-52s %10.3f ms %10.1f KiB heap\n", what, cpuMs() - start,
+                (double(heapInUse()) - double(before)) / 1024.0);
 }
 
 }  // namespace
@@ -61,11 +68,10 @@ int main(int argc, char **argv)
 
     zsoap::TSOAPSerializer s(*zsoap::InvRegistry().interfaceInfo(WSTransacional::WSTransacional::interfaceDesc));
     QByteArray request;
-    QElapsedTimer t;
-    t.start();
+    double start = cpuMs();
     for (int r = 0; r < rounds; ++r)
         request = s.writeRequest(0, {zsoap::toValue(&req)});
-    double ms = t.nsecsElapsed() / 1e6 / rounds;
+    double ms = (cpuMs() - start) / rounds;
     std::printf("write execute(requestTO, %d fields): %.2f ms, %.1f MB/s, %.0f fields/s (%lld bytes)\n", fieldCount,
                 ms, request.size() / ms / 1e3, fieldCount / ms * 1e3, qint64(request.size()));
 
@@ -75,7 +81,7 @@ int main(int argc, char **argv)
     answer.replace("<arg0>", "<return>").replace("</arg0>", "</return>");
     answer.replace("<context>Bench</context>", "");
     const size_t before = heapInUse();
-    t.restart();
+    start = cpuMs();
     for (int r = 0; r < rounds; ++r) {
         QList<zsoap::Value> args{zsoap::Value()};
         zsoap::Value v = s.readResponse(0, answer, args);
@@ -86,7 +92,7 @@ int main(int argc, char **argv)
         }
         zsoap::destroyValue(v);
     }
-    ms = t.nsecsElapsed() / 1e6 / rounds;
+    ms = (cpuMs() - start) / rounds;
     std::printf("read  execute answer (%d fields): %.2f ms, %.1f MB/s, %.0f fields/s\n", fieldCount, ms,
                 answer.size() / ms / 1e3, fieldCount / ms * 1e3);
     return 0;

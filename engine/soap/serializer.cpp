@@ -453,17 +453,30 @@ namespace {
 // The answer as a compact tree: RPC answers may point at their values with href, so a pure stream will not do.
 struct XNode
 {
-    QString ns, name, text, typeNs, typeName, href, id;
+    QString ns, name, text;
+    int firstChild = -1, nextSibling = -1;
+    int extra = -1;  // index of the rarely present attributes
     bool nil = false;
     bool hasChildren = false;
-    int firstChild = -1, nextSibling = -1;
+};
+
+struct XExtra
+{
+    QString typeNs, typeName, href;
 };
 
 class Tree
 {
 public:
     std::vector<XNode> nodes;
+    std::vector<XExtra> extras;
     QHash<QString, int> ids;
+
+    const XExtra &extraOf(const XNode &n) const
+    {
+        static const XExtra none;
+        return n.extra < 0 ? none : extras[size_t(n.extra)];
+    }
 
     void parse(const QByteArray &xml, const ReadLimits &limits)
     {
@@ -505,17 +518,25 @@ public:
                 declares.push_back(!decls.isEmpty());
                 if (!decls.isEmpty())
                     scopes.append(decls);
+                const auto extra = [&]() -> XExtra & {
+                    if (n.extra < 0) {
+                        n.extra = int(extras.size());
+                        extras.emplace_back();
+                    }
+                    return extras.back();
+                };
                 for (const QXmlStreamAttribute &a : r.attributes()) {
                     if (a.namespaceUri() == QStringView(nsXsi)) {
-                        if (a.name() == u"nil")
+                        if (a.name() == u"nil") {
                             n.nil = a.value() == u"true" || a.value() == u"1";
-                        else if (a.name() == u"type")
-                            resolveQName(a.value(), scopes, n.typeNs, n.typeName);
+                        } else if (a.name() == u"type") {
+                            XExtra &x = extra();
+                            resolveQName(a.value(), scopes, x.typeNs, x.typeName);
+                        }
                     } else if (a.namespaceUri().isEmpty() && a.name() == u"href") {
-                        n.href = a.value().toString();
+                        extra().href = a.value().toString();
                     } else if (a.namespaceUri().isEmpty() && a.name() == u"id") {
-                        n.id = a.value().toString();
-                        ids.insert(n.id, index);
+                        ids.insert(a.value().toString(), index);
                     }
                 }
                 if (!stack.empty()) {
@@ -570,11 +591,12 @@ public:
     // Follows an RPC reference to the element that holds the value.
     const XNode &target(const XNode &n, int hops = 0) const
     {
-        if (n.href.isEmpty())
+        const QString &href = extraOf(n).href;
+        if (href.isEmpty())
             return n;
-        if (hops > 32 || !n.href.startsWith(u'#') || !ids.contains(n.href.mid(1)))
-            throw ESOAPParseError(QStringLiteral("Unresolved reference \"%1\" in the answer").arg(n.href.left(64)));
-        return target(nodes[size_t(ids.value(n.href.mid(1)))], hops + 1);
+        if (hops > 32 || !href.startsWith(u'#') || !ids.contains(href.mid(1)))
+            throw ESOAPParseError(QStringLiteral("Unresolved reference \"%1\" in the answer").arg(href.left(64)));
+        return target(nodes[size_t(ids.value(href.mid(1)))], hops + 1);
     }
 
     template<class F>
@@ -633,8 +655,8 @@ public:
     {
         if (n.nil)
             return QVariant();
-        const QString &type = n.typeName;
-        if (n.typeNs == QStringView(nsXsd)) {
+        const QString &type = m_t.extraOf(n).typeName;
+        if (m_t.extraOf(n).typeNs == QStringView(nsXsd)) {
             if (type == u"int" || type == u"long" || type == u"short" || type == u"byte" || type == u"integer"
                 || type == u"unsignedByte" || type == u"unsignedShort" || type == u"unsignedInt")
                 return QVariant(parseInteger(n, TypeKind::Long));
@@ -660,8 +682,8 @@ public:
 
     const ClassDesc *classOf(const XNode &n, const ClassDesc *expected)
     {
-        if (!n.typeName.isEmpty()) {
-            const TypeDesc *t = m_reg.findType(n.typeNs, n.typeName);
+        if (const XExtra &x = m_t.extraOf(n); !x.typeName.isEmpty()) {
+            const TypeDesc *t = m_reg.findType(x.typeNs, x.typeName);
             if (t && t->kind == TypeKind::Class && isSubclassOf(static_cast<const ClassDesc *>(t), expected))
                 return static_cast<const ClassDesc *>(t);
         }
@@ -673,6 +695,8 @@ public:
         if (depth > m_limits.maxDepth)
             bad(n, QStringLiteral("nested too deeply"));
         const ClassDesc *cls = classOf(n, expected);
+        while (!cls->create)
+            cls = cls->base;  // an element class is read as its type class
         std::unique_ptr<TRemotable> obj(cls->create());
         int hint = 0;
         const int count = obj->memberCount();
