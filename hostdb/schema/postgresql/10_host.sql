@@ -19,6 +19,8 @@
 -- session-level settings "varko.*", so it is per connection. The session keeps
 -- DateStyle ISO: client drivers parse dates in that form.
 
+SET LOCAL client_min_messages = warning;
+
 CREATE SCHEMA varko;
 CREATE SCHEMA varko_pec;
 CREATE SCHEMA varko_fin;

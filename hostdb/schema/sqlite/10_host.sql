@@ -19,14 +19,20 @@
 -- Functions return text dates as 'YYYY-MM-DD HH:MM:SS', the form dates are stored in.
 
 -- Settings of this host database: the server clock shift (seconds added to
--- the clock by sysdate), the user name of SQLite sessions, and the salted
--- hash of the VARKO_USER role password.
+-- the clock by sysdate) and the user name of SQLite sessions (user()).
 CREATE TABLE varko.host_setting (
     name  VARCHAR(60) PRIMARY KEY,
     value VARCHAR(200)
 );
 INSERT INTO varko.host_setting (name, value) VALUES ('CLOCK_OFFSET_SECONDS', '0');
 INSERT INTO varko.host_setting (name, value) VALUES ('USER', 'VARKO');
+
+-- Salted SHA-256 of each role's password (set_role checks it).
+CREATE TABLE varko.role_password (
+    role_name VARCHAR(30) PRIMARY KEY,
+    salt      VARCHAR(64) NOT NULL,
+    hash      VARCHAR(64) NOT NULL
+);
 
 -- Oracle's one-row table.
 CREATE VIEW varko.dual AS SELECT 'X' AS dummy;
