@@ -87,9 +87,13 @@ QString formatNumber(double value, const QString& format)
     const QString fracMask = point < 0 ? QString() : mask.mid(point + 1);
     const int decimals = int(fracMask.count(u'0') + fracMask.count(u'9'));
 
-    const QString digits = QString::number(std::fabs(value), 'f', decimals);
-    QString intDigits = digits.section(u'.', 0, 0);
-    const QString fracDigits = digits.section(u'.', 1, 1);
+    // Halves round away from zero, as on decimal numbers: 2.005 gives 2.01
+    // although the double is a little less.
+    const double scaled = std::fabs(value) * std::pow(10.0, decimals);
+    const QString units = QString::number(std::floor(scaled + 0.5 + scaled * 1e-12), 'f', 0)
+                              .rightJustified(decimals + 1, u'0');
+    QString intDigits = units.left(units.size() - decimals);
+    const QString fracDigits = units.right(decimals);
     const int zeroFrom = int(intMask.indexOf(u'0')); // leading zeros from the first '0' on
     if (intDigits == QLatin1String("0") && zeroFrom < 0 && decimals > 0)
         intDigits.clear(); // 0.5 with '9.99' prints " .50"
@@ -118,7 +122,7 @@ QString formatNumber(double value, const QString& format)
     if (point >= 0)
         out += u'.' + fracDigits;
     // The sign takes the position just before the first digit.
-    const bool negative = value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool negative = value < 0 && units.contains(QRegularExpression(QStringLiteral("[1-9]")));
     int first = 0;
     while (first < out.size() && out[first] == u' ')
         ++first;

@@ -283,6 +283,10 @@ void installSqliteFunctions(QSqlDatabase& db)
                                    nullptr, nullptr, [](void* p) { delete static_cast<ConnectionState*>(p); })
         != SQLITE_OK)
         throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    // LIKE compares case-sensitively, as on the production server: the
+    // session handoff must leave "*bde*" rows alone.
+    if (sqlite3_exec(handle, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
     installReportSqliteFunctions(handle);
 }
 
