@@ -225,6 +225,19 @@ private slots:
         QVERIFY2(qAbs(shifted - 3 * 3600) <= 2, qPrintable(QString::number(shifted)));
     }
 
+    // Oracle's one-row table and session user, as the session queries read them.
+    void dualAndUser_data() { backends_data(); }
+    void dualAndUser()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QSqlDatabase db = connect(backend);
+        const QString user = backend == Backend::PostgreSQL ? QStringLiteral("upper(session_user)") : QStringLiteral("user()");
+        const auto row = rows(db, QStringLiteral("SELECT dummy, %1 \"USER\" FROM dual").arg(user));
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row[0][0].toString(), QStringLiteral("X"));
+        QCOMPARE(row[0][1].toString(), backend == Backend::PostgreSQL ? QStringLiteral("POSTGRES") : QStringLiteral("VARKO"));
+    }
+
     void role_data() { backends_data(); }
     void role()
     {
@@ -240,6 +253,9 @@ private slots:
             QCOMPARE(value(db, QStringLiteral("SELECT current_user")).toString(), QStringLiteral("varko_user"));
             const QString denied = errorOf(db, QStringLiteral("SELECT * FROM varko.varko_session_data"));
             QVERIFY2(denied.contains(QLatin1String("permission denied")), qPrintable(denied));
+            rows(db, QStringLiteral("INSERT INTO varko.varko_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)"));
+            QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM varko.varko_session")).toInt(), 1);
+            rows(db, QStringLiteral("DELETE FROM varko.varko_session"));
             QCOMPARE(value(db, QStringLiteral("SELECT varko.pkg_erro_mensagem_erro(?)"), {denied}).toString(),
                      QStringLiteral("Você não tem permissão para executar esta operação. Procure o administrador do sistema."));
         }

@@ -35,10 +35,12 @@ BEGIN
     CREATE ROLE varko_user NOLOGIN;
 EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
 END $$;
+-- Membership lets the creating account enable the role; a superuser needs
+-- none, and a concurrent creation may have granted it already.
 DO $$
 BEGIN
     EXECUTE format('GRANT varko_user TO %I', current_user);
-EXCEPTION WHEN insufficient_privilege OR invalid_grant_operation THEN NULL;
+EXCEPTION WHEN OTHERS THEN NULL;
 END $$;
 
 GRANT USAGE ON SCHEMA varko, varko_pec, varko_fin, varko_mat, varko_ven, varko_fis TO varko_user;
