@@ -295,6 +295,17 @@ void execScript(QSqlDatabase& db, const QString& text)
         throw zdb::DbError(q.lastError().databaseText());
 }
 
+void startHostSession(QSqlDatabase& db, int company)
+{
+    const bool pg = zdb::dialectOf(db) == zdb::Dialect::PostgreSQL;
+    QSqlQuery q(db);
+    q.prepare(pg ? QStringLiteral("SELECT varko.set_nls_parameters()") : QStringLiteral("SELECT set_nls_parameters()"));
+    exec(q);
+    if (company > 0)
+        execWith(db, pg ? QStringLiteral("SELECT varko.pkg_varko_set_empresa(?)") : QStringLiteral("SELECT pkg_varko_set_empresa(?)"),
+                 {company});
+}
+
 void installOpenHook()
 {
     zdb::setOpenHook([](QSqlDatabase& db, const zdb::ConnectionSpec& spec) {

@@ -20,6 +20,11 @@ QString rolePasswordSetting();
 // functions are installed on SQLite connections.
 void installOpenHook();
 
+// What the suite's host does on its connection after logging in: sets the
+// session's language parameters (VARKO.SET_NLS_PARAMETERS) and, when company
+// is above 0, the current company (PKG_VARKO.SET_EMPRESA).
+void startHostSession(QSqlDatabase& db, int company = 0);
+
 // The sqlite3 handle behind a QSQLITE connection; throws zdb::DbError otherwise.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 

@@ -120,6 +120,20 @@ private slots:
         QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM varko.usuario_empresa WHERE usuario = 'GERENTE'")).toInt(), 5);
     }
 
+    // A failed schema creation changes nothing: here the objects exist already.
+    void createSchemaIsAllOrNothing_data() { backends_data(); }
+    void createSchemaIsAllOrNothing()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QSqlDatabase db = connect(backend);
+        const QString rules = QStringLiteral("SELECT count(*) FROM varko.mensagem_erro_regra");
+        const int before = value(db, rules).toInt();
+        QVERIFY(before > 0);
+        QVERIFY_THROWS_EXCEPTION(zdb::DbError, hostdb::createSchema(db));
+        QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM varko_fis.empresa")).toInt(), 5);
+        QCOMPARE(value(db, rules).toInt(), before);
+    }
+
     void sessionRowsStayApart_data() { backends_data(); }
     void sessionRowsStayApart()
     {
