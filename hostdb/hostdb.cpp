@@ -60,22 +60,6 @@ void exec(QSqlQuery& q)
                                                                   : q.lastError().databaseText());
 }
 
-QSqlQuery prepared(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw zdb::DbError(q.lastError().text());
-    return q;
-}
-
-void execWith(QSqlDatabase& db, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q = prepared(db, sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    exec(q);
-}
-
 QString dialectFolder(const QSqlDatabase& db)
 {
     switch (zdb::dialectOf(db)) {
@@ -251,6 +235,16 @@ void inTransaction(QSqlDatabase& db, const std::function<void()>& body)
     --depth;
     if (!db.commit())
         throw zdb::DbError(db.lastError().text());
+}
+
+void execWith(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw zdb::DbError(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    exec(q);
 }
 
 QString rolePasswordSetting()

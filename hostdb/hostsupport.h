@@ -32,6 +32,10 @@ sqlite3* sqliteHandle(const QSqlDatabase& db);
 // with the driver's message.
 void execScript(QSqlDatabase& db, const QString& text);
 
+// Runs one statement with positional values ("?"); throws zdb::DbError with
+// the driver's message.
+void execWith(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
 // Runs body in one transaction (all or nothing). Nested calls join the
 // outermost transaction.
 void inTransaction(QSqlDatabase& db, const std::function<void()>& body);
