@@ -220,6 +220,29 @@ private slots:
         QSqlDatabase::removeDatabase(name);
     }
 
+    // A database the engine opens by itself is a host connection too (the
+    // open hook), so the after-connect statements of a module find the packages.
+    void engineOpensHostConnections_data() { backends_data(); }
+    void engineOpensHostConnections()
+    {
+        ZID_FETCH_BACKEND(backend);
+        zdb::Session session(QStringLiteral("hostdb_engine"));
+        zdb::Database database(QStringLiteral("Data_Base"), session);
+        database.setDriverName(demo(backend).url());
+        database.afterConnect = [&](zdb::Database&) {
+            zdb::Query q(QStringLiteral("Data_Base"), session);
+            q.setText(QStringLiteral("SELECT %1(:empresa)").arg(fn(backend, "varko", "pkg_varko_set_empresa")));
+            q.paramByName(QStringLiteral("empresa")).setFloat(101);
+            q.execSql();
+        };
+        zdb::Query q(QStringLiteral("data_base"), session);
+        q.setText(QStringLiteral("select %1() EMPRESA from dual").arg(fn(backend, "varko", "pkg_varko_get_empresa")));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("EMPRESA")).asInteger(), 101);
+        q.close();
+        database.close();
+    }
+
     void serverClock_data() { backends_data(); }
     void serverClock()
     {
@@ -270,6 +293,9 @@ private slots:
             rows(db, QStringLiteral("INSERT INTO varko.varko_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)"));
             QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM varko.varko_session")).toInt(), 1);
             rows(db, QStringLiteral("DELETE FROM varko.varko_session"));
+            QCOMPARE(errorOf(db, QStringLiteral("SELECT varko.sysdate(), varko.permissao_empresa(1), varko.pkg_varko_get_empresa(),"
+                                                " varko.to_char(varko.sysdate(), 'DY')")),
+                     QString());
             QCOMPARE(value(db, QStringLiteral("SELECT varko.pkg_erro_mensagem_erro(?)"), {denied}).toString(),
                      QStringLiteral("Você não tem permissão para executar esta operação. Procure o administrador do sistema."));
         }
