@@ -408,15 +408,26 @@ private slots:
         QCOMPARE(hostdb::formatNumber(number, mask), expected);
     }
 
+    // The company list's code mask, through SQL on both backends.
+    void companyCodeMask_data() { backends_data(); }
+    void companyCodeMask()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QSqlDatabase db = connect(backend);
+        const auto list = rows(db, QStringLiteral("SELECT '(' || %1(codigo_empresa, '09') || ') ' || razao_social"
+                                                  " FROM varko_fis.empresa WHERE codigo_empresa IN (1, 101) ORDER BY codigo_empresa")
+                                       .arg(fn(backend, "varko", "to_char")));
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0][0].toString(), QStringLiteral("( 01) Frigorífico São Jorge Ltda"));
+        QCOMPARE(list[1][0].toString(), QStringLiteral("(###) Frigorífico Araguaia - Unidade Goiânia"));
+    }
+
     void toCharOnSqlite()
     {
         const QString why = TestDatabase::unavailable(Backend::SQLite);
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         QSqlDatabase db = connect(Backend::SQLite);
-        QCOMPARE(value(db, QStringLiteral("SELECT '(' || to_char(codigo_empresa, '09') || ') ' || razao_social"
-                                          " FROM varko_fis.empresa WHERE codigo_empresa = 1")).toString(),
-                 QStringLiteral("( 01) Frigorífico São Jorge Ltda"));
         QCOMPARE(value(db, QStringLiteral("SELECT to_char('2026-12-19 07:05:09', 'DD/MM/YYYY HH24:MI:SS DY')")).toString(),
                  QStringLiteral("19/12/2026 07:05:09 SÁB"));
         QVERIFY(value(db, QStringLiteral("SELECT to_char(NULL, '09')")).isNull());
