@@ -23,6 +23,7 @@ namespace {
 struct ConnectionState {
     qint64 sessionId = 0;
     std::optional<double> company;
+    std::optional<qint64> clockOffset; // seconds; the database's setting when unset
     NlsSettings nls;
 };
 
@@ -100,11 +101,27 @@ void fnSessionId(sqlite3_context* ctx, int, sqlite3_value**)
 
 void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const auto offset = setting(ctx, "CLOCK_OFFSET_SECONDS");
-    if (!offset)
-        return;
-    const QDateTime now = QDateTime::currentDateTime().addSecs(offset->toLongLong());
+    qint64 seconds = 0;
+    if (const auto& own = state(ctx).clockOffset) {
+        seconds = *own;
+    } else {
+        const auto offset = setting(ctx, "CLOCK_OFFSET_SECONDS");
+        if (!offset)
+            return;
+        seconds = offset->toLongLong();
+    }
+    const QDateTime now = QDateTime::currentDateTime().addSecs(seconds);
     resultText(ctx, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void fnSetClockOffset(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto& offset = state(ctx).clockOffset;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        offset.reset();
+    else
+        offset = sqlite3_value_int64(argv[0]);
+    sqlite3_result_null(ctx);
 }
 
 void fnUser(sqlite3_context* ctx, int, sqlite3_value**)
@@ -261,6 +278,7 @@ void installSqliteFunctions(QSqlDatabase& db)
         int flags;
     } functions[] = {
         {"sysdate", 0, fnSysdate, 0},
+        {"set_clock_offset", 1, fnSetClockOffset, SQLITE_DIRECTONLY},
         {"user", 0, fnUser, 0},
         {"set_role", 2, fnSetRole, SQLITE_DIRECTONLY},
         {"set_nls_parameters", 0, fnSetNls, SQLITE_DIRECTONLY},
