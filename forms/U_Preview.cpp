@@ -309,9 +309,9 @@ void TF_Preview::ComboBoxZoomChange(QObject*)
 {
     using Z = zrep::ReportViewer::ZoomSetting;
     const QString item = ComboBoxZoom->currentText();
-    if (item == QLatin1String("Largura da Página"))
+    if (item == QStringLiteral("Largura da Página"))
         ppViewer1->setZoomSetting(Z::PageWidth);
-    else if (item == QLatin1String("Página Inteira"))
+    else if (item == QStringLiteral("Página Inteira"))
         ppViewer1->setZoomSetting(Z::WholePage);
     else if (item == QLatin1String("Tamanho Normal"))
         ppViewer1->setZoomPercentage(100);
