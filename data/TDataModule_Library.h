@@ -17,6 +17,7 @@ class TDataModule_Library : public QObject {
     Q_PROPERTY(int activeLanguage READ activeLanguage)
     Q_PROPERTY(QStringList databaseParams READ databaseParams)
     Q_PROPERTY(bool databaseAttached READ databaseAttached)
+    Q_PROPERTY(bool databaseConnected READ databaseConnected)
 
 public:
     // Builds the components; the creation handler DataModuleCreate is left to
@@ -39,6 +40,7 @@ public:
     int activeLanguage() const { return siLangDispatcher_Main.activeLanguage(); }
     QStringList databaseParams() const;
     bool databaseAttached() const { return Database1.attached(); }
+    bool databaseConnected() const { return Database1.connected(); }
 
     // The design-time parameter list (the settings filled in).
     static QStringList designParams(const QString& serverName, const QString& userName,

@@ -15,6 +15,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 class QApplication;
@@ -104,13 +106,31 @@ void handle(QObject* sender, F&& handler) noexcept
     }
 }
 
+namespace detail {
+// Calls f with the longest leading run of the arguments it accepts, as Qt does
+// for a slot that takes fewer arguments than its signal.
+template <class F, class Tuple, std::size_t... I>
+void callWithPrefix(F& f, Tuple& args, std::index_sequence<I...>)
+{
+    if constexpr (std::is_invocable_v<F&, decltype(std::get<I>(args))...>)
+        f(std::get<I>(args)...);
+    else if constexpr (sizeof...(I) > 0)
+        callWithPrefix(f, args, std::make_index_sequence<sizeof...(I) - 1>{});
+    else
+        static_assert(sizeof...(I) > 0, "the handler takes none of the signal's arguments");
+}
+} // namespace detail
+
 // Wraps an event handler for QObject::connect: the returned callable takes
 // the signal's arguments and runs the handler through handle().
 template <class F>
 auto guard(QObject* sender, F handler)
 {
     return [sender, handler = std::move(handler)](auto&&... args) mutable {
-        handle(sender, [&] { handler(std::forward<decltype(args)>(args)...); });
+        handle(sender, [&] {
+            auto tuple = std::forward_as_tuple(args...);
+            detail::callWithPrefix(handler, tuple, std::make_index_sequence<sizeof...(args)>{});
+        });
     };
 }
 
