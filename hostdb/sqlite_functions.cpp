@@ -114,14 +114,21 @@ void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
     resultText(ctx, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
+// A procedure that sets one item of the session's state; NULL clears it.
+template <typename T>
+void setState(sqlite3_context* ctx, std::optional<T>& item, sqlite3_value* v, T (*read)(sqlite3_value*))
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        item.reset();
+    else
+        item = read(v);
+    sqlite3_result_null(ctx);
+}
+
 void fnSetClockOffset(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto& offset = state(ctx).clockOffset;
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        offset.reset();
-    else
-        offset = sqlite3_value_int64(argv[0]);
-    sqlite3_result_null(ctx);
+    setState<qint64>(ctx, state(ctx).clockOffset, argv[0],
+                     [](sqlite3_value* v) { return qint64(sqlite3_value_int64(v)); });
 }
 
 void fnUser(sqlite3_context* ctx, int, sqlite3_value**)
@@ -158,12 +165,7 @@ void fnSetNls(sqlite3_context* ctx, int, sqlite3_value**)
 
 void fnSetEmpresa(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto& company = state(ctx).company;
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        company.reset();
-    else
-        company = sqlite3_value_double(argv[0]);
-    sqlite3_result_null(ctx);
+    setState<double>(ctx, state(ctx).company, argv[0], sqlite3_value_double);
 }
 
 void fnGetEmpresa(sqlite3_context* ctx, int, sqlite3_value**)
