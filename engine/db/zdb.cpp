@@ -1,0 +1,809 @@
+#include "zdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace zdb {
+
+namespace {
+
+const char kOpenDatabase[] = "Cannot perform this operation on an open database";
+const char kForeignHandle[] = "Database handle owned by a different session";
+
+OpenHook& openHook()
+{
+    static OpenHook hook;
+    return hook;
+}
+
+QString driverText(const QSqlError& error)
+{
+    // The driver's own words when there are any; Qt's summary otherwise.
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+void copyName(char* dest, size_t size, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8().left(int(size) - 1);
+    std::memcpy(dest, bytes.constData(), size_t(bytes.size()));
+    dest[bytes.size()] = '\0';
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+// Qt's SQL layer takes any ":name" outside quotes for a placeholder, comments
+// included, so a comment holding a colon is left out of the text sent.
+void appendComment(QString& out, QStringView comment)
+{
+    if (comment.contains(u':'))
+        out += u' ';
+    else
+        out += comment;
+}
+
+// Splits a statement into the text the driver runs (every ":name" replaced by
+// "?") and the parameter names in order of occurrence. String literals, quoted
+// identifiers, comments and "::" casts are left alone.
+QString toPositional(const QString& sql, QVector<QString>* order)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = int(sql.size());
+    for (int i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(j + 1, n);
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            int j = int(sql.indexOf(u'\n', i));
+            if (j < 0) j = n;
+            appendComment(out, QStringView(sql).mid(i, j - i));
+            i = j;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            int j = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            j = j < 0 ? n : j + 2;
+            appendComment(out, QStringView(sql).mid(i, j - i));
+            i = j;
+        } else if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
+            out += QLatin1String("::");
+            i += 2;
+        } else if (c == u':' && i + 1 < n && isNameChar(sql[i + 1])) {
+            int j = i + 1;
+            while (j < n && isNameChar(sql[j])) ++j;
+            if (order) order->push_back(sql.mid(i + 1, j - i - 1));
+            out += u'?';
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+QVariant bindValue(const Param& p, Dialect dialect)
+{
+    const QVariant& v = p.value;
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (p.type) {
+    case FieldType::Float: return v.toDouble();
+    case FieldType::Integer: return v.toLongLong();
+    case FieldType::String: return v.toString();
+    case FieldType::Date:
+        // SQLite keeps dates as ISO text; the others take a typed value.
+        return dialect == Dialect::SQLite ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant(v.toDate());
+    case FieldType::DateTime:
+        return dialect == Dialect::SQLite ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                          : QVariant(v.toDateTime());
+    default: return v;
+    }
+}
+
+FieldType typeOf(int metaType)
+{
+    switch (metaType) {
+    case QMetaType::QString: return FieldType::String;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
+        return FieldType::Integer;
+    case QMetaType::Double: case QMetaType::Float: return FieldType::Float;
+    case QMetaType::QDate: return FieldType::Date;
+    case QMetaType::QDateTime: return FieldType::DateTime;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    default: return FieldType::Unknown;
+    }
+}
+
+QDateTime parseDateTime(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate) return v.toDate().startOfDay();
+    const QString s = v.toString().trimmed();
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
+        if (dt.isValid()) return dt;
+    }
+    return QDateTime::fromString(s, Qt::ISODateWithMs);
+}
+
+std::atomic<int> g_connectionCounter{0};
+
+// "YYYY-MM-DD" is a date, "YYYY-MM-DD HH:MM:SS[.fff]" a date-time, anything else text.
+FieldType isoDateKind(const QString& s)
+{
+    auto digits = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            if (!s[i].isDigit()) return false;
+        return true;
+    };
+    if (s.size() < 10 || !digits(0, 4) || s[4] != u'-' || !digits(5, 2) || s[7] != u'-' || !digits(8, 2))
+        return FieldType::String;
+    if (s.size() == 10)
+        return FieldType::Date;
+    if (s.size() >= 19 && (s[10] == u' ' || s[10] == u'T') && digits(11, 2) && s[13] == u':' && digits(14, 2)
+        && s[16] == u':' && digits(17, 2))
+        return FieldType::DateTime;
+    return FieldType::String;
+}
+
+} // namespace
+
+DbError::DbError(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+// ---------------------------------------------------------------- connections
+
+ConnectionSpec ConnectionSpec::parse(const QString& url)
+{
+    ConnectionSpec spec;
+    if (url.startsWith(QLatin1String("sqlite:"))) {
+        spec.dialect = Dialect::SQLite;
+        spec.path = url.mid(7);
+        if (spec.path.isEmpty()) throw DbError(QStringLiteral("Missing folder in connection string: %1").arg(url));
+        return spec;
+    }
+    if (url.startsWith(QLatin1String("odbc:"))) {
+        spec.dialect = Dialect::Oracle;
+        spec.path = url.mid(5);
+        if (spec.path.isEmpty()) throw DbError(QStringLiteral("Missing DSN in connection string: %1").arg(url));
+        return spec;
+    }
+    static const QRegularExpression pg(QStringLiteral("^postgres(?:ql)?://(?:([^@]*)@)?(.*?)(?::(\\d+))?/([^/]+)$"));
+    const auto m = pg.match(url);
+    if (!m.hasMatch())
+        throw DbError(QStringLiteral("Unrecognised connection string: %1").arg(url));
+    spec.dialect = Dialect::PostgreSQL;
+    spec.user = m.captured(1);
+    spec.host = m.captured(2);
+    if (!m.captured(3).isEmpty()) spec.port = m.captured(3).toInt();
+    spec.database = m.captured(4);
+    return spec;
+}
+
+QString ConnectionSpec::driverName() const
+{
+    switch (dialect) {
+    case Dialect::SQLite: return QStringLiteral("QSQLITE");
+    case Dialect::PostgreSQL: return QStringLiteral("QPSQL");
+    case Dialect::Oracle: return QStringLiteral("QODBC");
+    }
+    return {};
+}
+
+void setOpenHook(OpenHook hook)
+{
+    openHook() = std::move(hook);
+}
+
+void attachSqliteSchemas(QSqlDatabase& db, const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        throw DbError(QStringLiteral("Database folder does not exist: %1").arg(QDir::toNativeSeparators(folder)));
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        throw DbError(QStringLiteral("No host database files (*.db) in %1").arg(QDir::toNativeSeparators(folder)));
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (const QFileInfo& f : files) {
+        const QString schema = f.completeBaseName().toLower();
+        if (!ident.match(schema).hasMatch())
+            continue; // not a schema file
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
+        q.addBindValue(f.absoluteFilePath());
+        if (!q.exec())
+            throw DbError(driverText(q.lastError()));
+    }
+}
+
+QSqlDatabase openConnection(const QString& url, const QString& connectionName, const QString& password,
+                            const QString& user)
+{
+    const ConnectionSpec spec = ConnectionSpec::parse(url);
+    if (spec.dialect == Dialect::SQLite && !QFileInfo(spec.path).isDir())
+        throw DbError(QStringLiteral("Database folder does not exist: %1").arg(QDir::toNativeSeparators(spec.path)));
+    QSqlDatabase db = QSqlDatabase::addDatabase(spec.driverName(), connectionName);
+    switch (spec.dialect) {
+    case Dialect::SQLite:
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        break;
+    case Dialect::PostgreSQL:
+        db.setHostName(spec.host);
+        db.setPort(spec.port);
+        db.setDatabaseName(spec.database);
+        db.setUserName(user.isEmpty() ? spec.user : user);
+        break;
+    case Dialect::Oracle:
+        db.setDatabaseName(spec.path);
+        if (!user.isEmpty()) db.setUserName(user);
+        break;
+    }
+    if (!password.isEmpty()) db.setPassword(password);
+    auto fail = [&](const QString& message) -> QSqlDatabase {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DbError(message);
+    };
+    if (!db.open())
+        return fail(driverText(db.lastError()));
+    try {
+        if (spec.dialect == Dialect::SQLite)
+            attachSqliteSchemas(db, spec.path);
+        if (openHook())
+            openHook()(db, spec);
+    } catch (const DbError& e) {
+        db.close();
+        return fail(e.message());
+    }
+    return db;
+}
+
+Dialect dialectOf(const QSqlDatabase& db)
+{
+    const QString d = db.driverName();
+    if (d == QLatin1String("QSQLITE")) return Dialect::SQLite;
+    if (d == QLatin1String("QPSQL")) return Dialect::PostgreSQL;
+    return Dialect::Oracle;
+}
+
+// ---------------------------------------------------------------- sessions
+
+Session::Session(const QString& name)
+    : m_name(name)
+{
+}
+
+Session::~Session() = default;
+
+Session& Session::defaultSession()
+{
+    static Session session(QStringLiteral("Default"));
+    return session;
+}
+
+Database* Session::findDatabase(const QString& databaseName) const
+{
+    for (Database* db : m_databases)
+        if (db->databaseName().compare(databaseName, Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+Database& Session::database(const QString& databaseName) const
+{
+    if (Database* db = findDatabase(databaseName))
+        return *db;
+    throw DbError(QStringLiteral("Unknown database: %1").arg(databaseName));
+}
+
+// ---------------------------------------------------------------- databases
+
+Database::Database(const QString& databaseName, Session& session)
+    : m_name(databaseName)
+    , m_session(session)
+{
+    if (session.findDatabase(databaseName))
+        throw DbError(QStringLiteral("Duplicate database name: %1").arg(databaseName));
+    session.m_databases.push_back(this);
+}
+
+Database::~Database()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+    m_session.m_databases.removeAll(this);
+}
+
+void Database::setParams(const QStringList& lines)
+{
+    if (m_open || m_borrowed)
+        throw DbError(QString::fromLatin1(kOpenDatabase));
+    m_params = lines;
+}
+
+void Database::setParamsText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(u'\r', u'\n');
+    QStringList lines = t.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the text's final line break ends the last line
+    setParams(lines);
+}
+
+QString Database::param(const QString& name) const
+{
+    for (const QString& line : m_params) {
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = eq < 0 ? line : line.left(eq);
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return eq < 0 ? QString(QLatin1String("")) : line.mid(eq + 1);
+    }
+    return {};
+}
+
+void Database::open()
+{
+    if (m_open)
+        return;
+    if (m_driverUrl.isEmpty())
+        throw DbError(QStringLiteral("Database %1 has no connection configured").arg(m_name));
+    const QString connection = QStringLiteral("zdb:%1:%2:%3")
+                                   .arg(m_session.name(), m_name)
+                                   .arg(++g_connectionCounter);
+    openConnection(m_driverUrl, connection, param(QStringLiteral("PASSWORD")), param(QStringLiteral("USER NAME")));
+    m_connectionName = connection;
+    m_open = true;
+    if (afterConnect) {
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+void Database::close()
+{
+    if (!m_open)
+        return;
+    const QString connection = m_connectionName;
+    m_open = false;
+    m_connectionName.clear();
+    if (m_borrowed) {
+        m_borrowed = false; // the lender keeps its connection
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void Database::attach(const Handle* handle)
+{
+    if (!handle) {
+        if (m_borrowed) {
+            m_borrowed = false;
+            m_open = false;
+            m_connectionName.clear();
+        }
+        return;
+    }
+    if (handle->magic != Handle::kMagic)
+        throw DbError(QStringLiteral("Invalid database handle"));
+    if (QString::fromUtf8(handle->session) != m_session.name())
+        throw DbError(QString::fromLatin1(kForeignHandle));
+    const QString connection = QString::fromUtf8(handle->connection);
+    if (!QSqlDatabase::contains(connection) || !QSqlDatabase::database(connection, false).isOpen())
+        throw DbError(QStringLiteral("Invalid database handle"));
+    close();
+    m_connectionName = connection;
+    m_open = true;
+    m_borrowed = true;
+}
+
+const Handle* Database::handle()
+{
+    open();
+    copyName(m_handle.session, sizeof m_handle.session, m_session.name());
+    copyName(m_handle.connection, sizeof m_handle.connection, m_connectionName);
+    return &m_handle;
+}
+
+QSqlDatabase Database::connection()
+{
+    open();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("The connection of database %1 is closed").arg(m_name));
+    return db;
+}
+
+Dialect Database::dialect()
+{
+    return dialectOf(connection());
+}
+
+// ---------------------------------------------------------------- fields
+
+QVariant Field::value() const
+{
+    const Query& q = *m_query;
+    if (q.m_row < 0 || q.m_row >= q.m_rows.size())
+        return {};
+    return q.m_rows[q.m_row][m_index];
+}
+
+bool Field::isNull() const
+{
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (isNull()) return QLatin1String("");
+    switch (m_type) {
+    case FieldType::Date: return asDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldType::DateTime: return displayText();
+    default: return v.toString();
+    }
+}
+
+double Field::asFloat() const
+{
+    return isNull() ? 0.0 : value().toDouble();
+}
+
+qint64 Field::asInteger() const
+{
+    if (isNull()) return 0;
+    const QVariant v = value();
+    if (v.metaType().id() == QMetaType::Double) return qRound64(v.toDouble());
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n : qRound64(v.toDouble());
+}
+
+QDateTime Field::asDateTime() const
+{
+    return isNull() ? QDateTime() : parseDateTime(value());
+}
+
+QDate Field::asDate() const
+{
+    return asDateTime().date();
+}
+
+QByteArray Field::asBytes() const
+{
+    return isNull() ? QByteArray() : value().toByteArray();
+}
+
+QString Field::displayText() const
+{
+    if (isNull()) return QLatin1String("");
+    switch (m_type) {
+    case FieldType::Date: return asDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldType::DateTime: {
+        const QDateTime dt = asDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case FieldType::Float: {
+        QLocale loc;
+        loc.setNumberOptions(QLocale::OmitGroupSeparator);
+        return loc.toString(asFloat(), 'g', 15);
+    }
+    default: return value().toString();
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+Query::Query(const QString& databaseName, Session& session)
+    : m_databaseName(databaseName)
+    , m_session(session)
+{
+}
+
+Query::~Query() = default;
+
+Database& Query::database() const
+{
+    return m_session.database(m_databaseName);
+}
+
+void Query::setSql(const QStringList& lines)
+{
+    close();
+    m_sql = lines;
+    QVector<QString> names;
+    toPositional(m_sql.join(u'\n'), &names);
+    QVector<Param> params;
+    for (const QString& name : names) {
+        bool seen = false;
+        for (const Param& p : params)
+            seen = seen || p.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (seen) continue;
+        Param p;
+        p.name = name;
+        for (const Param& old : m_params) // keep what was set under the same name
+            if (old.name.compare(name, Qt::CaseInsensitive) == 0)
+                p = Param{name, old.type, old.value};
+        params.push_back(p);
+    }
+    m_params = params;
+}
+
+void Query::setText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    setSql(t.split(u'\n'));
+}
+
+void Query::setStatement(const QString& statementId)
+{
+    if (!Catalog::instance().contains(statementId))
+        throw DbError(QStringLiteral("Unknown statement: %1").arg(statementId));
+    setText(Catalog::instance().text(statementId, database().dialect()));
+}
+
+QStringList Query::paramNames() const
+{
+    QStringList names;
+    for (const Param& p : m_params)
+        names << p.name;
+    return names;
+}
+
+Param& Query::paramByName(const QString& name)
+{
+    for (Param& p : m_params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+void Query::open()
+{
+    if (m_active) return;
+    run(true);
+}
+
+void Query::close()
+{
+    m_active = false;
+    m_rows.clear();
+    m_fields.clear();
+    m_row = 0;
+    m_bof = true;
+}
+
+void Query::execSql()
+{
+    close();
+    run(false);
+}
+
+void Query::run(bool wantRows)
+{
+    QSqlDatabase db = database().connection();
+    const Dialect dialect = dialectOf(db);
+    QVector<QString> order;
+    const QString text = toPositional(m_sql.join(u'\n'), &order);
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    auto fail = [&] {
+        if (qEnvironmentVariableIsSet("ZDB_TRACE"))
+            qWarning("zdb: %s", qPrintable(text));
+        throw DbError(driverText(q.lastError()));
+    };
+    if (order.isEmpty()) {
+        // Nothing to bind: run the text as it is, so that the driver's message
+        // speaks of the statement itself.
+        if (!q.exec(text))
+            fail();
+    } else {
+        if (!q.prepare(text))
+            fail();
+        for (const QString& name : order)
+            q.addBindValue(bindValue(paramByName(name), dialect));
+        if (!q.exec())
+            fail();
+    }
+    m_rowsAffected = q.numRowsAffected();
+    if (!wantRows)
+        return;
+
+    const QSqlRecord rec = q.record();
+    m_fields.clear();
+    m_fields.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i) {
+        Field f;
+        f.m_query = this;
+        f.m_index = i;
+        f.m_name = rec.fieldName(i);
+        f.m_type = typeOf(rec.field(i).metaType().id());
+        m_fields.push_back(f);
+    }
+    const int columns = rec.count();
+    while (q.next()) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = q.value(i);
+        m_rows.push_back(std::move(row));
+    }
+    // SQLite reports no type for expressions and keeps dates as ISO text:
+    // take the type from the values.
+    if (dialect == Dialect::SQLite) {
+        for (Field& f : m_fields) {
+            if (f.m_type != FieldType::Unknown && f.m_type != FieldType::String)
+                continue;
+            FieldType t = FieldType::Unknown;
+            for (const auto& row : m_rows) {
+                const QVariant& v = row[f.m_index];
+                if (!v.isValid() || v.isNull())
+                    continue;
+                FieldType vt = typeOf(v.metaType().id());
+                if (vt == FieldType::String)
+                    vt = isoDateKind(v.toString());
+                if (t == FieldType::Unknown || (t == FieldType::Date && vt == FieldType::DateTime))
+                    t = vt;
+                else if (vt != t && !(t == FieldType::DateTime && vt == FieldType::Date))
+                    t = FieldType::String;
+                if (t == FieldType::String || t == FieldType::Float || t == FieldType::Integer || t == FieldType::Blob)
+                    break;
+            }
+            if (t != FieldType::Unknown)
+                f.m_type = t;
+        }
+    }
+    m_active = true;
+    m_row = 0;
+    m_bof = true;
+}
+
+Field& Query::field(int index)
+{
+    if (index < 0 || index >= m_fields.size())
+        throw DbError(QStringLiteral("Field index out of range: %1").arg(index));
+    return m_fields[index];
+}
+
+Field* Query::findField(const QString& name)
+{
+    for (Field& f : m_fields)
+        if (f.m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+Field& Query::fieldByName(const QString& name)
+{
+    if (Field* f = findField(name))
+        return *f;
+    throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+void Query::first() { m_row = 0; m_bof = true; }
+void Query::next() { if (m_row < m_rows.size()) ++m_row; m_bof = false; }
+void Query::prior() { if (m_row > 0) --m_row; else m_bof = true; }
+void Query::last() { m_row = m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1; m_bof = m_rows.isEmpty(); }
+bool Query::eof() const { return m_row >= m_rows.size(); }
+bool Query::bof() const { return m_bof; }
+void Query::setRecNo(int row) { m_row = std::clamp(row, 0, int(m_rows.size())); m_bof = m_row == 0; }
+
+// ---------------------------------------------------------------- catalog
+
+Catalog& Catalog::instance()
+{
+    static Catalog catalog;
+    return catalog;
+}
+
+void Catalog::add(const QString& id, const QString& oracle, const QString& postgresql, const QString& sqlite)
+{
+    if (!m_entries.contains(id))
+        m_order << id;
+    m_entries[id] = Entry{oracle, postgresql, sqlite};
+}
+
+bool Catalog::contains(const QString& id) const
+{
+    return m_entries.contains(id);
+}
+
+QString Catalog::text(const QString& id, Dialect dialect) const
+{
+    const auto it = m_entries.constFind(id);
+    if (it == m_entries.constEnd())
+        return {};
+    if (dialect == Dialect::PostgreSQL && !it->postgresql.isEmpty()) return it->postgresql;
+    if (dialect == Dialect::SQLite && !it->sqlite.isEmpty()) return it->sqlite;
+    return it->oracle;
+}
+
+QStringList Catalog::ids() const
+{
+    return m_order;
+}
+
+void Catalog::loadText(const QString& text, Dialect dialect)
+{
+    static const QLatin1String marker("-- statement: ");
+    QString id;
+    QStringList lines;
+    auto flush = [&] {
+        if (id.isEmpty()) return;
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        if (!m_entries.contains(id)) {
+            m_order << id;
+            m_entries.insert(id, {});
+        }
+        Entry& e = m_entries[id];
+        const QString body = lines.join(u'\n');
+        (dialect == Dialect::Oracle ? e.oracle : dialect == Dialect::PostgreSQL ? e.postgresql : e.sqlite) = body;
+    };
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QString& line : t.split(u'\n')) {
+        if (line.startsWith(marker)) {
+            flush();
+            id = line.mid(marker.size()).trimmed();
+            lines.clear();
+        } else if (!id.isEmpty()) {
+            lines << line;
+        }
+    }
+    flush();
+}
+
+void Catalog::loadFile(const QString& path, Dialect dialect)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Cannot read statements from %1").arg(path));
+    loadText(QString::fromUtf8(f.readAll()), dialect);
+}
+
+} // namespace zdb

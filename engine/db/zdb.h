@@ -69,7 +69,7 @@ void attachSqliteSchemas(QSqlDatabase& db, const QString& folder);
 // name, runs the open hook. Throws DbError when the database is missing or the
 // login fails. Creates nothing.
 QSqlDatabase openConnection(const QString& url, const QString& connectionName,
-                            const QString& password = {});
+                            const QString& password = {}, const QString& user = {});
 
 Dialect dialectOf(const QSqlDatabase& db);
 

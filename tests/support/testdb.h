@@ -22,12 +22,26 @@ public:
     static std::unique_ptr<TestDatabase> create(Backend backend, bool withDemo = false,
                                                 hostdb::DemoSize size = hostdb::DemoSize::Small,
                                                 quint32 seed = 1);
+    // A database without the host schema: an empty folder (SQLite) or an
+    // empty database (PostgreSQL), e.g. for zid050 demo-db.
+    static std::unique_ptr<TestDatabase> createEmpty(Backend backend);
     ~TestDatabase(); // closes its connections and drops the database
 
     Backend backend() const { return m_backend; }
     QString url() const { return m_url; } // connection string for zdb / zid050 --db
-    // A host connection (functions installed, schemas attached) under a Qt connection name.
+    // A host connection (functions installed, schemas attached) under a Qt
+    // connection name, with the session's language parameters set as the
+    // suite's host does after logging in (VARKO.SET_NLS_PARAMETERS).
     QSqlDatabase open(const QString& connectionName);
+
+    // The VARKO_USER role password the test databases store (the setting
+    // ZID050_ROLE_PASSWORD; a test value when the environment has none).
+    static QString rolePassword();
+    // Shifts the server clock (sysdate) by the given seconds, for every
+    // connection of this database.
+    void setClockOffset(qint64 seconds);
+    // Shifts it for one connection only (a host connection of any test database).
+    static void setClockOffset(QSqlDatabase& connection, qint64 seconds);
 
 private:
     TestDatabase() = default;

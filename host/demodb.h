@@ -1,0 +1,18 @@
+#pragma once
+// Creating the reference host database with demo data, shared by the
+// commands demo-db and demo.
+
+#include "hostdb.h"
+
+#include <QString>
+
+struct DemoDbOptions {
+    QString url;
+    hostdb::DemoSize size = hostdb::DemoSize::Small;
+    quint32 seed = 1;
+    bool force = false;
+};
+
+// Creates the database and returns a summary of it. Throws zdb::DbError;
+// refuses an existing database unless force is set, and then changes nothing.
+QString createDemoDatabase(const DemoDbOptions& options);

@@ -1,0 +1,46 @@
+#pragma once
+// Helpers of the reference host around hostdb.h: the host's settings, its
+// open hook, and raw access to SQLite connections.
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+struct sqlite3;
+
+namespace hostdb {
+
+// The VARKO_USER role password: setting ZID050_ROLE_PASSWORD (environment).
+// Empty when unset; createSchema then stores no password and the role cannot
+// be enabled.
+QString rolePasswordSetting();
+
+// Makes every connection the data engine opens a host connection: the host
+// functions are installed on SQLite connections.
+void installOpenHook();
+
+// What the suite's host does on its connection after logging in: sets the
+// session's language parameters (VARKO.SET_NLS_PARAMETERS) and, when company
+// is above 0, the current company (PKG_VARKO.SET_EMPRESA).
+void startHostSession(QSqlDatabase& db, int company = 0);
+
+// The sqlite3 handle behind a QSQLITE connection; throws zdb::DbError otherwise.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
+
+// Runs a text of several statements (a schema script); throws zdb::DbError
+// with the driver's message.
+void execScript(QSqlDatabase& db, const QString& text);
+
+// Runs one statement with positional values ("?"); throws zdb::DbError with
+// the driver's message.
+void execWith(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// Runs body in one transaction (all or nothing). Nested calls join the
+// outermost transaction.
+void inTransaction(QSqlDatabase& db, const std::function<void()>& body);
+
+// The six host schemas, each a file "<name>.db" of a SQLite host database.
+const QStringList& schemaNames();
+
+} // namespace hostdb

@@ -1,0 +1,380 @@
+// The data engine on SQLite and PostgreSQL: names, parameter lists, attach by
+// handle, self-connection with its after-connect callback, named parameters,
+// fields and the statement catalog.
+#include "zdb.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zdb;
+
+namespace {
+
+enum class Backend { SQLite, PostgreSQL };
+
+// A scratch database with one table, t(id integer, name text, amount, day date).
+class Scratch {
+public:
+    explicit Scratch(Backend backend)
+        : m_backend(backend)
+    {
+        if (backend == Backend::SQLite) {
+            m_dir = std::make_unique<QTemporaryDir>();
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("scratch-init"));
+                db.setDatabaseName(m_dir->filePath(QStringLiteral("varko.db")));
+                db.open();
+                QSqlQuery(db).exec(QStringLiteral(
+                    "create table t(id integer primary key, name text, amount double, day date)"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("scratch-init"));
+            url = QStringLiteral("sqlite:") + m_dir->path();
+            table = QStringLiteral("varko.t");
+        } else {
+            const QString base = qEnvironmentVariable("ZID_TEST_PG");
+            m_pgName = QStringLiteral("zdb_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s_counter);
+            admin(QStringLiteral("create database ") + m_pgName);
+            url = base.left(base.lastIndexOf(u'/') + 1) + m_pgName;
+            QSqlDatabase db = openConnection(url, QStringLiteral("scratch-init"));
+            QSqlQuery(db).exec(QStringLiteral(
+                "create table t(id integer primary key, name text, amount numeric(15,2), day date)"));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("scratch-init"));
+            table = QStringLiteral("t");
+        }
+    }
+    ~Scratch()
+    {
+        if (m_backend == Backend::PostgreSQL)
+            admin(QStringLiteral("drop database if exists ") + m_pgName + QStringLiteral(" with (force)"));
+    }
+    static QString unavailable(Backend backend)
+    {
+        if (backend == Backend::PostgreSQL && qEnvironmentVariable("ZID_TEST_PG").isEmpty())
+            return QStringLiteral("ZID_TEST_PG is not set: no PostgreSQL server for this test");
+        return {};
+    }
+
+    QString url;
+    QString table;
+
+private:
+    static void admin(const QString& sql)
+    {
+        {
+            QSqlDatabase db = openConnection(qEnvironmentVariable("ZID_TEST_PG"), QStringLiteral("scratch-admin"));
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                qWarning() << q.lastError().text();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("scratch-admin"));
+    }
+    Backend m_backend;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_pgName;
+    static inline int s_counter = 0;
+};
+
+QString run(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Backend)
+
+class TestZdb : public QObject {
+    Q_OBJECT
+
+private:
+    void backends()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::newRow("sqlite") << Backend::SQLite;
+        QTest::newRow("postgresql") << Backend::PostgreSQL;
+    }
+    std::unique_ptr<Scratch> scratch()
+    {
+        QFETCH(Backend, backend);
+        const QString why = Scratch::unavailable(backend);
+        if (!why.isEmpty()) {
+            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))
+                qFatal("%s", qPrintable(why));
+            return nullptr;
+        }
+        return std::make_unique<Scratch>(backend);
+    }
+
+private Q_SLOTS:
+    void connectionStrings_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("sqlite") << "sqlite:/tmp/x" << int(Dialect::SQLite) << "" << 5432 << "";
+        QTest::newRow("pg socket") << "postgresql://me@/tmp/pg.1:5433/host" << int(Dialect::PostgreSQL)
+                                   << "/tmp/pg.1" << 5433 << "host";
+        QTest::newRow("pg tcp") << "postgresql://me@localhost:5432/db" << int(Dialect::PostgreSQL) << "localhost"
+                                << 5432 << "db";
+        QTest::newRow("odbc") << "odbc:ORCL" << int(Dialect::Oracle) << "" << 5432 << "";
+    }
+    void connectionStrings()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, dialect);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, database);
+        const ConnectionSpec spec = ConnectionSpec::parse(url);
+        QCOMPARE(int(spec.dialect), dialect);
+        QCOMPARE(spec.host, host);
+        QCOMPARE(spec.port, port);
+        QCOMPARE(spec.database, database);
+        QVERIFY(!run([] { ConnectionSpec::parse(QStringLiteral("mysql://x")); }).isEmpty());
+    }
+
+    void missingSqliteFolderCreatesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("absent"));
+        const QString error = run([&] { openConnection(QStringLiteral("sqlite:") + path, QStringLiteral("c1")); });
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(path));
+        QDir(dir.path()).mkdir(QStringLiteral("empty"));
+        const QString error2 = run([&] { openConnection(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("empty")), QStringLiteral("c2")); });
+        QVERIFY2(error2.contains(QLatin1String("empty")), qPrintable(error2));
+        QVERIFY(QDir(dir.filePath(QStringLiteral("empty"))).isEmpty());
+    }
+
+    void namesIgnoreCase()
+    {
+        Session session(QStringLiteral("Names"));
+        Database db(QStringLiteral("Data_Base"), session);
+        QCOMPARE(session.findDatabase(QStringLiteral("data_base")), &db);
+        QCOMPARE(session.findDatabase(QStringLiteral("DATA_BASE")), &db);
+        QVERIFY(!run([&] { Database again(QStringLiteral("DATA_base"), session); }).isEmpty());
+        QVERIFY(!run([&] { Query q(QStringLiteral("other"), session); q.setText(QStringLiteral("select 1")); q.open(); }).isEmpty());
+    }
+
+    void paramsChangeOnlyWhileClosed_data() { backends(); }
+    void paramsChangeOnlyWhileClosed()
+    {
+        auto s = scratch();
+        if (!s) QSKIP("backend unavailable");
+        Session session(QStringLiteral("Params"));
+        Database host(QStringLiteral("Host"), session);
+        host.setDriverName(s->url);
+        Database db(QStringLiteral("Data_Base"), session);
+        db.setDriverName(s->url);
+        db.setParamsText(QStringLiteral("A=1\r\nB=2\r\nA=3\r\n"));
+        QCOMPARE(db.params(), (QStringList{"A=1", "B=2", "A=3"}));
+        QCOMPARE(db.param(QStringLiteral("A")), QStringLiteral("1"));
+        QVERIFY(db.param(QStringLiteral("C")).isNull());
+
+        const QString openError = QStringLiteral("Cannot perform this operation on an open database");
+        db.open();
+        QCOMPARE(run([&] { db.setParams({"X=1"}); }), openError);
+        db.close();
+        db.attach(host.handle());
+        QCOMPARE(run([&] { db.setParams({"X=1"}); }), openError);
+        db.attach(nullptr);
+        QCOMPARE(run([&] { db.setParams({"X=1"}); }), QString());
+        QCOMPARE(db.params(), QStringList{"X=1"});
+    }
+
+    void attachBorrowsTheConnection_data() { backends(); }
+    void attachBorrowsTheConnection()
+    {
+        auto s = scratch();
+        if (!s) QSKIP("backend unavailable");
+        Session session(QStringLiteral("Default"));
+        Database host(QStringLiteral("Host"), session);
+        host.setDriverName(s->url);
+        int hostConnects = 0;
+        host.afterConnect = [&](Database&) { ++hostConnects; };
+        Database module(QStringLiteral("Data_Base"), session);
+        module.setDriverName(QStringLiteral("sqlite:/nonexistent")); // never used while attached
+        int moduleConnects = 0;
+        module.afterConnect = [&](Database&) { ++moduleConnects; };
+
+        const Handle* handle = host.handle();
+        QCOMPARE(hostConnects, 1);
+        QSqlDatabase hostConnection = host.connection();
+        QVERIFY(hostConnection.transaction());
+        QSqlQuery(hostConnection).exec(QStringLiteral("insert into %1(id, name) values (1, 'uncommitted')").arg(s->table));
+
+        module.attach(handle);
+        QVERIFY(module.attached());
+        Query q(QStringLiteral("data_base"), session);
+        q.setText(QStringLiteral("select name from %1 where id = :id").arg(s->table));
+        q.paramByName(QStringLiteral("id")).setInteger(1);
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("uncommitted"));
+        QCOMPARE(moduleConnects, 0);
+
+        Query del(QStringLiteral("Data_Base"), session);
+        del.setText(QStringLiteral("delete from %1").arg(s->table));
+        del.execSql();
+        QCOMPARE(del.rowsAffected(), 1);
+
+        module.attach(nullptr); // releases the borrow only
+        module.attach(handle);
+        module.close();
+        QVERIFY(hostConnection.isOpen());
+        QVERIFY(hostConnection.rollback());
+        QSqlQuery check(hostConnection);
+        QVERIFY(check.exec(QStringLiteral("select count(*) from %1").arg(s->table)));
+        QVERIFY(check.next());
+        QCOMPARE(check.value(0).toInt(), 0); // the insert was in the host's transaction
+
+        Session other(QStringLiteral("Other"));
+        Database foreign(QStringLiteral("Foreign"), other);
+        foreign.setDriverName(s->url);
+        QCOMPARE(run([&] { module.attach(foreign.handle()); }),
+                 QStringLiteral("Database handle owned by a different session"));
+        QVERIFY(!module.attached());
+    }
+
+    void selfConnectRunsAfterConnect_data() { backends(); }
+    void selfConnectRunsAfterConnect()
+    {
+        auto s = scratch();
+        if (!s) QSKIP("backend unavailable");
+        Session session(QStringLiteral("Self"));
+        Database db(QStringLiteral("Data_Base"), session);
+        db.setDriverName(s->url);
+        QStringList seen;
+        db.afterConnect = [&](Database& sender) {
+            seen << sender.param(QStringLiteral("DEFAULT COMPANY"));
+            Query q(QStringLiteral("Data_Base"), session);
+            q.setText(QStringLiteral("insert into %1(id, name) values (7, 'after connect')").arg(s->table));
+            q.execSql();
+        };
+        db.setParams({"DEFAULT COMPANY=7"});
+        Query q(QStringLiteral("Data_Base"), session);
+        q.setText(QStringLiteral("select count(*) as n from %1").arg(s->table));
+        q.open();
+        QCOMPARE(q.field(0).asInteger(), 1);
+        QCOMPARE(seen, QStringList{"7"});
+        q.close();
+        q.open();
+        QCOMPARE(seen.size(), 1); // connected once
+
+        db.close();
+        db.afterConnect = [&](Database&) {
+            Query bad(QStringLiteral("Data_Base"), session);
+            bad.setText(QStringLiteral("select * from no_such_table"));
+            bad.open();
+        };
+        const QString error = run([&] { q.close(); q.open(); });
+        QVERIFY2(error.contains(QLatin1String("no_such_table")), qPrintable(error));
+        QVERIFY(!db.connected());
+    }
+
+    void namedParameters_data() { backends(); }
+    void namedParameters()
+    {
+        auto s = scratch();
+        if (!s) QSKIP("backend unavailable");
+        Session session(QStringLiteral("P"));
+        Database db(QStringLiteral("Data_Base"), session);
+        db.setDriverName(s->url);
+        Query ins(QStringLiteral("Data_Base"), session);
+        ins.setSql({QStringLiteral("insert into %1(id, name, amount, day)").arg(s->table),
+                    QStringLiteral("values (:id, :name, :amount, :day)")});
+        QCOMPARE(ins.paramNames(), (QStringList{"id", "name", "amount", "day"}));
+        const QDate day(2024, 2, 29);
+        for (int id = 1; id <= 3; ++id) {
+            ins.paramByName(QStringLiteral("id")).setInteger(id);
+            ins.paramByName(QStringLiteral("name")).setString(id == 2 ? QString() : QStringLiteral("n:%1 'x'").arg(id));
+            ins.paramByName(QStringLiteral("amount")).setFloat(id * 1.25);
+            ins.paramByName(QStringLiteral("day")).setDate(day.addDays(id));
+            if (id == 3) ins.paramByName(QStringLiteral("name")).clear();
+            ins.execSql();
+        }
+
+        // One name used twice, a colon inside a literal, a comment with a colon.
+        Query q(QStringLiteral("Data_Base"), session);
+        q.setSql({QStringLiteral("select id, name, amount, day, ':notaparam' as lit /* :nor this */"),
+                  QStringLiteral("from %1 where day between :d and :d2 or id = :id or :id = -1").arg(s->table),
+                  QStringLiteral("order by id")});
+        QCOMPARE(q.paramNames(), (QStringList{"d", "d2", "id"}));
+        q.paramByName(QStringLiteral("d")).setDate(day.addDays(2));
+        q.paramByName(QStringLiteral("D2")).setDate(day.addDays(3));
+        q.paramByName(QStringLiteral("id")).setInteger(1);
+        q.open();
+        QCOMPARE(q.recordCount(), 3);
+        QCOMPARE(q.fieldByName(QStringLiteral("id")).asInteger(), 1);
+        QCOMPARE(q.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("n:1 'x'"));
+        QCOMPARE(q.fieldByName(QStringLiteral("amount")).asFloat(), 1.25);
+        QCOMPARE(q.fieldByName(QStringLiteral("day")).asDate(), day.addDays(1));
+        QCOMPARE(q.fieldByName(QStringLiteral("lit")).asString(), QStringLiteral(":notaparam"));
+        q.next();
+        QVERIFY(q.fieldByName(QStringLiteral("name")).isNull());
+        QCOMPARE(q.fieldByName(QStringLiteral("name")).asString(), QString(""));
+        q.next();
+        QVERIFY(!q.eof());
+        QCOMPARE(q.fieldByName(QStringLiteral("day")).displayText(), QStringLiteral("03/03/2024"));
+        q.next();
+        QVERIFY(q.eof());
+        q.first();
+        QCOMPARE(q.field(0).asInteger(), 1);
+
+        // Changing the text closes the query; parameters of the same name keep their values.
+        q.setText(QStringLiteral("select count(*) from %1 where id >= :id").arg(s->table));
+        QVERIFY(!q.isActive());
+        q.open();
+        QCOMPARE(q.field(0).asInteger(), 3);
+
+        QVERIFY(!run([&] { q.paramByName(QStringLiteral("nope")); }).isEmpty());
+    }
+
+    void driverMessagesPassUnchanged_data() { backends(); }
+    void driverMessagesPassUnchanged()
+    {
+        auto s = scratch();
+        if (!s) QSKIP("backend unavailable");
+        Session session(QStringLiteral("E"));
+        Database db(QStringLiteral("Data_Base"), session);
+        db.setDriverName(s->url);
+        Query q(QStringLiteral("Data_Base"), session);
+        q.setText(QStringLiteral("select * from missing_table"));
+        QString expected;
+        {
+            QSqlQuery raw(db.connection());
+            QVERIFY(!raw.exec(QStringLiteral("select * from missing_table")));
+            expected = raw.lastError().databaseText().trimmed();
+        }
+        QCOMPARE(run([&] { q.open(); }), expected);
+    }
+
+    void catalogPicksTheDialect()
+    {
+        Catalog& c = Catalog::instance();
+        c.loadText(QStringLiteral("-- statement: T_One\nselect 1 from dual\n\n-- statement: T_Two\nselect\n  2 from dual\n"),
+                   Dialect::Oracle);
+        c.loadText(QStringLiteral("-- statement: T_One\nselect 1\n"), Dialect::SQLite);
+        QCOMPARE(c.text(QStringLiteral("T_One"), Dialect::Oracle), QStringLiteral("select 1 from dual"));
+        QCOMPARE(c.text(QStringLiteral("T_One"), Dialect::SQLite), QStringLiteral("select 1"));
+        QCOMPARE(c.text(QStringLiteral("T_One"), Dialect::PostgreSQL), QStringLiteral("select 1 from dual"));
+        QCOMPARE(c.text(QStringLiteral("T_Two"), Dialect::Oracle), QStringLiteral("select\n  2 from dual"));
+        QVERIFY(c.ids().indexOf(QStringLiteral("T_One")) < c.ids().indexOf(QStringLiteral("T_Two")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZdb)
+#include "tst_zdb.moc"

@@ -1,0 +1,135 @@
+// zid050 demo-db as a user runs it: creates, refuses to overwrite, replaces
+// with --force, and leaves files the plain sqlite3 shell can read.
+
+#include "testdb.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QtTest>
+
+using testdb::Backend;
+using testdb::TestDatabase;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+Run demoDb(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("demo-db")} + args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// What a database holds, as one text: the companies and the session rows.
+QString contents(const QString& url)
+{
+    QString text;
+    const QString name = QStringLiteral("demodb_contents");
+    {
+        QSqlDatabase db = zdb::openConnection(url, name);
+        for (const char* sql : {"SELECT codigo_empresa, razao_social, cnpj, logotipo FROM varko_fis.empresa ORDER BY 1",
+                                "SELECT session_id, name, c_value FROM varko.varko_session_data ORDER BY id"}) {
+            QSqlQuery q(db);
+            if (!q.exec(QString::fromLatin1(sql)))
+                text += q.lastError().databaseText();
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    text += q.value(i).toString() + u'|';
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return text;
+}
+
+} // namespace
+
+class TestDemoDb : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refuseThenForce_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
+    void refuseThenForce()
+    {
+        ZID_FETCH_BACKEND(backend);
+        const auto target = TestDatabase::createEmpty(backend);
+        QString url = target->url();
+        if (backend == Backend::SQLite)
+            url += QStringLiteral("/demo"); // a folder that does not exist yet
+
+        Run first = demoDb({QStringLiteral("--db"), url});
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        QVERIFY(first.out.contains(QStringLiteral("Frigorífico São Jorge Ltda")));
+        if (backend == Backend::SQLite) {
+            const QStringList files = QDir(url.mid(7)).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+            QCOMPARE(files, (QStringList{"varko.db", "varko_fin.db", "varko_fis.db", "varko_mat.db", "varko_pec.db", "varko_ven.db"}));
+        }
+        const QString before = contents(url);
+        QVERIFY(before.contains(QStringLiteral("101|Frigorífico Araguaia")));
+
+        // Without --force nothing changes, whatever the seed asked for.
+        Run again = demoDb({QStringLiteral("--db"), url, QStringLiteral("--seed"), QStringLiteral("9")});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(QLatin1String("--force")), qPrintable(again.err));
+        QCOMPARE(contents(url), before);
+
+        Run forced = demoDb({QStringLiteral("--db"), url, QStringLiteral("--seed"), QStringLiteral("9"), QStringLiteral("--force")});
+        QVERIFY2(forced.exitCode == 0, qPrintable(forced.err));
+        const QString reseeded = contents(url);
+        QVERIFY(reseeded != before);
+
+        // The same seed gives the same data.
+        QVERIFY(demoDb({QStringLiteral("--db"), url, QStringLiteral("--force")}).exitCode == 0);
+        QCOMPARE(contents(url), before);
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no db") << QStringList{};
+        QTest::newRow("size") << QStringList{"--db", "sqlite:/nonexistent/x", "--size", "huge"};
+        QTest::newRow("seed") << QStringList{"--db", "sqlite:/nonexistent/x", "--seed", "-1"};
+        QTest::newRow("unknown") << QStringList{"--db", "sqlite:/nonexistent/x", "--fast"};
+    }
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        QCOMPARE(demoDb(args).exitCode, 2);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/nonexistent/x")));
+    }
+
+    void readableWithSqliteShell()
+    {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (shell.isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        QTemporaryDir dir;
+        QVERIFY(demoDb({QStringLiteral("--db"), QStringLiteral("sqlite:") + dir.path(), QStringLiteral("--size"),
+                        QStringLiteral("large")}).exitCode == 0);
+        QProcess p;
+        p.start(shell, {QStringLiteral(":memory:"),
+                        QStringLiteral("ATTACH '%1' AS varko_fis").arg(dir.filePath(QStringLiteral("varko_fis.db"))),
+                        QStringLiteral("SELECT codigo_empresa, razao_social FROM varko_fis.empresa WHERE codigo_empresa IN (1, 101)")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+                 QStringLiteral("1|Frigorífico São Jorge Ltda\n101|Frigorífico Araguaia - Unidade Goiânia\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoDb)
+#include "tst_demodb.moc"
