@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "Fixture2.h"
 #include "loopserver.h"
 
 #include <QtTest>
@@ -205,6 +206,24 @@ private slots:
         b.setItens({1, 2, 3});
         QCOMPARE(membersOf(b).section(u'\n', 3),
                  QStringLiteral("  {}Itens\n    \"1\"\n  {}Itens\n    \"2\"\n  {}Itens\n    \"3\""));
+    }
+
+    void contractsOfAnotherBinding()
+    {
+        Fixture2::Bitrem b;
+        b.setPlaca(QStringLiteral("B1"));
+        b.setExtras({4});
+        // Inherited members keep the namespace of the binding that declares them.
+        QCOMPARE(membersOf(b), QStringLiteral("  {%1}Placa\n    \"B1\"\n  {urn:frota2}Extras\n    {%2}n\n      \"4\"")
+                                   .arg(nsFrota, nsArrays));
+        std::unique_ptr<TRemotable> back(deserializeObject(
+            "<r xmlns:f='urn:frota2' xmlns:v='" + nsFrota.toUtf8() + "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>"
+            "<f:Par xsi:type='f:Bitrem'><v:Ano>9</v:Ano><f:Extras><n>1</n></f:Extras></f:Par></r>",
+            Fixture2::Bitrem::classDesc));
+        auto *par = static_cast<Fixture2::Bitrem *>(back.get())->Par();
+        QCOMPARE(&par->remotableClass(), &Fixture2::Bitrem::classDesc);
+        QCOMPARE(par->Ano(), 9);
+        QCOMPARE(static_cast<Fixture2::Bitrem *>(par)->Extras(), QList<qint32>{1});
     }
 
     void replacingAMemberKeepsTheOldObject()
