@@ -261,14 +261,13 @@ QString setting(const QString &key)
 
 void registerBinding(const BindingTable &table)
 {
+    // Held for the whole run, so that a second caller returns only once the binding is complete.
     static QMutex lock;
     static QSet<const BindingTable *> done;
-    {
-        QMutexLocker guard(&lock);
-        if (done.contains(&table))
-            return;
-        done.insert(&table);
-    }
+    QMutexLocker guard(&lock);
+    if (done.contains(&table))
+        return;
+    done.insert(&table);
     const auto str = [](const char *s) { return s ? QString::fromUtf8(s) : QString(); };
     TInvokableClassRegistry &inv = InvRegistry();
     TRemotableTypeRegistry &rem = RemClassRegistry();
