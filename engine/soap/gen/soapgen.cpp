@@ -7,10 +7,14 @@
 // Schema statements, one per line ('#' starts a comment; values may be quoted with "" or ''):
 //   namespace ALIAS "URI"                  a namespace written into the binding
 //   namespace ALIAS setting "KEY"          a namespace the installation sets (read when the binding registers)
-//   interface NAME GUID ns=ALIAS [encoding=E] [action=A] [document]
-//                                          A may hold {ns}, replaced by the namespace URI
+//   interface NAME GUID ns=ALIAS [encoding=E] [action=A] [document] [paraminfo=auto]
+//                                          A may hold {ns}, replaced by the namespace URI; paraminfo=auto
+//                                          derives every methodinfo and paraminfo of the interface from the
+//                                          operations (return element NAMEResult with the namespace of the
+//                                          result type; contract, list, enumeration, string and nillable
+//                                          parameters with their namespaces and item names)
 //   operation NAME [returns TYPE] [return=ELEMENT]       of the last interface
-//   param NAME TYPE [in|inout|out]                       of the last operation
+//   param NAME TYPE [in|inout|out] [nillable]            of the last operation
 //   methodinfo [ext=X] [attrs=A] [flags=N]               RegisterMethodInfo for the last operation
 //   paraminfo NAME [ext=X] [attrs=A] [flags=N]           RegisterParamInfo for the last operation
 //   class NAME ns=ALIAS [xml=XMLNAME] [base=CLASS]       a type class (RegisterXSClass)
@@ -19,8 +23,10 @@
 //   list NAME ITEMTYPE ns=ALIAS [xml=XMLNAME]            a list type (RegisterXSInfo)
 //   enum NAME ns=ALIAS [xml=XMLNAME] WIRENAME...         an enumeration (RegisterXSInfo)
 //   simple NAME BASETYPE ns=ALIAS [xml=XMLNAME]          a named plain type (RegisterXSInfo)
-//   extern KIND BINDING::NAME                            a class, list, enum or simple type of another binding,
-//                                                        usable as a type or base class here
+//   extern KIND BINDING::NAME [ns=ALIAS] [xml=XMLNAME] [item=ITEMNAME]
+//                                                        a class, list, enum or simple type of another binding,
+//                                                        usable as a type or base class here (ns, xml and a list's
+//                                                        item name serve paraminfo=auto)
 // TYPE is one of string int long short unsignedByte double boolean decimal dateTime anyType, or a class, list,
 // enumeration or simple type of the binding, or one declared extern.
 
@@ -144,6 +150,7 @@ struct Param
 {
     std::string name, type;
     int mode = 0;
+    bool nillable = false;
 };
 
 struct Operation
@@ -156,6 +163,7 @@ struct Interface
 {
     std::string name, guid, ns;
     std::vector<Operation> ops;
+    size_t autoInfoAt = std::string::npos;  // paraminfo=auto: where its registrations go
 };
 
 struct Simple
@@ -267,6 +275,7 @@ public:
     std::vector<Simple> simples;
     std::vector<Reg> regs;
     std::map<std::string, std::string> externs;  // qualified name -> kind
+    std::map<std::string, Line> externLines;
     std::set<std::string> includes;
 
     void read(const std::string &path)
@@ -307,6 +316,10 @@ public:
             }
             if (std::find(l.words.begin(), l.words.end(), "document") != l.words.end())
                 regs.push_back({"roInvokeOptions", i.name, "", "", "", "", 1, false});
+            if (l.key("paraminfo") == "auto")
+                i.autoInfoAt = regs.size();
+            else if (l.has("paraminfo"))
+                l.fail("paraminfo can only be auto");
             interfaces.push_back(i);
         } else if (kw == "operation") {
             if (interfaces.empty())
@@ -317,10 +330,17 @@ public:
             interfaces.back().ops.push_back(op);
         } else if (kw == "param") {
             Operation &op = lastOp(l);
-            const std::string mode = l.words.size() > 3 ? l.words[3] : "in";
-            if (mode != "in" && mode != "inout" && mode != "out")
-                l.fail("bad parameter mode \"" + mode + "\"");
-            op.params.push_back({l.word(1), l.word(2), mode == "in" ? 0 : mode == "inout" ? 1 : 2});
+            Param p{l.word(1), l.word(2), 0, false};
+            for (size_t w = 3; w < l.words.size(); ++w) {
+                const std::string &word = l.words[w];
+                if (word == "nillable")
+                    p.nillable = true;
+                else if (word == "in" || word == "inout" || word == "out")
+                    p.mode = word == "in" ? 0 : word == "inout" ? 1 : 2;
+                else
+                    l.fail("bad parameter mode \"" + word + "\"");
+            }
+            op.params.push_back(p);
         } else if (kw == "methodinfo") {
             Operation &op = lastOp(l);
             regs.push_back({"roMethodInfo", interfaces.back().name, op.name, l.key("ext"), l.key("attrs"), "",
@@ -364,6 +384,9 @@ public:
             if ((kind != "class" && kind != "list" && kind != "enum" && kind != "simple") || sep == std::string::npos)
                 l.fail("expected: extern class|list|enum|simple BINDING::NAME");
             externs[type] = kind;
+            externLines[type] = l;
+            if (l.has("ns"))
+                ns(l);
             includes.insert(type.substr(0, sep));
         } else if (kw == "list" || kw == "enum" || kw == "simple") {
             Simple s{kw, l.word(1), ns(l), l.key("xml"), "", {}};
@@ -468,6 +491,62 @@ public:
         for (const Class &c : classes)
             visit(c);
         return out;
+    }
+
+    // Namespace URI and XML name of a type of this binding.
+    std::pair<std::string, std::string> xmlOf(const std::string &type) const
+    {
+        if (const Class *c = findClass(type))
+            return {namespaces.at(c->ns).value, c->xml.empty() ? c->name : c->xml};
+        if (const Simple *t = findSimple(type))
+            return {namespaces.at(t->ns).value, t->xml.empty() ? t->name : t->xml};
+        if (auto it = externLines.find(type); it != externLines.end()) {
+            const Line &l = it->second;
+            const std::string alias = l.key("ns");
+            return {alias.empty() ? "" : namespaces.at(alias).value, l.key("xml", type.substr(type.rfind("::") + 2))};
+        }
+        return {"", type};
+    }
+
+    // The registrations an interface with paraminfo=auto gets, inserted after its interface-level calls.
+    void deriveParamInfo()
+    {
+        for (auto i = interfaces.rbegin(); i != interfaces.rend(); ++i) {
+            if (i->autoInfoAt == std::string::npos)
+                continue;
+            size_t at = i->autoInfoAt;
+            while (at < regs.size() && regs[at].subject == i->name &&
+                   (regs[at].op == "roDefaultSOAPAction" || regs[at].op == "roInvokeOptions"))
+                ++at;
+            std::vector<Reg> derived;
+            for (const Operation &op : i->ops) {
+                const std::string result = op.returnName.empty() ? op.name + "Result" : op.returnName;
+                derived.push_back({"roMethodInfo", i->name, op.name, "", "[ReturnName=\"" + result + "\"]", "", 5, false});
+                for (const Param &p : op.params) {
+                    const Simple *t = findSimple(p.type);
+                    const auto [ns, xml] = xmlOf(p.type);
+                    std::string attrs;
+                    int flags = 4;
+                    if (findClass(p.type) || isExtern(p.type, "class")) {
+                        attrs = "[Namespace=\"" + ns + "\"]";
+                    } else if (t && t->kind == "list") {
+                        attrs = "[Namespace=\"" + ns + "\", ArrayItemName=\"" + xmlOf(t->base).second + "\"]";
+                    } else if (isExtern(p.type, "list")) {
+                        attrs = "[Namespace=\"" + ns + "\", ArrayItemName=\"" + externLines.at(p.type).key("item") + "\"]";
+                    } else if ((t && t->kind == "enum") || isExtern(p.type, "enum")) {
+                        attrs = "[Namespace=\"" + ns + "\"]";
+                        flags = 0;
+                    } else if (!(p.type == "string" || p.nillable)) {
+                        continue;  // int, decimal and other plain values need no registration
+                    }
+                    derived.push_back({"roParamInfo", i->name, op.name, p.name, "", attrs, flags, false});
+                }
+                if (!op.returns.empty())
+                    derived.push_back({"roParamInfo", i->name, op.name, result, "",
+                                       "[Namespace=\"" + xmlOf(op.returns).first + "\"]", 4, false});
+            }
+            regs.insert(regs.begin() + long(at), derived.begin(), derived.end());
+        }
     }
 
     void writeHeader(std::ostream &h) const
@@ -679,6 +758,7 @@ int main(int argc, char **argv)
         b.name = argv[1];
         for (int i = 3; i < argc; ++i)
             b.read(argv[i]);
+        b.deriveParamInfo();
         std::ostringstream h, s;
         b.writeHeader(h);
         b.writeSource(s);

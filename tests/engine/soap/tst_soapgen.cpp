@@ -7,7 +7,8 @@ class TstSoapGen : public QObject
 {
     Q_OBJECT
 
-    // Runs the generator on one schema file; returns its exit code, with its error text or the header it wrote.
+    // Runs the generator on one schema file; returns its exit code, with its error text or the header and the
+    // source it wrote.
     static int generate(const QByteArray &schema, QString &output)
     {
         QTemporaryDir dir;
@@ -20,9 +21,9 @@ class TstSoapGen : public QObject
         if (!p.waitForFinished(60000))
             return -1;
         output = QString::fromUtf8(p.readAllStandardError());
-        QFile h(dir.filePath(QStringLiteral("out/Bind.h")));
-        if (p.exitCode() == 0 && h.open(QIODevice::ReadOnly))
-            output = QString::fromUtf8(h.readAll());
+        QFile h(dir.filePath(QStringLiteral("out/Bind.h"))), c(dir.filePath(QStringLiteral("out/Bind.cpp")));
+        if (p.exitCode() == 0 && h.open(QIODevice::ReadOnly) && c.open(QIODevice::ReadOnly))
+            output = QString::fromUtf8(h.readAll() + c.readAll());
         return p.exitCode();
     }
 
@@ -48,6 +49,41 @@ private slots:
         QString output;
         QCOMPARE(generate(schema, output), 1);
         QVERIFY2(output.contains(error), qPrintable(output));
+    }
+
+    void derivedParameterRegistrations()
+    {
+        QString out;
+        QCOMPARE(generate("namespace svc \"http://tempuri.org/\"\nnamespace ruv \"urn:ruv\"\nnamespace c \"urn:c\"\n"
+                          "namespace arr \"urn:arr\"\nextern class Other::Veiculo4 ns=c xml=Veiculo\n"
+                          "interface ICargas {1} ns=svc action=\"{ns}ICargas/%operationName%\" document paraminfo=auto\n"
+                          "operation Adicionar returns RetornoOfint2\nparam carga Carga2\nparam codigos ArrayOfint\n"
+                          "param nome string\nparam forma Forma\nparam quantidade int\nparam naoRetornar boolean nillable\n"
+                          "param outro boolean\nparam veiculo Other::Veiculo4\n"
+                          "class RetornoOfint2 ns=ruv xml=RetornoOfint\nclass Carga2 ns=c xml=Carga\n"
+                          "list ArrayOfint int ns=arr\nenum Forma ns=c A B\n",
+                          out), 0);
+        const QString calls = out.section(QStringLiteral("registrations[] = {\n"), 1).section(QStringLiteral("};"), 0, 0);
+        // Written with ' for a quote and | for an escaped quote of the generated C++.
+        const auto row = [](const char *call, const char *args) {
+            return QStringLiteral("    {zsoap::%1, &ICargas::interfaceDesc, ").arg(QLatin1StringView(call))
+                + QString::fromLatin1(args).replace(u'|', QStringLiteral("\\\"")).replace(u'\'', u'"');
+        };
+        const QStringList expected = {
+            row("roInterface", "'http://tempuri.org/', '', '', '', 0, false},"),
+            row("roDefaultSOAPAction", "'http://tempuri.org/ICargas/%operationName%', '', '', '', 0, false},"),
+            row("roInvokeOptions", "'', '', '', '', 1, false},"),
+            row("roMethodInfo", "'Adicionar', '', '[ReturnName=|AdicionarResult|]', '', 5, false},"),
+            row("roParamInfo", "'Adicionar', 'carga', '', '[Namespace=|urn:c|]', 4, false},"),
+            row("roParamInfo", "'Adicionar', 'codigos', '', '[Namespace=|urn:arr|, ArrayItemName=|int|]', 4, false},"),
+            row("roParamInfo", "'Adicionar', 'nome', '', '', 4, false},"),
+            row("roParamInfo", "'Adicionar', 'forma', '', '[Namespace=|urn:c|]', 0, false},"),
+            row("roParamInfo", "'Adicionar', 'naoRetornar', '', '', 4, false},"),
+            row("roParamInfo", "'Adicionar', 'veiculo', '', '[Namespace=|urn:c|]', 4, false},"),
+            row("roParamInfo", "'Adicionar', 'AdicionarResult', '', '[Namespace=|urn:ruv|]', 4, false},"),
+        };
+        QCOMPARE(calls.split(u'\n').mid(0, expected.size()), expected);
+        QVERIFY(calls.split(u'\n').value(expected.size()).startsWith(QStringLiteral("    {zsoap::roXSClass, &RetornoOfint2::")));
     }
 
     void namesCppCannotSpell()
