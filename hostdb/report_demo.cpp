@@ -390,7 +390,7 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
             QDate end = lastDay.addDays(45);
             for (QDate d = plan.firstDay; d <= end; d = d.addDays(1)) {
                 const qint64 budget = d.dayOfWeek() == 7 ? 0
-                                      : qint64(perDay) * 1800000 * rng.between(80, 120) / 100;
+                                      : qint64(perDay) * 15000000 * rng.between(80, 120) / 100;
                 const qint64 c = comprado[d], f = faturado[d], r = realizado[d];
                 alcada.add({nextId(Alcada), company, day(d), money(budget), money(c), money(f), money(r),
                             money(budget - c - f - r)});
