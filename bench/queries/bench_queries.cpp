@@ -116,8 +116,8 @@ Figures measure(const QString& url, const hostdb::ReportDemoPlan& plan, int runs
                 f.analyticRows = q.recordCount();
         });
     }
-    QSqlDatabase db = database.connection();
     f.floor = best(runs, [&] {
+        QSqlDatabase db = database.connection();
         f.rows = 0;
         for (const char* table : kTables) {
             QSqlQuery q(db);

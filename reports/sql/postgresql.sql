@@ -39,19 +39,17 @@ select coalesce(sum(caixa_previsto), 0) caixa_previsto,
    and data between :data_inicial and :data_final
 
 -- statement: Q_Analitico
--- The daily rows of the period carry the day values of every row; the amounts
--- come from the movements of each day and are summed per day, total to pay,
--- order, installment date, rancher or supplier and slaughter date.
+-- The movements of the days of the period (days without movement,
+-- purchased, invoiced, paid) are summed per day, total to pay, order,
+-- installment date, rancher or supplier and slaughter date; each sum then
+-- takes the values of its daily row.
 with dia as (
     select a.id_alcada_compra_diaria,
            a.codigo_empresa,
            a.data,
-           varko.to_char(a.data) || '       ' || varko.to_char(a.data, 'DY') data_alcada,
-           coalesce(a.caixa_previsto, 0) caixa_previsto,
            coalesce(a.valor_comprado, 0) valor_comprado,
            coalesce(a.valor_faturado, 0) valor_faturado,
            coalesce(a.realizado, 0) realizado,
-           coalesce(a.caixa_disponivel, 0) caixa_disponivel,
            coalesce(a.valor_comprado, 0) + coalesce(a.valor_faturado, 0) total_pagar
       from varko_pec.alcada_compra_diaria a
      where a.codigo_empresa = :codigo_empresa
@@ -75,6 +73,12 @@ parcela as (
       join varko_ven.entidade e on e.id_entidade = o.id_entidade_proprietario
      where o.situacao not in ('PE', 'CA')
 ),
+-- The orders of those installments, with their lots not yet invoiced.
+pedido as materialized (
+    select x.id_ordem_compra_gado,
+           varko_pec.pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc(x.id_ordem_compra_gado) lotes_nao_faturados
+      from (select distinct id_ordem_compra_gado from parcela) x
+),
 -- Invoicing percentage of those orders: received head of each property put
 -- in a released, weighed and closed lot, over the ordered head.
 faturamento as materialized (
@@ -85,22 +89,29 @@ faturamento as materialized (
                    l.numero_lote,
                    l.integral,
                    l.data,
-                   (select sum(i.quantidade)
-                      from varko_pec.item_ordem_compra_gado i
-                     where i.id_ordem_compra_gado = l.id_ordem_compra_gado) quantidade_prevista,
-                   (select sum(ir.quantidade)
-                      from varko_pec.recebimento_gado re
-                      join varko_pec.item_recebimento_gado ir on ir.id_recebimento_gado = re.id_recebimento_gado
-                      join varko_pec.lote_abate_curral lc on lc.id_item_recebimento_gado = ir.id_item_recebimento_gado
-                     where re.id_ordem_compra_gado = l.id_ordem_compra_gado
-                       and re.id_propriedade_rural = r.id_propriedade_rural
-                       and lc.id_lote_abate = l.id_lote_abate) quantidade
-              from varko_pec.lote_abate l
+                   prevista.quantidade quantidade_prevista,
+                   recebida.quantidade
+              from pedido pe
+              join varko_pec.lote_abate l on l.id_ordem_compra_gado = pe.id_ordem_compra_gado
               join varko_pec.recebimento_gado r on r.id_ordem_compra_gado = l.id_ordem_compra_gado
               join varko_pec.acerto_lote al on al.id_lote_abate = l.id_lote_abate
               join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
-             where l.id_ordem_compra_gado in (select id_ordem_compra_gado from parcela)
-               and l.data_liberacao_fat is not null
+              left join (select i.id_ordem_compra_gado, sum(i.quantidade) quantidade
+                           from varko_pec.item_ordem_compra_gado i
+                          where i.id_ordem_compra_gado in (select id_ordem_compra_gado from pedido)
+                          group by i.id_ordem_compra_gado) prevista
+                     on prevista.id_ordem_compra_gado = l.id_ordem_compra_gado
+              left join (select re.id_ordem_compra_gado, re.id_propriedade_rural, lc.id_lote_abate,
+                                sum(ir.quantidade) quantidade
+                           from varko_pec.recebimento_gado re
+                           join varko_pec.item_recebimento_gado ir on ir.id_recebimento_gado = re.id_recebimento_gado
+                           join varko_pec.lote_abate_curral lc on lc.id_item_recebimento_gado = ir.id_item_recebimento_gado
+                          where re.id_ordem_compra_gado in (select id_ordem_compra_gado from pedido)
+                          group by re.id_ordem_compra_gado, re.id_propriedade_rural, lc.id_lote_abate) recebida
+                     on recebida.id_ordem_compra_gado = l.id_ordem_compra_gado
+                    and recebida.id_propriedade_rural = r.id_propriedade_rural
+                    and recebida.id_lote_abate = l.id_lote_abate
+             where l.data_liberacao_fat is not null
                and ac.encerrado = 1
                and exists (select 1 from varko_pec.carcaca_pesagem cp where cp.id_lote_abate = l.id_lote_abate)) f
      group by f.id_ordem_compra_gado
@@ -113,7 +124,7 @@ comprado as (
            pa.data_abate,
            pa.pecuarista,
            sum(case
-                 when varko_pec.pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc(pa.id_ordem_compra_gado) = 0 then 0
+                 when pe.lotes_nao_faturados = 0 then 0
                  when coalesce(fat.porcentagem, 0) > 100 then 0
                  when coalesce(fat.porcentagem, 0) > 0 and coalesce(fat.porcentagem, 0) < 100 then
                       case when coalesce(pa.valor_parcela, 0) = 0
@@ -128,6 +139,7 @@ comprado as (
                       end
                end) parcela_comprado
       from parcela pa
+      join pedido pe on pe.id_ordem_compra_gado = pa.id_ordem_compra_gado
       left join faturamento fat on fat.id_ordem_compra_gado = pa.id_ordem_compra_gado
      group by pa.id_alcada_compra_diaria, pa.total_pagar, pa.id_ordem_compra_gado, pa.data, pa.data_abate,
               pa.pecuarista
@@ -292,28 +304,37 @@ movimento as (
                              join varko_pec.acerto_nota_fiscal anf on anf.sequencial_nota_entrada = v.sequencial_nota_entrada
                             where ic.sequencial_conversao = c.sequencial_conversao)) d3
 )
-select d.id_alcada_compra_diaria,
-       d.codigo_empresa,
-       d.data_alcada,
-       d.caixa_previsto,
-       d.valor_comprado,
-       d.valor_faturado,
-       d.realizado,
-       d.caixa_disponivel,
+select a.id_alcada_compra_diaria,
+       a.codigo_empresa,
+       varko.to_char(a.data) || '       ' || varko.to_char(a.data, 'DY') data_alcada,
+       coalesce(a.caixa_previsto, 0) caixa_previsto,
+       coalesce(a.valor_comprado, 0) valor_comprado,
+       coalesce(a.valor_faturado, 0) valor_faturado,
+       coalesce(a.realizado, 0) realizado,
+       coalesce(a.caixa_disponivel, 0) caixa_disponivel,
        m.total_pagar,
-       case when m.total_pagar + d.realizado > 0 and m.id_ordem_compra_gado is not null
+       case when m.total_pagar + coalesce(a.realizado, 0) > 0 and m.id_ordem_compra_gado is not null
             then 'OC ' || m.id_ordem_compra_gado
        end ordem_compra_gado,
        m.data_parcela,
-       coalesce(sum(m.parcela_comprado), 0) parcela_comprado,
-       coalesce(sum(m.parcela_faturado), 0) parcela_faturado,
-       coalesce(sum(m.parcela_realizada), 0) parcela_realizada,
-       case when m.total_pagar + d.realizado > 0 then 'Abate: ' || coalesce(varko.to_char(m.data_abate), '') end abate,
+       m.parcela_comprado,
+       m.parcela_faturado,
+       m.parcela_realizada,
+       case when m.total_pagar + coalesce(a.realizado, 0) > 0
+            then 'Abate: ' || coalesce(varko.to_char(m.data_abate), '')
+       end abate,
        m.pecuarista
-  from movimento m
-  join dia d on d.id_alcada_compra_diaria = m.id_alcada_compra_diaria
- group by d.id_alcada_compra_diaria, d.codigo_empresa, d.data_alcada, d.caixa_previsto, d.valor_comprado,
-          d.valor_faturado, d.realizado, d.caixa_disponivel, m.total_pagar, m.id_ordem_compra_gado,
-          m.data_parcela, m.pecuarista, m.data_abate
+  from (select id_alcada_compra_diaria,
+               total_pagar,
+               id_ordem_compra_gado,
+               data_parcela,
+               data_abate,
+               pecuarista,
+               coalesce(sum(parcela_comprado), 0) parcela_comprado,
+               coalesce(sum(parcela_faturado), 0) parcela_faturado,
+               coalesce(sum(parcela_realizada), 0) parcela_realizada
+          from movimento
+         group by id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, pecuarista, data_abate) m
+  join varko_pec.alcada_compra_diaria a on a.id_alcada_compra_diaria = m.id_alcada_compra_diaria
  order by m.data_parcela, m.id_ordem_compra_gado nulls first, m.pecuarista collate "C" nulls first,
           m.data_abate nulls first

@@ -32,6 +32,7 @@ public:
     void commit();
     QueryResult run(const QString& statement, double company = 0, const QDate& from = {}, const QDate& to = {});
     testdb::Backend backend() const { return m_db->backend(); }
+    QString url() const { return m_db->url(); }
     QSqlDatabase& connection() { return m_conn; }
 
 private:

@@ -185,26 +185,30 @@ CREATE INDEX item_conversao_pagar_destino ON varko_fin.item_conversao_pagar (seq
 --       -> varko_pec.pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc
 --   varko_fin.pkg_titulo_pagar.valor_aberto -> varko_fin.pkg_titulo_pagar_valor_aberto
 
+-- Both bodies are one expression without FROM, so that PostgreSQL inlines
+-- them into the calling statement instead of running them row by row.
+
 -- Lots of a purchase order that no closed settlement has invoiced yet.
 CREATE FUNCTION varko_pec.pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc(p_id_ordem_compra_gado bigint)
 RETURNS integer LANGUAGE sql STABLE AS $$
-    SELECT count(*)::integer
-      FROM varko_pec.lote_abate l
-     WHERE l.id_ordem_compra_gado = p_id_ordem_compra_gado
-       AND NOT EXISTS (SELECT 1
-                         FROM varko_pec.acerto_lote al
-                         JOIN varko_pec.acerto ac ON ac.id_acerto = al.id_acerto
-                        WHERE al.id_lote_abate = l.id_lote_abate
-                          AND ac.encerrado = 1)
+    SELECT (SELECT count(*)::integer
+              FROM varko_pec.lote_abate l
+             WHERE l.id_ordem_compra_gado = p_id_ordem_compra_gado
+               AND NOT EXISTS (SELECT 1
+                                 FROM varko_pec.acerto_lote al
+                                 JOIN varko_pec.acerto ac ON ac.id_acerto = al.id_acerto
+                                WHERE al.id_lote_abate = l.id_lote_abate
+                                  AND ac.encerrado = 1))
 $$;
 
 -- What is still to be paid of a payable: its value less its payments; NULL
 -- for an unknown payable.
 CREATE FUNCTION varko_fin.pkg_titulo_pagar_valor_aberto(p_sequencial_titulo_pagar bigint)
 RETURNS numeric LANGUAGE sql STABLE AS $$
-    SELECT t.valor - coalesce((SELECT sum(pt.valor_liquido)
-                                 FROM varko_fin.pagamento_titulo pt
-                                WHERE pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0)
-      FROM varko_fin.titulo_pagar t
-     WHERE t.sequencial_titulo_pagar = p_sequencial_titulo_pagar
+    SELECT (SELECT t.valor
+              FROM varko_fin.titulo_pagar t
+             WHERE t.sequencial_titulo_pagar = p_sequencial_titulo_pagar)
+         - coalesce((SELECT sum(pt.valor_liquido)
+                       FROM varko_fin.pagamento_titulo pt
+                      WHERE pt.sequencial_titulo_pagar = p_sequencial_titulo_pagar), 0)
 $$;
