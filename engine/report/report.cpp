@@ -137,6 +137,9 @@ private:
         for (int i = 0; i < names.size(); ++i)
             if (names[i].compare(field, Qt::CaseInsensitive) == 0)
                 return i;
+        // A closed query knows no fields and reads as empty.
+        if (names.isEmpty())
+            return -1;
         throw ReportError(QStringLiteral("%1: field %2 not found").arg(where, field));
     }
 

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "dialogs.h"
+#include "zdb.h"
 #include "zreport.h"
 
 using namespace zrep;
@@ -87,6 +88,7 @@ private slots:
     void missingPipelineIsAnError();
     void pdfDevice();
     void printerDevice();
+    void queryPipeline();
 };
 
 void TestReport::pagination_data()
@@ -353,6 +355,37 @@ void TestReport::printerDevice()
     QVERIFY(accept->allowed);
     QCOMPARE(runs, 1);
     QCOMPARE(pdfPages(accept->path), 2);
+}
+
+void TestReport::queryPipeline()
+{
+    QTemporaryDir dir;
+    {
+        QFile schema(dir.filePath("data.db"));
+        QVERIFY(schema.open(QIODevice::WriteOnly)); // an empty SQLite file
+    }
+    zdb::Database db("Cursor_Test");
+    db.setDriverName("sqlite:" + dir.path());
+    zdb::Query q("Cursor_Test");
+    q.setText("SELECT 'A' AS DAY, 1.5 AS AMOUNT, 'x' AS NOTE UNION ALL SELECT 'A', 2.25, 'y' "
+              "UNION ALL SELECT 'B', 3, 'z'");
+    q.open();
+    zrep::QueryCursor rows(q);
+    RowsCursor totals({"amount"}, {{0}});
+    Report r(loadLayout(fixture("small.json")));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    const Document& doc = r.generate();
+    QCOMPARE(doc.pageCount(), 1);
+    const QStringList texts = doc.pageTexts(0);
+    QVERIFY(texts.contains("1,50"));
+    QVERIFY(texts.contains("2,25"));
+    QCOMPARE(texts.count("B"), 2); // group header and first line of day B
+    // The engine walked the query but left it open.
+    QVERIFY(q.isActive());
+    q.close();
+    r.generate(); // a closed query reads as empty
+    QCOMPARE(placementsOf(r, BandType::Detail), QString());
 }
 
 QTEST_MAIN(TestReport)
