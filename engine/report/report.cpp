@@ -309,8 +309,13 @@ private:
                 x = c.left + (c.width - width) / 2;
             cmd.x = qint32(std::lround(x));
             cmd.y = qint32(std::lround(top + ascent));
-            if (width > c.width + 1 || top + lineHeight > c.top + c.height + 1)
+            // A single-line auto-sized text widens its frame from its anchor.
+            if (c.autoSize && !c.wordWrap && width > c.width) {
+                const int w = int(std::ceil(width));
+                cmd.frame = QRect(cmd.x, c.top, w, std::max(c.height, int(std::ceil(lineHeight))));
+            } else if (width > c.width + 1 || top + lineHeight > c.top + c.height + 1) {
                 cmd.flags |= Command::Clip;
+            }
             cmd.text = t;
             d.commands.push_back(std::move(cmd));
         };

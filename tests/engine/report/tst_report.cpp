@@ -211,6 +211,12 @@ void TestReport::textThatDoesNotFitIsClipped()
     }
     QCOMPARE(clipped, 2); // group header and detail
     QCOMPARE(amounts, 1);
+    // The auto-sized page count widens its 1 mm frame instead of clipping.
+    const Command& pages = doc.commands[doc.placements.back().first + doc.placements.back().count - 1];
+    QCOMPARE(pages.text, QString("1"));
+    QVERIFY(!(pages.flags & Command::Clip));
+    QVERIFY(pages.frame.width() > 1000);
+    QCOMPARE(pages.x, 80000);
 }
 
 void TestReport::beforePrintRunsOnEveryRendering()
