@@ -120,7 +120,7 @@ private:
     std::vector<Instance> body;
     QHash<QString, quint16> styleIndex;
     std::vector<QFontMetricsF> metrics;          // per style
-    std::vector<std::array<float, 128>> advances; // per style, ASCII widths for plain numbers
+    std::vector<std::array<float, 128>> advances; // per style, widths of printable ASCII
     int pageNumber = 0, pageCount = 0;
 
     Cursor* cursorFor(const QString& pipeline, const QString& where)
@@ -176,9 +176,8 @@ private:
         d.styles.push_back(s);
         metrics.emplace_back(s.font, &measureDevice());
         std::array<float, 128> adv {};
-        for (char ch : QByteArrayLiteral("0123456789.,- "))
-            if (ch)
-                adv[size_t(ch)] = float(metrics.back().horizontalAdvance(QLatin1Char(ch)));
+        for (int ch = 32; ch < 127; ++ch)
+            adv[size_t(ch)] = float(metrics.back().horizontalAdvance(QLatin1Char(char(ch))));
         advances.push_back(adv);
         styleIndex.insert(key, i);
         return i;
@@ -274,18 +273,23 @@ private:
         return {};
     }
 
-    double textWidth(quint16 style, const QString& s) const
+    // Widths from a table of ASCII advances are exact for numbers and dates
+    // (no kerning between digits and separators); for other text they only
+    // tell a text that plainly fits from one that must be measured.
+    double textWidth(quint16 style, const QString& s, bool exact) const
     {
-        // Plain numbers are summed from a table: no kerning between digits.
         const auto& adv = advances[style];
         double w = 0;
+        bool plain = true;
         for (QChar ch : s) {
             const ushort u = ch.unicode();
-            if (u >= 128 || adv[u] == 0)
+            if (u < 32 || u >= 127)
                 return metrics[style].horizontalAdvance(s);
             w += adv[u];
+            plain = plain && ((u >= '0' && u <= '9') || u == '.' || u == ',' || u == '-' || u == '/'
+                              || u == ':' || u == ' ');
         }
-        return w;
+        return plain || !exact ? w : metrics[style].horizontalAdvance(s);
     }
 
     // Lays out a text component; returns the height it needs.
@@ -322,7 +326,12 @@ private:
         if (text.isEmpty())
             return c.height;
         if (!c.wordWrap || c.width <= 0) {
-            push(text, textWidth(b.style, text) * kMicronsPerPixel, c.top);
+            // Left-aligned text needs its width only to know whether it fits.
+            const bool left = c.align == Align::Left;
+            double width = textWidth(b.style, text, !left) * kMicronsPerPixel;
+            if (left && width > c.width * 0.97)
+                width = textWidth(b.style, text, true) * kMicronsPerPixel;
+            push(text, width, c.top);
             return c.height;
         }
         QTextLayout tl(text, c.font, &measureDevice());
