@@ -76,6 +76,8 @@ private slots:
     void pagination_data();
     void pagination();
     void repeatedValuesPrintOncePerPage();
+    void groupFootersShowTheirGroupsLastRow();
+    void detailsFlowThroughColumns();
     void bandsGrowWithWrappedText();
     void textThatDoesNotFitIsClipped();
     void beforePrintRunsOnEveryRendering();
@@ -160,6 +162,52 @@ void TestReport::repeatedValuesPrintOncePerPage()
     QCOMPARE(doc.pageTexts(1).count("A"), 1);
     QCOMPARE(doc.pageTexts(1).count("B"), 2);
     QVERIFY(doc.pageTexts(0).contains("1.234,50"));
+}
+
+void TestReport::groupFootersShowTheirGroupsLastRow()
+{
+    RowsCursor rows = rowsFor({2, 3});
+    RowsCursor totals({"amount"}, {{0}});
+    Layout layout = loadLayout(fixture("small.json"));
+    Band& footer = layout.bands[3];
+    QCOMPARE(footer.type, BandType::GroupFooter);
+    Component amount = layout.component("amount");
+    amount.name = "lastAmount";
+    footer.components.push_back(amount);
+    footer.height = 4000;
+    Report r(std::move(layout));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    const Document& doc = r.generate();
+    QStringList footers;
+    for (const Placement& p : doc.placements)
+        if (r.layout().bands[size_t(p.band)].type == BandType::GroupFooter)
+            footers << QStringLiteral("%1@%2").arg(doc.commands[p.first].text).arg(p.y);
+    // Day A: header at 15000, two lines, footer; day B: header, three lines, footer.
+    QCOMPARE(footers, (QStringList {"2.469,00@30000", "3.703,50@54000"}));
+}
+
+void TestReport::detailsFlowThroughColumns()
+{
+    RowsCursor rows = rowsFor({20});
+    RowsCursor totals({"amount"}, {{0}});
+    Layout layout = loadLayout(fixture("small.json"));
+    layout.page.columns = 2;
+    layout.page.columnWidth = 45000;
+    Report r(std::move(layout));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    const Document& doc = r.generate();
+    QCOMPARE(doc.pageCount(), 1);
+    QStringList details;
+    for (const Placement& p : doc.placements)
+        if (r.layout().bands[size_t(p.band)].type == BandType::Detail)
+            details << QStringLiteral("%1,%2").arg(p.x).arg(p.y);
+    // Fourteen lines under the group header, the other six in the second column.
+    QCOMPARE(details.size(), 20);
+    QCOMPARE(details[13], QString("5000,85000"));
+    QCOMPARE(details[14], QString("50000,15000"));
+    QCOMPARE(placementsOf(r, BandType::Summary), QString("0:45000"));
 }
 
 void TestReport::bandsGrowWithWrappedText()
