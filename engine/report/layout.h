@@ -19,7 +19,8 @@
 //       "position": "top|bottom|left|right", "image": "file.png",
 //       "variable": "printDateTime|pageCount|pageNumber|pageNumberOfCount"}]}]}
 //
-// Bands come in page order; a field's pipeline defaults to the main one; a
+// A label the layouts do not call "fixed size" is "autoSize": its text is never
+// clipped. Bands come in page order; a field's pipeline defaults to the main one; a
 // variable's "text" is its date picture ("dd/mm/yyyy hh:nn"). Example:
 // bench/report/analytic.json.
 
