@@ -586,7 +586,7 @@ void renderPage(QPainter& painter, const Document& doc, int page)
     const double fx = painter.device()->logicalDpiX() / 25400.0;
     const double fy = painter.device()->logicalDpiY() / 25400.0;
     const PageRecord& rec = doc.pages[size_t(page)];
-    int font = -1, pen = -1;
+    int font = -1; // style whose font and colour the painter holds
     auto rect = [&](const Placement& pl, const QRect& r) {
         return QRectF((pl.x + r.x()) * fx, (pl.y + r.y()) * fy, r.width() * fx, r.height() * fy);
     };
@@ -602,7 +602,7 @@ void renderPage(QPainter& painter, const Document& doc, int page)
                 if (font != c.style) {
                     painter.setFont(s.font);
                     painter.setPen(s.color);
-                    font = pen = c.style;
+                    font = c.style;
                 }
                 const QPointF at((pl.x + c.x) * fx, (pl.y + c.y) * fy);
                 if (c.flags & Command::Clip) {
@@ -622,7 +622,6 @@ void renderPage(QPainter& painter, const Document& doc, int page)
                     painter.setPen(QPen(s.color, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
                 else
                     painter.setPen(Qt::NoPen);
-                pen = -1;
                 font = -1;
                 const QRectF r = rect(pl, c.frame);
                 if (c.kind == Command::Line) {
@@ -641,7 +640,6 @@ void renderPage(QPainter& painter, const Document& doc, int page)
             }
         }
     }
-    (void)pen;
 }
 
 // ---------------------------------------------------------------------------
@@ -693,13 +691,14 @@ bool Report::print(QWidget* parent)
 
 namespace {
 
-QPageSize pageSizeOf(const Document& doc)
+QPageSize pageSizeOf(const PageSetup& page)
 {
-    if (doc.paper.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
+    if (page.paper.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
         return QPageSize(QPageSize::A4);
-    const int w = doc.landscape ? doc.pageHeight : doc.pageWidth;
-    const int h = doc.landscape ? doc.pageWidth : doc.pageHeight;
-    return QPageSize(QSizeF(w / 1000.0, h / 1000.0), QPageSize::Millimeter, doc.paper);
+    // Page sizes are given portrait; the orientation turns them.
+    const int w = std::min(page.width, page.height);
+    const int h = std::max(page.width, page.height);
+    return QPageSize(QSizeF(w / 1000.0, h / 1000.0), QPageSize::Millimeter, page.paper);
 }
 
 } // namespace
@@ -709,11 +708,9 @@ bool Report::printToPrinter(QWidget* parent)
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_layout.output.jobName);
     printer.setFullPage(true);
-    printer.setPageSize(pageSizeOf(m_doc.pages.empty() ? Document {0, 0, m_layout.page.paper, m_layout.page.landscape}
-                                                       : m_doc));
+    printer.setPageSize(pageSizeOf(m_layout.page));
     printer.setPageOrientation(m_layout.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (showPrintDialog()) {
-        printer.setFromTo(1, 0);
         if (!zui::DialogService::instance().print(parent, printer, allowPrintToFile()))
             return false;
     }
@@ -745,8 +742,8 @@ void Report::writePdf(const QString& path)
     writer.setTitle(m_layout.output.jobName);
     writer.setCreator(QStringLiteral("zreport"));
     writer.setResolution(1200);
-    writer.setPageSize(pageSizeOf(m_doc));
-    writer.setPageOrientation(m_doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    writer.setPageSize(pageSizeOf(m_layout.page));
+    writer.setPageOrientation(m_layout.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&writer))
