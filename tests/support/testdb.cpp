@@ -146,9 +146,7 @@ QSqlDatabase TestDatabase::open(const QString& connectionName)
 {
     QSqlDatabase db = zdb::openConnection(m_url, connectionName);
     m_connections << connectionName;
-    // The suite's host sets the session's language parameters when it logs in.
-    exec(db, m_backend == Backend::PostgreSQL ? QStringLiteral("SELECT varko.set_nls_parameters()")
-                                               : QStringLiteral("SELECT set_nls_parameters()"));
+    hostdb::startHostSession(db);
     return db;
 }
 
@@ -158,6 +156,14 @@ void TestDatabase::setClockOffset(qint64 seconds)
         exec(db, QStringLiteral("UPDATE varko.host_setting SET value = '%1' WHERE name = 'CLOCK_OFFSET_SECONDS'")
                      .arg(seconds));
     });
+}
+
+void TestDatabase::setClockOffset(QSqlDatabase& connection, qint64 seconds)
+{
+    hostdb::execWith(connection, zdb::dialectOf(connection) == zdb::Dialect::PostgreSQL
+                                     ? QStringLiteral("SELECT varko.set_clock_offset(?)")
+                                     : QStringLiteral("SELECT set_clock_offset(?)"),
+                     {seconds});
 }
 
 void addBackendColumn()

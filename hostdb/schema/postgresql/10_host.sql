@@ -12,9 +12,11 @@
 --                      -> SELECT varko_fis.pkg_inconsistencia_contabil_grava_inconsistencia()
 --   VARKO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia
 --                      -> SELECT varko_fis.pkg_inconsistencia_contabil_zera_inconsistencia()
---   SYSDATE                                 -> varko.sysdate()
+--   SYSDATE                                 -> varko.sysdate() (shifted: varko.set_clock_offset(s)
+--                                              for the session, CLOCK_OFFSET_SECONDS for all)
 --   USER                                    -> upper(session_user)
 --   to_char(date [, fmt])                   -> varko.to_char(date [, fmt]) (session date format, DY names)
+--   to_char(number, fmt)                    -> varko.to_char(number, fmt) (overflow as Oracle: all '#')
 -- Session state (current company, date format and language) lives in
 -- session-level settings "varko.*", so it is per connection. The session keeps
 -- DateStyle ISO: client drivers parse dates in that form.
@@ -35,10 +37,12 @@ BEGIN
     CREATE ROLE varko_user NOLOGIN;
 EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
 END $$;
+-- Membership lets the creating account enable the role; a superuser needs
+-- none, and a concurrent creation may have granted it already.
 DO $$
 BEGIN
     EXECUTE format('GRANT varko_user TO %I', current_user);
-EXCEPTION WHEN insufficient_privilege OR invalid_grant_operation THEN NULL;
+EXCEPTION WHEN OTHERS THEN NULL;
 END $$;
 
 GRANT USAGE ON SCHEMA varko, varko_pec, varko_fin, varko_mat, varko_ven, varko_fis TO varko_user;
@@ -134,10 +138,20 @@ CREATE TABLE varko_fis.inconsistencia_pendente (
     descricao_erro varchar(4000)
 );
 
+-- The server clock: the session's own shift when it set one
+-- (varko.set_clock_offset), else the database's setting.
 CREATE FUNCTION varko.sysdate() RETURNS timestamp LANGUAGE sql VOLATILE AS $$
     SELECT date_trunc('second', clock_timestamp())::timestamp
-         + make_interval(secs => coalesce((SELECT value::integer FROM varko.host_setting
+         + make_interval(secs => coalesce(nullif(current_setting('varko.clock_offset', true), '')::integer,
+                                          (SELECT value::integer FROM varko.host_setting
                                             WHERE name = 'CLOCK_OFFSET_SECONDS'), 0))
+$$;
+
+-- Shifts the clock of this session only; NULL returns to the database's setting.
+CREATE FUNCTION varko.set_clock_offset(p_segundos integer) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM set_config('varko.clock_offset', coalesce(p_segundos::text, ''), false);
+END
 $$;
 
 CREATE FUNCTION varko.check_role_password(p_role text, p_password text) RETURNS boolean
@@ -177,6 +191,13 @@ $$;
 
 CREATE FUNCTION varko.to_char(p_data timestamp) RETURNS text LANGUAGE sql STABLE AS $$
     SELECT varko.to_char(p_data, coalesce(nullif(current_setting('varko.nls_date_format', true), ''), 'DD-MON-YY'))
+$$;
+
+-- Numbers as Oracle masks them: a value too wide for the mask fills the
+-- whole width with '#' (PostgreSQL keeps the sign position blank).
+CREATE FUNCTION varko.to_char(p_numero numeric, p_formato text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN strpos(t, '#') > 0 THEN repeat('#', length(t)) ELSE t END
+      FROM pg_catalog.to_char(p_numero, p_formato) AS t
 $$;
 
 CREATE FUNCTION varko.pkg_varko_set_empresa(p_empresa numeric) RETURNS void LANGUAGE plpgsql AS $$

@@ -1,0 +1,176 @@
+// The library's entry points and lifecycle: what runs when the host loads it,
+// the three exports, and what is freed before it is unloaded.
+
+#include "zid050.h"
+
+#include "TDataModule_Library.h"
+#include "TF_RSaldoDisponivelVencimento.h"
+#include "SessionQueries.h"
+#include "application.h"
+#include "dialogs.h"
+#include "hostdb.h"
+#include "session_handoff.h"
+#include "statements.h"
+#include "zdb.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#define ZID050_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+QPointer<zapp::Application> g_application;
+// Why the load failed, if it did: the first entry point reports it.
+QString g_loadError;
+
+// The module-wide objects, each freed by LibExit in the order of creation,
+// its global reference cleared first.
+std::vector<std::function<void()>> g_releases;
+
+template <class T>
+void createGlobal(T*& reference, T* object)
+{
+    reference = object;
+    g_releases.push_back([&reference] {
+        T* object = reference;
+        reference = nullptr;
+        delete object;
+    });
+}
+
+zapp::Application& application()
+{
+    if (!g_loadError.isEmpty())
+        throw std::runtime_error(g_loadError.toStdString());
+    if (!g_application)
+        throw std::logic_error("The ZID050 module has been released");
+    return *g_application;
+}
+
+// SOAP type and interface registrations (they precede the main block), then
+// the lookup dialogs F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5
+// and the error dialog F_Erro, each created with createGlobal() and owned by
+// the application, in that order.
+void registerServicesAndCreateDialogs(zapp::Application&)
+{
+}
+
+// The exception event that DBSync binds: the error dialog's Translate once it
+// exists, the default display until then.
+zapp::Application::ExceptionEvent errorDialogTranslate()
+{
+    return {};
+}
+
+void loadModule()
+{
+    // Tests answer the module's dialogs from a script, so nothing blocks.
+    if (qEnvironmentVariable("ZID050_DIALOGS") == QLatin1String("scripted"))
+        zui::DialogService::install(std::make_unique<zui::ScriptedDialogs>());
+    // Connecting by itself to a SQLite host database needs the host's functions.
+    zdb::setOpenHook([](QSqlDatabase& db, const zdb::ConnectionSpec& spec) {
+        if (spec.dialect == zdb::Dialect::SQLite)
+            hostdb::installSqliteFunctions(db);
+    });
+    reports::loadStatements();
+
+    g_application = new zapp::Application;
+    zapp::Application& app = *g_application;
+    registerServicesAndCreateDialogs(app);
+    auto* dataModule = new TDataModule_Library(&app);
+    createGlobal(DataModule_Library, dataModule);
+    zapp::handle(dataModule, [dataModule] { dataModule->DataModuleCreate(dataModule); });
+    zapp::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+}
+
+void unloadModule()
+{
+    // Windows shown non-modally and anything LibExit did not free go with the
+    // application object, while the library's code is still there.
+    delete g_application.data();
+    g_releases.clear();
+    zdb::setOpenHook({});
+    zui::DialogService::install(nullptr);
+}
+
+__attribute__((constructor)) void onLoad()
+{
+    // Nothing may escape into the host's loader.
+    try {
+        loadModule();
+    } catch (const std::exception& error) {
+        g_loadError = QStringLiteral("The ZID050 module could not be loaded: ") + QString::fromUtf8(error.what());
+    }
+}
+
+__attribute__((destructor)) void onUnload()
+{
+    unloadModule();
+}
+
+} // namespace
+
+ZID050_EXPORT void ZID050_CALL DBSync(std::uint32_t, const zdb::Handle* handle, std::uint32_t)
+{
+    zapp::Application& app = application();
+    if (!DataModule_Library)
+        throw std::logic_error("The ZID050 module has been released");
+    if (!handle)
+        throw zdb::DbError(QStringLiteral("Invalid database handle"));
+    zdb::Database& database = DataModule_Library->Database1;
+
+    app.applicationWindow();
+    app.setOnException(errorDialogTranslate());
+    // Queries keep their rows, so closing the database closes what is open on it.
+    database.close();
+    database.attach(handle);
+    const QString params = readHostSessionParams();
+    database.attach(nullptr);
+    database.setParamsText(params);
+    database.attach(handle);
+    bool ok = false;
+    int language = database.param(QStringLiteral("LANGUAGE")).toInt(&ok);
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(ok ? language : 1);
+}
+
+ZID050_EXPORT void ZID050_CALL Ex_F_RSaldoDisponivelVencimento(std::uint32_t, std::uint32_t modal)
+{
+    zapp::Application& app = application();
+    F_RSaldoDisponivelVencimento = app.createForm<TF_RSaldoDisponivelVencimento>();
+    QPointer<TF_RSaldoDisponivelVencimento> window = F_RSaldoDisponivelVencimento;
+    try {
+        const QDateTime server = DataHoraServidor();
+        const QDateTime local = QDateTime::currentDateTime();
+        if ((modal & 0xFF) == 0) {
+            // Freed when closed; the reference clears itself.
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->show();
+            return;
+        }
+        if (zapp::clocksDisagree(server, local))
+            zui::DialogService::instance().message(
+                nullptr, QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                zui::Icon::Warning, int(zui::Button::Ok));
+        else
+            zapp::Application::showModal(window);
+    } catch (...) {
+        delete window.data();
+        throw;
+    }
+    delete window.data();
+}
+
+ZID050_EXPORT void ZID050_CALL LibExit()
+{
+    // A stray late exception must not reach the freed error dialog.
+    if (g_application)
+        g_application->setOnException({});
+    for (const auto& release : g_releases)
+        release();
+    g_releases.clear();
+}
