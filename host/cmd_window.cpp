@@ -4,7 +4,7 @@
 // loads the library, calls its three entry points in order and unloads it.
 #include "commands.h"
 
-#include "hostdb.h"
+#include "hostsupport.h"
 #include "zdb.h"
 #include "zid050.h"
 
@@ -144,10 +144,7 @@ int cmdWindow(const QStringList& args)
         return 2;
     }
     try {
-        zdb::setOpenHook([](QSqlDatabase& db, const zdb::ConnectionSpec& spec) {
-            if (spec.dialect == zdb::Dialect::SQLite)
-                hostdb::installSqliteFunctions(db);
-        });
+        hostdb::installOpenHook();
         zdb::Database host(QStringLiteral("Host"));
         host.setDriverName(o.url);
         const zdb::Handle* handle = host.handle();
