@@ -143,6 +143,11 @@ int cmdWindow(const QStringList& args)
             << "usage: zid050 window --db URL [--company N] [--language N] [--non-modal]\n";
         return 2;
     }
+    if (!o.nonModal && headless()) {
+        // Nobody could ever close the modal window.
+        err << "zid050 window: the modal report needs a display; use --non-modal\n";
+        return 2;
+    }
     try {
         hostdb::installOpenHook();
         zdb::Database host(QStringLiteral("Host"));
