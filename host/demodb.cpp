@@ -63,6 +63,10 @@ QString summary(QSqlDatabase& db, const DemoDbOptions& options)
                    .arg(QLatin1String(logoText))
                    .arg(companies.value(3).toInt() == 1 ? QString() : QStringLiteral(", hidden"));
     }
+    QSqlQuery role = run(db, QStringLiteral("SELECT count(*) FROM varko.role_password"));
+    out << (role.next() && role.value(0).toInt() > 0
+                ? "Role VARKO_USER: password taken from the setting ZID050_ROLE_PASSWORD\n"
+                : "Role VARKO_USER: no password stored (setting ZID050_ROLE_PASSWORD unset), cannot be enabled\n");
     out << "Rows per table:\n";
     QStringList tables;
     if (pg) {

@@ -60,22 +60,6 @@ void exec(QSqlQuery& q)
                                                                   : q.lastError().databaseText());
 }
 
-QSqlQuery prepared(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw zdb::DbError(q.lastError().text());
-    return q;
-}
-
-void execWith(QSqlDatabase& db, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q = prepared(db, sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    exec(q);
-}
-
 QString dialectFolder(const QSqlDatabase& db)
 {
     switch (zdb::dialectOf(db)) {
@@ -253,6 +237,16 @@ void inTransaction(QSqlDatabase& db, const std::function<void()>& body)
         throw zdb::DbError(db.lastError().text());
 }
 
+void execWith(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw zdb::DbError(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    exec(q);
+}
+
 QString rolePasswordSetting()
 {
     return qEnvironmentVariable("ZID050_ROLE_PASSWORD");
@@ -293,6 +287,17 @@ void execScript(QSqlDatabase& db, const QString& text)
     QSqlQuery q(db);
     if (!q.exec(text)) // without parameters the whole text goes to the server at once
         throw zdb::DbError(q.lastError().databaseText());
+}
+
+void startHostSession(QSqlDatabase& db, int company)
+{
+    const bool pg = zdb::dialectOf(db) == zdb::Dialect::PostgreSQL;
+    QSqlQuery q(db);
+    q.prepare(pg ? QStringLiteral("SELECT varko.set_nls_parameters()") : QStringLiteral("SELECT set_nls_parameters()"));
+    exec(q);
+    if (company > 0)
+        execWith(db, pg ? QStringLiteral("SELECT varko.pkg_varko_set_empresa(?)") : QStringLiteral("SELECT pkg_varko_set_empresa(?)"),
+                 {company});
 }
 
 void installOpenHook()

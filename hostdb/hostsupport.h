@@ -20,12 +20,21 @@ QString rolePasswordSetting();
 // functions are installed on SQLite connections.
 void installOpenHook();
 
+// What the suite's host does on its connection after logging in: sets the
+// session's language parameters (VARKO.SET_NLS_PARAMETERS) and, when company
+// is above 0, the current company (PKG_VARKO.SET_EMPRESA).
+void startHostSession(QSqlDatabase& db, int company = 0);
+
 // The sqlite3 handle behind a QSQLITE connection; throws zdb::DbError otherwise.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 
 // Runs a text of several statements (a schema script); throws zdb::DbError
 // with the driver's message.
 void execScript(QSqlDatabase& db, const QString& text);
+
+// Runs one statement with positional values ("?"); throws zdb::DbError with
+// the driver's message.
+void execWith(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // Runs body in one transaction (all or nothing). Nested calls join the
 // outermost transaction.

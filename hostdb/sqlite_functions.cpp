@@ -82,6 +82,8 @@ QString column(sqlite3_stmt* stmt, int i)
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)) : QString();
 }
 
+// A row of varko.host_setting, empty when absent; nullopt when the lookup
+// failed, the error being set on the context already.
 std::optional<QString> setting(sqlite3_context* ctx, const char* name)
 {
     std::optional<QString> value;

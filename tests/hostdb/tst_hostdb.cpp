@@ -120,6 +120,20 @@ private slots:
         QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM varko.usuario_empresa WHERE usuario = 'GERENTE'")).toInt(), 5);
     }
 
+    // A failed schema creation changes nothing: here the objects exist already.
+    void createSchemaIsAllOrNothing_data() { backends_data(); }
+    void createSchemaIsAllOrNothing()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QSqlDatabase db = connect(backend);
+        const QString rules = QStringLiteral("SELECT count(*) FROM varko.mensagem_erro_regra");
+        const int before = value(db, rules).toInt();
+        QVERIFY(before > 0);
+        QVERIFY_THROWS_EXCEPTION(zdb::DbError, hostdb::createSchema(db));
+        QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM varko_fis.empresa")).toInt(), 5);
+        QCOMPARE(value(db, rules).toInt(), before);
+    }
+
     void sessionRowsStayApart_data() { backends_data(); }
     void sessionRowsStayApart()
     {
@@ -206,6 +220,29 @@ private slots:
         QSqlDatabase::removeDatabase(name);
     }
 
+    // A database the engine opens by itself is a host connection too (the
+    // open hook), so the after-connect statements of a module find the packages.
+    void engineOpensHostConnections_data() { backends_data(); }
+    void engineOpensHostConnections()
+    {
+        ZID_FETCH_BACKEND(backend);
+        zdb::Session session(QStringLiteral("hostdb_engine"));
+        zdb::Database database(QStringLiteral("Data_Base"), session);
+        database.setDriverName(demo(backend).url());
+        database.afterConnect = [&](zdb::Database&) {
+            zdb::Query q(QStringLiteral("Data_Base"), session);
+            q.setText(QStringLiteral("SELECT %1(:empresa)").arg(fn(backend, "varko", "pkg_varko_set_empresa")));
+            q.paramByName(QStringLiteral("empresa")).setFloat(101);
+            q.execSql();
+        };
+        zdb::Query q(QStringLiteral("data_base"), session);
+        q.setText(QStringLiteral("select %1() EMPRESA from dual").arg(fn(backend, "varko", "pkg_varko_get_empresa")));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("EMPRESA")).asInteger(), 101);
+        q.close();
+        database.close();
+    }
+
     void serverClock_data() { backends_data(); }
     void serverClock()
     {
@@ -225,6 +262,19 @@ private slots:
         QVERIFY2(qAbs(shifted - 3 * 3600) <= 2, qPrintable(QString::number(shifted)));
     }
 
+    // Oracle's one-row table and session user, as the session queries read them.
+    void dualAndUser_data() { backends_data(); }
+    void dualAndUser()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QSqlDatabase db = connect(backend);
+        const QString user = backend == Backend::PostgreSQL ? QStringLiteral("upper(session_user)") : QStringLiteral("user()");
+        const auto row = rows(db, QStringLiteral("SELECT dummy, %1 \"USER\" FROM dual").arg(user));
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row[0][0].toString(), QStringLiteral("X"));
+        QCOMPARE(row[0][1].toString(), backend == Backend::PostgreSQL ? QStringLiteral("POSTGRES") : QStringLiteral("VARKO"));
+    }
+
     void role_data() { backends_data(); }
     void role()
     {
@@ -240,6 +290,12 @@ private slots:
             QCOMPARE(value(db, QStringLiteral("SELECT current_user")).toString(), QStringLiteral("varko_user"));
             const QString denied = errorOf(db, QStringLiteral("SELECT * FROM varko.varko_session_data"));
             QVERIFY2(denied.contains(QLatin1String("permission denied")), qPrintable(denied));
+            rows(db, QStringLiteral("INSERT INTO varko.varko_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)"));
+            QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM varko.varko_session")).toInt(), 1);
+            rows(db, QStringLiteral("DELETE FROM varko.varko_session"));
+            QCOMPARE(errorOf(db, QStringLiteral("SELECT varko.sysdate(), varko.permissao_empresa(1), varko.pkg_varko_get_empresa(),"
+                                                " varko.to_char(varko.sysdate(), 'DY')")),
+                     QString());
             QCOMPARE(value(db, QStringLiteral("SELECT varko.pkg_erro_mensagem_erro(?)"), {denied}).toString(),
                      QStringLiteral("Você não tem permissão para executar esta operação. Procure o administrador do sistema."));
         }
@@ -352,15 +408,26 @@ private slots:
         QCOMPARE(hostdb::formatNumber(number, mask), expected);
     }
 
+    // The company list's code mask, through SQL on both backends.
+    void companyCodeMask_data() { backends_data(); }
+    void companyCodeMask()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QSqlDatabase db = connect(backend);
+        const auto list = rows(db, QStringLiteral("SELECT '(' || %1(codigo_empresa, '09') || ') ' || razao_social"
+                                                  " FROM varko_fis.empresa WHERE codigo_empresa IN (1, 101) ORDER BY codigo_empresa")
+                                       .arg(fn(backend, "varko", "to_char")));
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0][0].toString(), QStringLiteral("( 01) Frigorífico São Jorge Ltda"));
+        QCOMPARE(list[1][0].toString(), QStringLiteral("(###) Frigorífico Araguaia - Unidade Goiânia"));
+    }
+
     void toCharOnSqlite()
     {
         const QString why = TestDatabase::unavailable(Backend::SQLite);
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         QSqlDatabase db = connect(Backend::SQLite);
-        QCOMPARE(value(db, QStringLiteral("SELECT '(' || to_char(codigo_empresa, '09') || ') ' || razao_social"
-                                          " FROM varko_fis.empresa WHERE codigo_empresa = 1")).toString(),
-                 QStringLiteral("( 01) Frigorífico São Jorge Ltda"));
         QCOMPARE(value(db, QStringLiteral("SELECT to_char('2026-12-19 07:05:09', 'DD/MM/YYYY HH24:MI:SS DY')")).toString(),
                  QStringLiteral("19/12/2026 07:05:09 SÁB"));
         QVERIFY(value(db, QStringLiteral("SELECT to_char(NULL, '09')")).isNull());

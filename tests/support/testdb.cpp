@@ -146,9 +146,7 @@ QSqlDatabase TestDatabase::open(const QString& connectionName)
 {
     QSqlDatabase db = zdb::openConnection(m_url, connectionName);
     m_connections << connectionName;
-    // The suite's host sets the session's language parameters when it logs in.
-    exec(db, m_backend == Backend::PostgreSQL ? QStringLiteral("SELECT varko.set_nls_parameters()")
-                                               : QStringLiteral("SELECT set_nls_parameters()"));
+    hostdb::startHostSession(db);
     return db;
 }
 

@@ -15,6 +15,7 @@
 --   SYSDATE                                 -> varko.sysdate()
 --   USER                                    -> upper(session_user)
 --   to_char(date [, fmt])                   -> varko.to_char(date [, fmt]) (session date format, DY names)
+--   to_char(number, fmt)                    -> varko.to_char(number, fmt) (overflow as Oracle: all '#')
 -- Session state (current company, date format and language) lives in
 -- session-level settings "varko.*", so it is per connection. The session keeps
 -- DateStyle ISO: client drivers parse dates in that form.
@@ -35,10 +36,12 @@ BEGIN
     CREATE ROLE varko_user NOLOGIN;
 EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
 END $$;
+-- Membership lets the creating account enable the role; a superuser needs
+-- none, and a concurrent creation may have granted it already.
 DO $$
 BEGIN
     EXECUTE format('GRANT varko_user TO %I', current_user);
-EXCEPTION WHEN insufficient_privilege OR invalid_grant_operation THEN NULL;
+EXCEPTION WHEN OTHERS THEN NULL;
 END $$;
 
 GRANT USAGE ON SCHEMA varko, varko_pec, varko_fin, varko_mat, varko_ven, varko_fis TO varko_user;
@@ -177,6 +180,13 @@ $$;
 
 CREATE FUNCTION varko.to_char(p_data timestamp) RETURNS text LANGUAGE sql STABLE AS $$
     SELECT varko.to_char(p_data, coalesce(nullif(current_setting('varko.nls_date_format', true), ''), 'DD-MON-YY'))
+$$;
+
+-- Numbers as Oracle masks them: a value too wide for the mask fills the
+-- whole width with '#' (PostgreSQL keeps the sign position blank).
+CREATE FUNCTION varko.to_char(p_numero numeric, p_formato text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN strpos(t, '#') > 0 THEN repeat('#', length(t)) ELSE t END
+      FROM pg_catalog.to_char(p_numero, p_formato) AS t
 $$;
 
 CREATE FUNCTION varko.pkg_varko_set_empresa(p_empresa numeric) RETURNS void LANGUAGE plpgsql AS $$

@@ -1,0 +1,126 @@
+#pragma once
+// The layout of a banded report as data: page, output settings, pipelines,
+// groups and bands with their components. Loaded from a JSON file per report
+// (see loadLayout); all lengths are thousandths of a millimetre.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QMarginsF>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+namespace zrep {
+
+class LayoutError : public std::runtime_error {
+public:
+    explicit LayoutError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+enum class BandType { Header, GroupHeader, Detail, GroupFooter, Summary, Footer };
+enum class ComponentType { Label, DataField, Box, Line, Image, SystemVariable };
+enum class Align { Left, Right, Center };
+enum class LinePosition { Top, Bottom, Left, Right };
+enum class SystemVariable { PrintDateTime, PageCount, PageNumber, PageNumberOfCount };
+
+struct Component {
+    QString name;
+    ComponentType type = ComponentType::Label;
+    int left = 0, top = 0, width = 0, height = 0;
+
+    // Label, data field, system variable
+    QString text;             // label text; "($MyDocuments)" etc. are not expanded
+    QFont font;               // family and point size as the layout names them
+    QColor color = Qt::black;
+    Align align = Align::Left;
+    bool wordWrap = false;
+    bool autoSize = false;    // grows to its text (labels and fields that wrap)
+
+    // Data field
+    QString pipeline;
+    QString field;
+    QString format;           // "#,##0.00" for numbers, "dd/mm/yyyy" for dates
+    bool suppressRepeated = false;
+
+    // Box and line
+    bool outline = true;
+    QColor fill = Qt::white;  // an invalid colour leaves the box unfilled
+    double weight = 0.75;     // pen width in points
+    LinePosition linePosition = LinePosition::Top;
+
+    // Image: stretched to the frame
+    QImage image;
+
+    SystemVariable variable = SystemVariable::PrintDateTime;
+};
+
+struct Band {
+    BandType type = BandType::Detail;
+    QString group;            // group header and footer: the group's name
+    int height = 0;
+    bool canGrow = false;
+    std::vector<Component> components;
+};
+
+// A group starts whenever the display text of its break field changes.
+struct Group {
+    QString name;
+    QString pipeline;
+    QString field;
+    QString format;
+    bool keepTogether = true;
+};
+
+struct PageSetup {
+    QString paper = QStringLiteral("A4");
+    int width = 210079;
+    int height = 297127;
+    bool landscape = false;
+    int marginLeft = 6350, marginTop = 6350, marginRight = 6350, marginBottom = 6350;
+    int columns = 1;
+    int columnWidth = 0;      // 0: the width between the margins
+};
+
+struct OutputSettings {
+    QString device = QStringLiteral("Screen"); // "Screen", "Printer" or "PDFFile"
+    QString jobName = QStringLiteral("Report");
+    QString fileName;                          // for "PDFFile"
+    bool showPrintDialog = true;
+    bool allowPrintToFile = false;
+};
+
+struct Layout {
+    QString name;
+    PageSetup page;
+    OutputSettings output;
+    QStringList pipelines;
+    QString mainPipeline;
+    std::vector<Group> groups;
+    std::vector<Band> bands; // in page order
+
+    Component* findComponent(const QString& name);
+    Component& component(const QString& name); // throws LayoutError when unknown
+    const Group* findGroup(const QString& name) const;
+};
+
+// Parses a layout. Unknown keys are errors so that a typo never silently
+// drops a setting. Image files named in the layout are read relative to
+// baseDir.
+Layout parseLayout(const QByteArray& json, const QString& baseDir = {});
+Layout loadLayout(const QString& path);
+
+// Fonts in the layout read like "Arial 7 bold italic".
+QFont parseFont(const QString& text);
+
+// Formats a number with a picture such as "#,##0.00" using the separators of
+// the given locale: ',' asks for grouping, the digits after '.' fix the
+// decimals, '0' before the point sets the minimum integer digits.
+QString formatNumber(double value, const QString& picture, const QLocale& locale);
+
+// Converts a date picture of the layouts ("dd/mm/yyyy hh:nn") to Qt's.
+QString qtDateFormat(const QString& picture);
+
+} // namespace zrep

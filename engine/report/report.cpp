@@ -1,0 +1,746 @@
+#include "zreport.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTextLayout>
+
+#include <array>
+#include <cmath>
+
+#include "dialogs.h"
+
+namespace zrep {
+
+namespace {
+
+// Text is measured at 100 pixels per millimetre: fine enough that positions
+// match what a PDF or printer draws with the font's design metrics.
+constexpr double kMeasureDpi = 2540.0;
+constexpr double kMicronsPerPixel = 25400.0 / kMeasureDpi;
+
+QImage& measureDevice()
+{
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        const int dpm = int(std::lround(kMeasureDpi / 0.0254));
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return img;
+}
+
+bool isNumeric(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumberPicture(const QString& format)
+{
+    return !format.isEmpty() && (format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#')))
+           && !format.contains(QLatin1Char('d'), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Pagination: pass one walks the data and lays out every band instance in
+// band coordinates; pass two places the instances on pages; header and footer
+// are laid out per page last, when the page count is known.
+class Report::Paginator {
+public:
+    Paginator(Report& report, Document& doc) : r(report), d(doc), L(report.m_layout) {}
+
+    void run()
+    {
+        d = Document();
+        const PageSetup& p = L.page;
+        d.pageWidth = p.landscape ? std::max(p.width, p.height) : std::min(p.width, p.height);
+        d.pageHeight = p.landscape ? std::min(p.width, p.height) : std::max(p.width, p.height);
+        d.paper = p.paper;
+        d.landscape = p.landscape;
+        now = r.m_fixedNow.isValid() ? r.m_fixedNow : QDateTime::currentDateTime();
+        prepare();
+        walk();
+        place();
+    }
+
+private:
+    struct Bound {            // a component resolved for this run
+        const Component* c = nullptr;
+        quint16 style = 0;
+        Cursor* cursor = nullptr;
+        int fieldIndex = -1;
+        QString last;         // for repeated-value suppression
+        bool hasLast = false;
+    };
+    struct BandRun {
+        int index = -1;
+        std::vector<Bound> parts;
+    };
+    struct Instance {
+        int band;
+        int height;
+        quint32 first, count;
+        int groupEnd = -1;    // keep-together block: last instance of the group
+    };
+    struct GroupRun {
+        const Group* g;
+        Cursor* cursor;
+        int fieldIndex;
+        BandRun* header = nullptr;
+        BandRun* footer = nullptr;
+        QString key;
+        int headerInstance = -1;
+    };
+
+    Report& r;
+    Document& d;
+    Layout& L;
+    QDateTime now;
+    std::vector<BandRun> runs;
+    BandRun* header = nullptr;
+    BandRun* footer = nullptr;
+    BandRun* detail = nullptr;
+    BandRun* summary = nullptr;
+    std::vector<GroupRun> groups;
+    std::vector<Instance> body;
+    QHash<QString, quint16> styleIndex;
+    std::vector<QFontMetricsF> metrics;          // per style
+    std::vector<std::array<float, 128>> advances; // per style, ASCII widths for plain numbers
+    int pageNumber = 0, pageCount = 0;
+
+    Cursor* cursorFor(const QString& pipeline, const QString& where)
+    {
+        auto it = r.m_pipelines.find(pipeline);
+        if (it == r.m_pipelines.end() || !it->second)
+            throw ReportError(QStringLiteral("%1: pipeline %2 has no data").arg(where, pipeline));
+        return it->second;
+    }
+
+    static int fieldIndexOf(Cursor* cursor, const QString& field, const QString& where)
+    {
+        const QStringList names = cursor->fields();
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(field, Qt::CaseInsensitive) == 0)
+                return i;
+        throw ReportError(QStringLiteral("%1: field %2 not found").arg(where, field));
+    }
+
+    quint16 styleFor(const Component& c)
+    {
+        Style s;
+        s.font = c.font;
+        switch (c.type) {
+        case ComponentType::Box:
+            s.color = Qt::black;
+            s.fill = c.fill;
+            s.weight = c.outline ? c.weight : 0;
+            break;
+        case ComponentType::Line:
+            s.color = c.color;
+            s.weight = c.weight;
+            break;
+        case ComponentType::Image:
+            s.image = c.image;
+            break;
+        default:
+            s.color = c.color;
+        }
+        QString key = QStringLiteral("%1|%2|%3|%4|%5").arg(int(c.type)).arg(s.font.key())
+                          .arg(s.color.name(QColor::HexArgb), s.fill.isValid() ? s.fill.name(QColor::HexArgb) : QString())
+                          .arg(s.weight);
+        if (c.type == ComponentType::Image)
+            key += QString::number(s.image.cacheKey());
+        if (auto it = styleIndex.constFind(key); it != styleIndex.constEnd())
+            return *it;
+        if (d.styles.size() >= 0xFFFF)
+            throw ReportError(QStringLiteral("too many styles"));
+        const quint16 i = quint16(d.styles.size());
+        d.styles.push_back(s);
+        metrics.emplace_back(s.font, &measureDevice());
+        std::array<float, 128> adv {};
+        for (char ch : QByteArrayLiteral("0123456789.,- "))
+            if (ch)
+                adv[size_t(ch)] = float(metrics.back().horizontalAdvance(QLatin1Char(ch)));
+        advances.push_back(adv);
+        styleIndex.insert(key, i);
+        return i;
+    }
+
+    void prepare()
+    {
+        runs.reserve(L.bands.size());
+        for (int b = 0; b < int(L.bands.size()); ++b) {
+            const Band& band = L.bands[size_t(b)];
+            BandRun run;
+            run.index = b;
+            for (const Component& c : band.components) {
+                Bound bound;
+                bound.c = &c;
+                bound.style = styleFor(c);
+                if (c.type == ComponentType::DataField) {
+                    const QString where = L.name + QLatin1Char('/') + c.name;
+                    bound.cursor = cursorFor(c.pipeline, where);
+                    bound.fieldIndex = fieldIndexOf(bound.cursor, c.field, where);
+                }
+                run.parts.push_back(bound);
+            }
+            runs.push_back(std::move(run));
+        }
+        for (BandRun& run : runs) {
+            const Band& band = L.bands[size_t(run.index)];
+            switch (band.type) {
+            case BandType::Header: header = &run; break;
+            case BandType::Footer: footer = &run; break;
+            case BandType::Detail: detail = &run; break;
+            case BandType::Summary: summary = &run; break;
+            default: break;
+            }
+        }
+        for (const Group& g : L.groups) {
+            const QString where = L.name + QLatin1Char('/') + g.name;
+            GroupRun gr {&g, cursorFor(g.pipeline, where), 0};
+            gr.fieldIndex = fieldIndexOf(gr.cursor, g.field, where);
+            for (BandRun& run : runs) {
+                const Band& band = L.bands[size_t(run.index)];
+                if (band.group == g.name && band.type == BandType::GroupHeader)
+                    gr.header = &run;
+                if (band.group == g.name && band.type == BandType::GroupFooter)
+                    gr.footer = &run;
+            }
+            groups.push_back(gr);
+        }
+        // Every pipeline but the main one stands on its first row (totals).
+        for (auto& [name, cursor] : r.m_pipelines)
+            if (cursor && name.compare(L.mainPipeline, Qt::CaseInsensitive) != 0)
+                cursor->first();
+    }
+
+    QString valueText(const QVariant& v, const QString& format) const
+    {
+        if (v.isNull() || !v.isValid())
+            return {};
+        if (isNumeric(v))
+            return formatNumber(v.toDouble(), format, r.m_locale);
+        switch (v.typeId()) {
+        case QMetaType::QDate:
+            return v.toDate().toString(format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : qtDateFormat(format));
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString(format.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
+                                                           : qtDateFormat(format));
+        default:
+            break;
+        }
+        QString s = v.toString();
+        if (isNumberPicture(format)) {
+            // Drivers hand exact decimals over as text.
+            bool ok = false;
+            const double x = s.toDouble(&ok);
+            if (ok)
+                return formatNumber(x, format, r.m_locale);
+        }
+        return s;
+    }
+
+    QString variableText(const Component& c) const
+    {
+        switch (c.variable) {
+        case SystemVariable::PrintDateTime:
+            return now.toString(qtDateFormat(c.text.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn") : c.text));
+        case SystemVariable::PageCount:
+            return QString::number(pageCount);
+        case SystemVariable::PageNumber:
+            return QString::number(pageNumber);
+        case SystemVariable::PageNumberOfCount:
+            return QStringLiteral("%1 / %2").arg(pageNumber).arg(pageCount);
+        }
+        return {};
+    }
+
+    double textWidth(quint16 style, const QString& s) const
+    {
+        // Plain numbers are summed from a table: no kerning between digits.
+        const auto& adv = advances[style];
+        double w = 0;
+        for (QChar ch : s) {
+            const ushort u = ch.unicode();
+            if (u >= 128 || adv[u] == 0)
+                return metrics[style].horizontalAdvance(s);
+            w += adv[u];
+        }
+        return w;
+    }
+
+    // Lays out a text component; returns the height it needs.
+    int layoutText(const Bound& b, const QString& text, quint8 flags)
+    {
+        const Component& c = *b.c;
+        const QFontMetricsF& fm = metrics[b.style];
+        const double ascent = fm.ascent() * kMicronsPerPixel;
+        const double lineHeight = fm.height() * kMicronsPerPixel;
+        const QRect frame(c.left, c.top, c.width, c.height);
+        auto push = [&](const QString& t, double width, double top) {
+            Command cmd;
+            cmd.kind = Command::Text;
+            cmd.style = b.style;
+            cmd.flags = flags;
+            cmd.frame = frame;
+            double x = c.left;
+            if (c.align == Align::Right)
+                x = c.left + c.width - width;
+            else if (c.align == Align::Center)
+                x = c.left + (c.width - width) / 2;
+            cmd.x = qint32(std::lround(x));
+            cmd.y = qint32(std::lround(top + ascent));
+            if (width > c.width + 1 || top + lineHeight > c.top + c.height + 1)
+                cmd.flags |= Command::Clip;
+            cmd.text = t;
+            d.commands.push_back(std::move(cmd));
+        };
+        if (text.isEmpty())
+            return c.height;
+        if (!c.wordWrap || c.width <= 0) {
+            push(text, textWidth(b.style, text) * kMicronsPerPixel, c.top);
+            return c.height;
+        }
+        QTextLayout tl(text, c.font, &measureDevice());
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        tl.setTextOption(opt);
+        tl.beginLayout();
+        double y = 0;
+        const double widthPx = c.width / kMicronsPerPixel;
+        const int firstCommand = int(d.commands.size());
+        for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
+            line.setLineWidth(widthPx);
+            const QString part = text.mid(line.textStart(), line.textLength()).trimmed();
+            push(part, line.naturalTextWidth() * kMicronsPerPixel, c.top + y);
+            y += lineHeight;
+        }
+        tl.endLayout();
+        const int needed = int(std::ceil(y));
+        if (c.autoSize) {
+            // A growing label clips nothing vertically: its frame grows too.
+            for (size_t i = size_t(firstCommand); i < d.commands.size(); ++i) {
+                Command& cmd = d.commands[i];
+                cmd.frame.setHeight(std::max(c.height, needed));
+                if (cmd.x >= c.left && cmd.x <= c.left + c.width)
+                    cmd.flags &= quint8(~Command::Clip);
+            }
+            return std::max(c.height, needed);
+        }
+        return c.height;
+    }
+
+    // Lays out one band instance in band coordinates; returns its index in body
+    // or -1 for header/footer (callers read the command range themselves).
+    Instance layoutBand(BandRun& run)
+    {
+        const Band& band = L.bands[size_t(run.index)];
+        Instance inst {run.index, band.height, quint32(d.commands.size()), 0};
+        int bottom = band.height;
+        for (Bound& b : run.parts) {
+            const Component& c = *b.c;
+            switch (c.type) {
+            case ComponentType::Label:
+                bottom = std::max(bottom, c.top + layoutText(b, c.text, 0));
+                break;
+            case ComponentType::SystemVariable:
+                bottom = std::max(bottom, c.top + layoutText(b, variableText(c), 0));
+                break;
+            case ComponentType::DataField: {
+                const QString text = valueText(b.cursor->valueAt(b.fieldIndex), c.format);
+                quint8 flags = 0;
+                if (c.suppressRepeated) {
+                    if (b.hasLast && b.last == text)
+                        flags = Command::Suppressed | Command::Repeated;
+                    b.last = text;
+                    b.hasLast = true;
+                }
+                bottom = std::max(bottom, c.top + layoutText(b, text, flags));
+                break;
+            }
+            case ComponentType::Box:
+            case ComponentType::Line:
+            case ComponentType::Image: {
+                Command cmd;
+                cmd.kind = c.type == ComponentType::Box ? Command::Box
+                           : c.type == ComponentType::Line ? Command::Line : Command::Image;
+                cmd.style = b.style;
+                if (c.type == ComponentType::Line) {
+                    // The pen lies inside the frame along the chosen edge.
+                    const int w = int(std::lround(c.weight * 25400.0 / 72.0));
+                    switch (c.linePosition) {
+                    case LinePosition::Top: cmd.frame = QRect(c.left, c.top + w / 2, c.width, 0); break;
+                    case LinePosition::Bottom: cmd.frame = QRect(c.left, c.top + c.height - w / 2, c.width, 0); break;
+                    case LinePosition::Left: cmd.frame = QRect(c.left + w / 2, c.top, 0, c.height); break;
+                    case LinePosition::Right: cmd.frame = QRect(c.left + c.width - w / 2, c.top, 0, c.height); break;
+                    }
+                } else {
+                    cmd.frame = QRect(c.left, c.top, c.width, c.height);
+                }
+                if (c.type != ComponentType::Image || !c.image.isNull())
+                    d.commands.push_back(std::move(cmd));
+                break;
+            }
+            }
+        }
+        inst.count = quint32(d.commands.size()) - inst.first;
+        if (band.canGrow)
+            inst.height = bottom;
+        return inst;
+    }
+
+    void walk()
+    {
+        Cursor* main = nullptr;
+        if (!L.mainPipeline.isEmpty())
+            main = cursorFor(L.mainPipeline, L.name);
+        bool any = false;
+        if (main && detail) {
+            main->first();
+            for (; !main->eof(); main->next()) {
+                // The outermost group whose break text changed restarts it and
+                // every group inside it.
+                size_t changed = groups.size();
+                for (size_t g = 0; g < groups.size(); ++g) {
+                    const QString key = valueText(groups[g].cursor->valueAt(groups[g].fieldIndex), groups[g].g->format);
+                    if ((!any || key != groups[g].key) && changed == groups.size())
+                        changed = g;
+                    groups[g].key = key;
+                }
+                if (any)
+                    closeGroups(changed);
+                for (size_t g = changed; g < groups.size(); ++g) {
+                    groups[g].headerInstance = int(body.size());
+                    if (groups[g].header)
+                        body.push_back(layoutBand(*groups[g].header));
+                    else
+                        body.push_back(Instance {-1, 0, quint32(d.commands.size()), 0});
+                }
+                body.push_back(layoutBand(*detail));
+                for (GroupRun& g : groups)
+                    if (g.footer && !L.bands[size_t(g.footer->index)].components.empty())
+                        pendingFooter(g);
+                any = true;
+            }
+            if (any)
+                closeGroups(0);
+        }
+        if (summary)
+            body.push_back(layoutBand(*summary));
+    }
+
+    // Group footers print the values of the group's last row, which the
+    // cursor has left behind by the time the group ends: lay them out ahead.
+    std::map<const GroupRun*, Instance> pending;
+    void pendingFooter(GroupRun& g)
+    {
+        pending[&g] = layoutBand(*g.footer);
+    }
+
+    void closeGroups(size_t from)
+    {
+        for (size_t g = groups.size(); g-- > from;) {
+            GroupRun& gr = groups[g];
+            if (gr.footer) {
+                auto it = pending.find(&gr);
+                if (it != pending.end()) {
+                    body.push_back(it->second);
+                    pending.erase(it);
+                } else {
+                    body.push_back(layoutBand(*gr.footer));
+                }
+            }
+            if (gr.g->keepTogether && gr.headerInstance >= 0)
+                body[size_t(gr.headerInstance)].groupEnd = int(body.size()) - 1;
+            gr.headerInstance = -1;
+        }
+    }
+
+    void place()
+    {
+        const PageSetup& p = L.page;
+        // Heights of header and footer as on the first page.
+        pageNumber = 1;
+        pageCount = 1;
+        const quint32 mark = quint32(d.commands.size());
+        const int headerHeight = header ? layoutBand(*header).height : 0;
+        const int footerHeight = footer ? layoutBand(*footer).height : 0;
+        d.commands.resize(mark);
+
+        const int bodyTop = p.marginTop + headerHeight;
+        const int bodyBottom = d.pageHeight - p.marginBottom - footerHeight;
+        const int bodyHeight = bodyBottom - bodyTop;
+        const int columnWidth = p.columnWidth > 0 ? p.columnWidth : d.pageWidth - p.marginLeft - p.marginRight;
+
+        std::vector<Placement> placed;
+        placed.reserve(body.size());
+        int page = 0, column = 0, y = bodyTop;
+        bool emptyColumn = true;
+        auto advance = [&] {
+            if (++column >= p.columns) {
+                column = 0;
+                ++page;
+            }
+            y = bodyTop;
+            emptyColumn = true;
+        };
+        for (size_t i = 0; i < body.size(); ++i) {
+            const Instance& in = body[i];
+            if (in.band < 0 || (in.height == 0 && in.count == 0))
+                continue;
+            if (in.groupEnd >= 0 && !emptyColumn) {
+                int total = 0;
+                for (int j = int(i); j <= in.groupEnd; ++j)
+                    total += body[size_t(j)].height;
+                if (y + total > bodyBottom && total <= bodyHeight)
+                    advance();
+            }
+            if (y + in.height > bodyBottom && !emptyColumn)
+                advance();
+            if (emptyColumn) {
+                // A repeated value opens a new page or column in full.
+                for (quint32 k = in.first; k < in.first + in.count; ++k)
+                    d.commands[k].flags &= quint8(~Command::Suppressed);
+            }
+            placed.push_back({in.band, page, p.marginLeft + column * columnWidth, y, in.height, in.first, in.count});
+            y += in.height;
+            emptyColumn = false;
+        }
+        const int pages = page + 1;
+        pageCount = pages;
+        d.placements.reserve(placed.size() + size_t(2 * pages));
+        size_t next = 0;
+        for (int pg = 0; pg < pages; ++pg) {
+            pageNumber = pg + 1;
+            PageRecord rec {quint32(d.placements.size()), 0};
+            if (header) {
+                const Instance h = layoutBand(*header);
+                d.placements.push_back({h.band, pg, p.marginLeft, p.marginTop, h.height, h.first, h.count});
+            }
+            while (next < placed.size() && placed[next].page == pg)
+                d.placements.push_back(placed[next++]);
+            if (footer) {
+                const Instance f = layoutBand(*footer);
+                d.placements.push_back({f.band, pg, p.marginLeft, bodyBottom, f.height, f.first, f.count});
+            }
+            rec.count = quint32(d.placements.size()) - rec.first;
+            d.pages.push_back(rec);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+
+QStringList Document::pageTexts(int page) const
+{
+    QStringList out;
+    if (page < 0 || page >= pageCount())
+        return out;
+    const PageRecord& rec = pages[size_t(page)];
+    for (quint32 i = rec.first; i < rec.first + rec.count; ++i) {
+        const Placement& pl = placements[i];
+        for (quint32 k = pl.first; k < pl.first + pl.count; ++k)
+            if (commands[k].kind == Command::Text && !(commands[k].flags & Command::Suppressed))
+                out << commands[k].text;
+    }
+    return out;
+}
+
+void renderPage(QPainter& painter, const Document& doc, int page)
+{
+    if (page < 0 || page >= doc.pageCount())
+        return;
+    const double fx = painter.device()->logicalDpiX() / 25400.0;
+    const double fy = painter.device()->logicalDpiY() / 25400.0;
+    const PageRecord& rec = doc.pages[size_t(page)];
+    int font = -1, pen = -1;
+    auto rect = [&](const Placement& pl, const QRect& r) {
+        return QRectF((pl.x + r.x()) * fx, (pl.y + r.y()) * fy, r.width() * fx, r.height() * fy);
+    };
+    for (quint32 i = rec.first; i < rec.first + rec.count; ++i) {
+        const Placement& pl = doc.placements[i];
+        for (quint32 k = pl.first; k < pl.first + pl.count; ++k) {
+            const Command& c = doc.commands[k];
+            const Style& s = doc.styles[c.style];
+            switch (c.kind) {
+            case Command::Text: {
+                if (c.flags & Command::Suppressed)
+                    continue;
+                if (font != c.style) {
+                    painter.setFont(s.font);
+                    painter.setPen(s.color);
+                    font = pen = c.style;
+                }
+                const QPointF at((pl.x + c.x) * fx, (pl.y + c.y) * fy);
+                if (c.flags & Command::Clip) {
+                    painter.save();
+                    painter.setClipRect(rect(pl, c.frame), Qt::IntersectClip);
+                    painter.drawText(at, c.text);
+                    painter.restore();
+                } else {
+                    painter.drawText(at, c.text);
+                }
+                break;
+            }
+            case Command::Box:
+            case Command::Line: {
+                const double w = s.weight * 25400.0 / 72.0 * fy;
+                if (s.weight > 0)
+                    painter.setPen(QPen(s.color, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+                else
+                    painter.setPen(Qt::NoPen);
+                pen = -1;
+                font = -1;
+                const QRectF r = rect(pl, c.frame);
+                if (c.kind == Command::Line) {
+                    painter.drawLine(r.topLeft(), r.bottomRight());
+                } else {
+                    painter.setBrush(s.fill.isValid() ? QBrush(s.fill) : QBrush(Qt::NoBrush));
+                    // The outline lies inside the frame.
+                    painter.drawRect(s.weight > 0 ? r.adjusted(w / 2, w / 2, -w / 2, -w / 2) : r);
+                    painter.setBrush(Qt::NoBrush);
+                }
+                break;
+            }
+            case Command::Image:
+                painter.drawImage(rect(pl, c.frame), s.image);
+                break;
+            }
+        }
+    }
+    (void)pen;
+}
+
+// ---------------------------------------------------------------------------
+
+Report::Report(Layout layout, QObject* parent) : QObject(parent), m_layout(std::move(layout)) {}
+
+Report::~Report() = default;
+
+void Report::setPipeline(const QString& name, Cursor* cursor)
+{
+    m_pipelines[name] = cursor;
+}
+
+void Report::setDeviceType(const QString& device)
+{
+    if (device != QLatin1String("Screen") && device != QLatin1String("Printer") && device != QLatin1String("PDFFile"))
+        throw ReportError(QStringLiteral("unknown device \"%1\"").arg(device));
+    m_layout.output.device = device;
+}
+
+const Document& Report::generate()
+{
+    if (beforePrint)
+        beforePrint(*this);
+    Paginator(*this, m_doc).run();
+    return m_doc;
+}
+
+bool Report::print(QWidget* parent)
+{
+    const QString device = deviceType();
+    if (device == QLatin1String("Printer"))
+        return printToPrinter(parent);
+    if (device == QLatin1String("PDFFile")) {
+        if (showPrintDialog()) {
+            const QString path = zui::DialogService::instance().saveFileName(
+                parent, m_layout.output.jobName, fileName(), QStringLiteral("PDF (*.pdf)"));
+            if (path.isEmpty())
+                return false;
+            setFileName(path);
+        }
+        writePdf(fileName());
+        return true;
+    }
+    generate();
+    emit pagesReady();
+    return true;
+}
+
+namespace {
+
+QPageSize pageSizeOf(const Document& doc)
+{
+    if (doc.paper.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::A4);
+    const int w = doc.landscape ? doc.pageHeight : doc.pageWidth;
+    const int h = doc.landscape ? doc.pageWidth : doc.pageHeight;
+    return QPageSize(QSizeF(w / 1000.0, h / 1000.0), QPageSize::Millimeter, doc.paper);
+}
+
+} // namespace
+
+bool Report::printToPrinter(QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_layout.output.jobName);
+    printer.setFullPage(true);
+    printer.setPageSize(pageSizeOf(m_doc.pages.empty() ? Document {0, 0, m_layout.page.paper, m_layout.page.landscape}
+                                                       : m_doc));
+    printer.setPageOrientation(m_layout.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (showPrintDialog()) {
+        printer.setFromTo(1, 0);
+        if (!zui::DialogService::instance().print(parent, printer, allowPrintToFile()))
+            return false;
+    }
+    generate();
+    paint(printer);
+    return true;
+}
+
+void Report::paint(QPrinter& printer) const
+{
+    printer.setFullPage(true);
+    const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    const int to = printer.toPage() > 0 ? std::min(printer.toPage(), m_doc.pageCount()) : m_doc.pageCount();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("the printer could not be started"));
+    for (int pg = from; pg <= to; ++pg) {
+        if (pg > from)
+            printer.newPage();
+        renderPage(painter, m_doc, pg - 1);
+    }
+    painter.end();
+}
+
+void Report::writePdf(const QString& path)
+{
+    generate();
+    QPdfWriter writer(path);
+    writer.setTitle(m_layout.output.jobName);
+    writer.setCreator(QStringLiteral("zreport"));
+    writer.setResolution(1200);
+    writer.setPageSize(pageSizeOf(m_doc));
+    writer.setPageOrientation(m_doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("cannot write %1").arg(path));
+    for (int pg = 0; pg < m_doc.pageCount(); ++pg) {
+        if (pg > 0)
+            writer.newPage();
+        renderPage(painter, m_doc, pg);
+    }
+    if (!painter.end())
+        throw ReportError(QStringLiteral("cannot write %1").arg(path));
+}
+
+} // namespace zrep

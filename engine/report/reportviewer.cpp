@@ -1,0 +1,164 @@
+#include "reportviewer.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+#include "zreport.h"
+
+namespace zrep {
+
+ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setSingleStep(20);
+    updateScrollBars();
+}
+
+void ReportViewer::setReport(Report* report)
+{
+    m_report = report;
+    m_rendered = false;
+    m_page = 1;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void ReportViewer::renderReport()
+{
+    if (!m_report)
+        return;
+    setStatus(tr("Gerando páginas..."));
+    m_report->generate();
+    m_rendered = true;
+    m_page = 0;
+    gotoPage(1);
+}
+
+bool ReportViewer::print()
+{
+    if (!m_report)
+        return false;
+    setStatus(tr("Imprimindo..."));
+    const bool done = m_report->printToPrinter(this);
+    setStatus(done ? tr("Impressão concluída") : tr("Impressão cancelada"));
+    // Printing regenerated the pages; keep showing the same page number.
+    gotoPage(m_page);
+    return done;
+}
+
+int ReportViewer::pageCount() const
+{
+    return m_report && m_rendered ? m_report->document().pageCount() : 0;
+}
+
+void ReportViewer::gotoPage(int page)
+{
+    const int count = pageCount();
+    m_page = count == 0 ? 1 : std::clamp(page, 1, count);
+    updateScrollBars();
+    viewport()->update();
+    if (count > 0)
+        setStatus(tr("Página %1 de %2").arg(m_page).arg(count));
+    emit pageChanged(m_page);
+}
+
+void ReportViewer::setZoomSetting(ZoomSetting setting)
+{
+    m_zoomSetting = setting;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void ReportViewer::setZoomPercentage(int percent)
+{
+    m_percent = std::max(1, percent);
+    setZoomSetting(ZoomSetting::Percentage);
+}
+
+QSizeF ReportViewer::pageSizeAt100() const
+{
+    int w = 210000, h = 297000;
+    if (m_report && m_rendered) {
+        w = m_report->document().pageWidth;
+        h = m_report->document().pageHeight;
+    } else if (m_report) {
+        w = m_report->layout().page.width;
+        h = m_report->layout().page.height;
+    }
+    return QSizeF(w * logicalDpiX() / 25400.0, h * logicalDpiY() / 25400.0);
+}
+
+double ReportViewer::zoom() const
+{
+    const QSizeF page = pageSizeAt100();
+    const double availW = std::max(1, viewport()->width() - 2 * kDeadSpace);
+    const double availH = std::max(1, viewport()->height() - 2 * kDeadSpace);
+    switch (m_zoomSetting) {
+    case ZoomSetting::PageWidth:
+        return availW / page.width();
+    case ZoomSetting::WholePage:
+        return std::min(availW / page.width(), availH / page.height());
+    case ZoomSetting::Percentage:
+        break;
+    }
+    return m_percent / 100.0;
+}
+
+int ReportViewer::zoomPercentage() const
+{
+    return int(std::lround(zoom() * 100));
+}
+
+void ReportViewer::updateScrollBars()
+{
+    const QSizeF page = pageSizeAt100() * zoom();
+    const int w = int(std::ceil(page.width())) + 2 * kDeadSpace;
+    const int h = int(std::ceil(page.height())) + 2 * kDeadSpace;
+    horizontalScrollBar()->setRange(0, std::max(0, w - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    verticalScrollBar()->setRange(0, std::max(0, h - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+}
+
+void ReportViewer::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void ReportViewer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    const double z = zoom();
+    const QSizeF size = pageSizeAt100() * z;
+    double x = kDeadSpace - horizontalScrollBar()->value();
+    // A page narrower than the view stands in the middle.
+    if (size.width() + 2 * kDeadSpace < viewport()->width())
+        x = (viewport()->width() - size.width()) / 2;
+    const QPointF origin(x, kDeadSpace - verticalScrollBar()->value());
+    painter.fillRect(QRectF(origin, size), palette().color(QPalette::Base));
+    if (!m_report || !m_rendered)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(origin);
+    painter.scale(z, z);
+    renderPage(painter, m_report->document(), m_page - 1);
+}
+
+void ReportViewer::setStatus(const QString& text)
+{
+    if (text == m_status)
+        return;
+    m_status = text;
+    emit statusChanged(text);
+}
+
+} // namespace zrep

@@ -1,0 +1,65 @@
+#pragma once
+// The on-screen device: shows one page of a report at a time inside a scroll
+// area, with zoom and paging. Page numbers are 1-based.
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+namespace zrep {
+
+class Report;
+
+class ReportViewer : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    enum class ZoomSetting { PageWidth, WholePage, Percentage };
+
+    explicit ReportViewer(QWidget* parent = nullptr);
+
+    void setReport(Report* report); // not owned
+    Report* report() const { return m_report; }
+
+    // Generates the report's pages and shows the first one.
+    void renderReport();
+    // Prints through the report's printer device (print dialog as it asks).
+    bool print();
+
+    int absolutePageNo() const { return m_page; }
+    int pageCount() const;
+    void gotoPage(int page); // clamped to the report's pages
+    void firstPage() { gotoPage(1); }
+    void priorPage() { gotoPage(m_page - 1); }
+    void nextPage() { gotoPage(m_page + 1); }
+    void lastPage() { gotoPage(pageCount()); }
+
+    ZoomSetting zoomSetting() const { return m_zoomSetting; }
+    void setZoomSetting(ZoomSetting setting);
+    int zoomPercentage() const; // the effective zoom
+    void setZoomPercentage(int percent);
+
+    QString status() const { return m_status; }
+    static constexpr int kDeadSpace = 30;
+
+signals:
+    void pageChanged(int page);
+    void statusChanged(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QSizeF pageSizeAt100() const; // pixels
+    double zoom() const;
+    void updateScrollBars();
+    void setStatus(const QString& text);
+
+    QPointer<Report> m_report;
+    int m_page = 1;
+    bool m_rendered = false;
+    ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
+    int m_percent = 100;
+    QString m_status;
+};
+
+} // namespace zrep

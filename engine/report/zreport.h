@@ -1,0 +1,154 @@
+#pragma once
+// zreport: a small banded report engine.
+//
+// Usage (a report window):
+//
+//     zrep::Report report(zrep::loadLayout(":/layouts/Relatorio.json")); // or a file path
+//     zrep::QueryCursor rows(Q_Sintetico), totals(Q_TotalGeral);         // queries opened by the window
+//     report.setPipeline("ppDBPipeline1", &rows);
+//     report.setPipeline("ppDBPipelineTotalGeral", &totals);
+//     report.beforePrint = [&](zrep::Report& r) {                        // runs before every rendering
+//         r.component("ppLblEmpresa").text = company;
+//         r.component("ppImage1").image = logo;
+//     };
+//     report.setDeviceType("Screen");   TF_Preview preview; preview.Execute(&report);  // on screen
+//     report.setDeviceType("Printer");  report.print(window);   // QPrinter, print dialog if asked
+//     report.setDeviceType("PDFFile");  report.setFileName(path); report.setShowPrintDialog(false);
+//     report.print();
+//
+// print() runs the before-print event, paginates (pure code, see generate()) and sends the pages to
+// the device. Pages are kept as vector drawing commands (document()), so long reports stay small.
+// Page variables (page number, page count) belong in header and footer bands; the page count is
+// the total of the rendering on every page. Failures throw zrep::ReportError / zrep::LayoutError.
+
+#include <QDateTime>
+#include <QLocale>
+#include <QObject>
+#include <QRect>
+
+#include <map>
+
+#include "cursor.h"
+#include "layout.h"
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace zrep {
+
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Drawing attributes shared by many commands.
+struct Style {
+    QFont font;
+    QColor color;
+    QColor fill;         // invalid: no fill
+    double weight = 0;   // pen width in points; 0: no outline
+    QImage image;
+};
+
+// One drawing command, in thousandths of a millimetre relative to its
+// placement. Texts are drawn at their baseline origin (x, y); frame is the
+// component's rectangle, the clip when the text does not fit.
+struct Command {
+    enum Kind : quint8 { Text, Box, Line, Image };
+    enum Flag : quint8 { Clip = 1, Suppressed = 2, Repeated = 4 };
+    Kind kind = Text;
+    quint8 flags = 0;
+    quint16 style = 0;
+    qint32 x = 0, y = 0;
+    QRect frame;
+    QString text;
+};
+
+// A band instance placed on a page.
+struct Placement {
+    int band = 0;          // index into Layout::bands
+    int page = 0;          // 0-based
+    int x = 0, y = 0;      // page position of the band's top-left corner
+    int height = 0;
+    quint32 first = 0, count = 0; // range in Document::commands
+};
+
+struct PageRecord {
+    quint32 first = 0, count = 0; // range in Document::placements
+};
+
+struct Document {
+    int pageWidth = 0, pageHeight = 0;
+    QString paper;
+    bool landscape = false;
+    std::vector<Style> styles;
+    std::vector<Command> commands;
+    std::vector<Placement> placements;
+    std::vector<PageRecord> pages;
+
+    int pageCount() const { return int(pages.size()); }
+    // Texts of a page in drawing order, suppressed values left out (tests, search).
+    QStringList pageTexts(int page) const;
+};
+
+// Paints one page; coordinates follow the painter's device resolution, so a
+// caller may scale the painter for zoom.
+void renderPage(QPainter& painter, const Document& doc, int page);
+
+class Report : public QObject {
+    Q_OBJECT
+public:
+    explicit Report(Layout layout, QObject* parent = nullptr);
+    ~Report() override;
+
+    Layout& layout() { return m_layout; }
+    const Layout& layout() const { return m_layout; }
+    Component& component(const QString& name) { return m_layout.component(name); }
+
+    // The cursor stays owned by the caller and must outlive the rendering.
+    void setPipeline(const QString& name, Cursor* cursor);
+
+    std::function<void(Report&)> beforePrint;
+
+    QString deviceType() const { return m_layout.output.device; }
+    void setDeviceType(const QString& device); // "Screen", "Printer", "PDFFile"
+    QString fileName() const { return m_layout.output.fileName; }
+    void setFileName(const QString& path) { m_layout.output.fileName = path; }
+    bool showPrintDialog() const { return m_layout.output.showPrintDialog; }
+    void setShowPrintDialog(bool on) { m_layout.output.showPrintDialog = on; }
+    bool allowPrintToFile() const { return m_layout.output.allowPrintToFile; }
+    void setAllowPrintToFile(bool on) { m_layout.output.allowPrintToFile = on; }
+
+    // Fixed for reproducible output; a null value means "now" at each run.
+    void setPrintDateTime(const QDateTime& at) { m_fixedNow = at; }
+    // Separators of amounts; the default locale unless set.
+    void setLocale(const QLocale& locale) { m_locale = locale; }
+    QLocale locale() const { return m_locale; }
+
+    // Runs the before-print event and paginates into document().
+    const Document& generate();
+    const Document& document() const { return m_doc; }
+
+    // Produces the report on its device. Returns false when the user cancelled
+    // the print dialog. Screen: generates and announces pagesReady().
+    bool print(QWidget* parent = nullptr);
+    // The printer, with the dialog when the layout asks for it.
+    bool printToPrinter(QWidget* parent = nullptr);
+    // Pages already generated onto a set-up printer; honours its page range.
+    void paint(QPrinter& printer) const;
+    void writePdf(const QString& path);
+
+signals:
+    void pagesReady();
+
+private:
+    class Paginator;
+    Layout m_layout;
+    std::map<QString, Cursor*> m_pipelines;
+    QDateTime m_fixedNow;
+    QLocale m_locale;
+    Document m_doc;
+};
+
+} // namespace zrep

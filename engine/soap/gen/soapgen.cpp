@@ -1,0 +1,664 @@
+// zid_soapgen BINDING OUTDIR SCHEMA...
+//
+// Turns the schema files of one binding into BINDING.h (contract classes, enumerations, list types, service
+// proxies) and BINDING.cpp (constant descriptor tables, proxy bodies and the table of registration calls).
+// The schema files are read in the order given; registration calls follow their statements in that order.
+//
+// Schema statements, one per line ('#' starts a comment; values may be quoted with "" or ''):
+//   namespace ALIAS "URI"                  a namespace written into the binding
+//   namespace ALIAS setting "KEY"          a namespace the installation sets (read when the binding registers)
+//   interface NAME GUID ns=ALIAS [encoding=E] [action=A] [document]
+//                                          A may hold {ns}, replaced by the namespace URI
+//   operation NAME [returns TYPE] [return=ELEMENT]       of the last interface
+//   param NAME TYPE [in|inout|out]                       of the last operation
+//   methodinfo [ext=X] [attrs=A] [flags=N]               RegisterMethodInfo for the last operation
+//   paraminfo NAME [ext=X] [attrs=A] [flags=N]           RegisterParamInfo for the last operation
+//   class NAME ns=ALIAS [xml=XMLNAME] [base=CLASS]       a type class (RegisterXSClass)
+//   member NAME TYPE [flags=N] [item=ITEMNAME]           of the last class; item registers ArrayItemName
+//   element NAME of CLASS [xml=XMLNAME]                  an element class (RegisterXSClass, namespace of CLASS)
+//   list NAME ITEMTYPE ns=ALIAS [xml=XMLNAME]            a list type (RegisterXSInfo)
+//   enum NAME ns=ALIAS [xml=XMLNAME] WIRENAME...         an enumeration (RegisterXSInfo)
+//   simple NAME BASETYPE ns=ALIAS [xml=XMLNAME]          a named plain type (RegisterXSInfo)
+// TYPE is one of string int long short unsignedByte double boolean decimal dateTime anyType, or a class, list,
+// enumeration or simple type of the binding.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct Error : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+struct Line
+{
+    std::string file;
+    int number = 0;
+    Strings words;                             // positional words
+    std::map<std::string, std::string> keys;   // key=value words
+
+    [[noreturn]] void fail(const std::string &what) const
+    {
+        throw Error(file + ":" + std::to_string(number) + ": " + what);
+    }
+    std::string key(const std::string &k, const std::string &fallback = {}) const
+    {
+        auto it = keys.find(k);
+        return it == keys.end() ? fallback : it->second;
+    }
+    bool has(const std::string &k) const { return keys.count(k) > 0; }
+    const std::string &word(size_t i) const
+    {
+        if (i >= words.size())
+            fail("missing argument " + std::to_string(i) + " of \"" + words[0] + "\"");
+        return words[i];
+    }
+};
+
+Line tokenize(const std::string &file, int number, const std::string &text)
+{
+    Line line{file, number, {}, {}};
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i >= text.size() || text[i] == '#')
+            break;
+        std::string word, key;
+        bool quoted = false;
+        while (i < text.size() && !isspace(static_cast<unsigned char>(text[i]))) {
+            const char c = text[i];
+            if (c == '"' || c == '\'') {
+                const size_t end = text.find(c, i + 1);
+                if (end == std::string::npos)
+                    line.fail("unterminated quote");
+                word += text.substr(i + 1, end - i - 1);
+                quoted = true;
+                i = end + 1;
+            } else if (c == '=' && key.empty() && !quoted) {
+                key = word;
+                word.clear();
+                ++i;
+            } else {
+                word += c;
+                ++i;
+            }
+        }
+        if (!key.empty())
+            line.keys[key] = word;
+        else
+            line.words.push_back(word);
+    }
+    return line;
+}
+
+int parseFlags(const Line &l)
+{
+    const std::string s = l.key("flags", "0");
+    try {
+        return std::stoi(s, nullptr, 0);
+    } catch (...) {
+        l.fail("bad flags \"" + s + "\"");
+    }
+}
+
+// ---- model --------------------------------------------------------------------------------------------------
+
+struct Namespace
+{
+    std::string value;
+    bool setting = false;
+};
+
+struct Member
+{
+    std::string name, type, item;
+    int flags = 0;
+};
+
+struct Class
+{
+    std::string name, ns, xml, base;
+    bool element = false;
+    std::vector<Member> members;
+    Line where;
+};
+
+struct Param
+{
+    std::string name, type;
+    int mode = 0;
+};
+
+struct Operation
+{
+    std::string name, returns, returnName;
+    std::vector<Param> params;
+};
+
+struct Interface
+{
+    std::string name, guid, ns;
+    std::vector<Operation> ops;
+};
+
+struct Simple
+{
+    std::string kind;   // list, enum, simple
+    std::string name, ns, xml, base;  // base: item type of a list, plain type of a simple type
+    Strings wire;
+};
+
+// A registration call, kept in statement order.
+struct Reg
+{
+    std::string op, subject;
+    std::string a, b, c, d;
+    int flags = 0;
+    bool aSetting = false;
+};
+
+const std::map<std::string, std::pair<std::string, std::string>> plainTypes = {
+    {"string", {"QString", "zsoap::xsString"}},        {"int", {"qint32", "zsoap::xsInt"}},
+    {"long", {"qint64", "zsoap::xsLong"}},             {"short", {"qint16", "zsoap::xsShort"}},
+    {"unsignedByte", {"quint8", "zsoap::xsUnsignedByte"}}, {"double", {"double", "zsoap::xsDouble"}},
+    {"boolean", {"bool", "zsoap::xsBoolean"}},         {"decimal", {"zsoap::TXSDecimal *", "zsoap::xsDecimal"}},
+    {"dateTime", {"zsoap::TXSDateTime *", "zsoap::xsDateTime"}}, {"anyType", {"QVariant", "zsoap::xsAnyType"}},
+};
+
+const std::map<std::string, std::string> plainKinds = {
+    {"string", "zsoap::TypeKind::String"}, {"int", "zsoap::TypeKind::Int"}, {"long", "zsoap::TypeKind::Long"},
+    {"short", "zsoap::TypeKind::Short"}, {"unsignedByte", "zsoap::TypeKind::UnsignedByte"},
+    {"double", "zsoap::TypeKind::Double"}, {"boolean", "zsoap::TypeKind::Boolean"},
+    {"decimal", "zsoap::TypeKind::Decimal"}, {"dateTime", "zsoap::TypeKind::DateTime"},
+    {"anyType", "zsoap::TypeKind::Variant"}};
+
+const std::set<std::string> keywords = {
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+    "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+    "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+    "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+    "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+    "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+    "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
+    "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+    "emit", "signals", "slots", "foreach", "forever"};
+
+std::string ident(const std::string &name)
+{
+    return keywords.count(name) ? name + "_" : name;
+}
+
+// A C++ string literal; non-ASCII bytes as octal escapes so the source is plain ASCII.
+std::string lit(const std::string &s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string litOrNull(const std::string &s)
+{
+    return s.empty() ? "nullptr" : lit(s);
+}
+
+// An enumerator name from a wire name: accents dropped, anything else not allowed in a name becomes '_'.
+std::string enumerator(const std::string &wire)
+{
+    static const std::map<std::string, char> fold = {
+        {"\xc3\xa1", 'a'}, {"\xc3\xa0", 'a'}, {"\xc3\xa2", 'a'}, {"\xc3\xa3", 'a'}, {"\xc3\xa4", 'a'},
+        {"\xc3\xa9", 'e'}, {"\xc3\xaa", 'e'}, {"\xc3\xa8", 'e'}, {"\xc3\xad", 'i'}, {"\xc3\xb3", 'o'},
+        {"\xc3\xb4", 'o'}, {"\xc3\xb5", 'o'}, {"\xc3\xba", 'u'}, {"\xc3\xbc", 'u'}, {"\xc3\xa7", 'c'},
+        {"\xc3\x81", 'A'}, {"\xc3\x80", 'A'}, {"\xc3\x82", 'A'}, {"\xc3\x83", 'A'}, {"\xc3\x89", 'E'},
+        {"\xc3\x8a", 'E'}, {"\xc3\x8d", 'I'}, {"\xc3\x93", 'O'}, {"\xc3\x94", 'O'}, {"\xc3\x95", 'O'},
+        {"\xc3\x9a", 'U'}, {"\xc3\x87", 'C'}};
+    std::string out;
+    for (size_t i = 0; i < wire.size();) {
+        const unsigned char c = wire[i];
+        if (c >= 0x80 && i + 1 < wire.size()) {
+            auto it = fold.find(wire.substr(i, 2));
+            out += it == fold.end() ? '_' : it->second;
+            i += (c >= 0xf0) ? 4 : (c >= 0xe0) ? 3 : 2;
+        } else {
+            out += isalnum(c) ? char(c) : '_';
+            ++i;
+        }
+    }
+    if (out.empty() || isdigit(static_cast<unsigned char>(out[0])))
+        out = "_" + out;
+    return ident(out);
+}
+
+class Binding
+{
+public:
+    std::string name;
+    std::map<std::string, Namespace> namespaces;
+    std::vector<Interface> interfaces;
+    std::vector<Class> classes;
+    std::vector<Simple> simples;
+    std::vector<Reg> regs;
+
+    void read(const std::string &path)
+    {
+        std::ifstream in(path);
+        if (!in)
+            throw Error("cannot read " + path);
+        std::string text;
+        int number = 0;
+        while (std::getline(in, text)) {
+            ++number;
+            const Line l = tokenize(path, number, text);
+            if (!l.words.empty())
+                statement(l);
+        }
+    }
+
+    void statement(const Line &l)
+    {
+        const std::string &kw = l.words[0];
+        if (kw == "namespace") {
+            if (l.words.size() == 4 && l.words[2] == "setting")
+                namespaces[l.word(1)] = {l.word(3), true};
+            else
+                namespaces[l.word(1)] = {l.word(2), false};
+        } else if (kw == "interface") {
+            Interface i{l.word(1), l.word(2), ns(l), {}};
+            const Namespace &n = namespaces[i.ns];
+            regs.push_back({"roInterface", i.name, n.value, l.key("encoding"), "", "", 0, n.setting});
+            if (l.has("action")) {
+                std::string action = l.key("action");
+                if (const size_t p = action.find("{ns}"); p != std::string::npos) {
+                    if (n.setting)
+                        l.fail("an action cannot hold a namespace that is a setting");
+                    action.replace(p, 4, n.value);
+                }
+                regs.push_back({"roDefaultSOAPAction", i.name, action, "", "", "", 0, false});
+            }
+            if (std::find(l.words.begin(), l.words.end(), "document") != l.words.end())
+                regs.push_back({"roInvokeOptions", i.name, "", "", "", "", 1, false});
+            interfaces.push_back(i);
+        } else if (kw == "operation") {
+            if (interfaces.empty())
+                l.fail("operation outside an interface");
+            Operation op{l.word(1), "", l.key("return"), {}};
+            if (l.words.size() > 3 && l.words[2] == "returns")
+                op.returns = l.words[3];
+            interfaces.back().ops.push_back(op);
+        } else if (kw == "param") {
+            Operation &op = lastOp(l);
+            const std::string mode = l.words.size() > 3 ? l.words[3] : "in";
+            if (mode != "in" && mode != "inout" && mode != "out")
+                l.fail("bad parameter mode \"" + mode + "\"");
+            op.params.push_back({l.word(1), l.word(2), mode == "in" ? 0 : mode == "inout" ? 1 : 2});
+        } else if (kw == "methodinfo") {
+            Operation &op = lastOp(l);
+            regs.push_back({"roMethodInfo", interfaces.back().name, op.name, l.key("ext"), l.key("attrs"), "",
+                            parseFlags(l), false});
+        } else if (kw == "paraminfo") {
+            Operation &op = lastOp(l);
+            regs.push_back({"roParamInfo", interfaces.back().name, op.name, l.word(1), l.key("ext"), l.key("attrs"),
+                            parseFlags(l), false});
+        } else if (kw == "class" || kw == "element") {
+            Class c;
+            c.name = l.word(1);
+            c.where = l;
+            c.element = kw == "element";
+            if (c.element) {
+                if (l.word(2) != "of")
+                    l.fail("expected: element NAME of CLASS");
+                c.base = l.word(3);
+                const Class *base = findClass(c.base);
+                if (!base)
+                    l.fail("unknown class \"" + c.base + "\"");
+                c.ns = base->ns;
+            } else {
+                c.ns = ns(l);
+                c.base = l.key("base");
+            }
+            c.xml = l.key("xml");
+            const Namespace &n = namespaces[c.ns];
+            regs.push_back({"roXSClass", c.name, n.value, c.name, c.xml == c.name ? "" : c.xml, "", 0, n.setting});
+            classes.push_back(c);
+        } else if (kw == "member") {
+            if (classes.empty() || classes.back().element)
+                l.fail("member outside a type class");
+            Member m{l.word(1), l.word(2), l.key("item"), parseFlags(l)};
+            classes.back().members.push_back(m);
+            if (!m.item.empty())
+                regs.push_back({"roExternalPropName", classes.back().name, m.name, "[ArrayItemName=\"" + m.item + "\"]",
+                                "", "", 0, false});
+        } else if (kw == "list" || kw == "enum" || kw == "simple") {
+            Simple s{kw, l.word(1), ns(l), l.key("xml"), "", {}};
+            if (kw == "enum")
+                s.wire.assign(l.words.begin() + 2, l.words.end());
+            else
+                s.base = l.word(2);
+            const Namespace &n = namespaces[s.ns];
+            regs.push_back({"roXSInfo", s.name, n.value, s.name, s.xml == s.name ? "" : s.xml, "", 0, n.setting});
+            simples.push_back(s);
+        } else {
+            l.fail("unknown statement \"" + kw + "\"");
+        }
+    }
+
+    std::string ns(const Line &l)
+    {
+        const std::string alias = l.key("ns");
+        if (!namespaces.count(alias))
+            l.fail("unknown namespace \"" + alias + "\"");
+        return alias;
+    }
+
+    Operation &lastOp(const Line &l)
+    {
+        if (interfaces.empty() || interfaces.back().ops.empty())
+            l.fail("statement outside an operation");
+        return interfaces.back().ops.back();
+    }
+
+    const Class *findClass(const std::string &n) const
+    {
+        for (const Class &c : classes)
+            if (c.name == n)
+                return &c;
+        return nullptr;
+    }
+
+    const Simple *findSimple(const std::string &n) const
+    {
+        for (const Simple &s : simples)
+            if (s.name == n)
+                return &s;
+        return nullptr;
+    }
+
+    void check(const std::string &type, const Line &where) const
+    {
+        if (!plainTypes.count(type) && !findClass(type) && !findSimple(type))
+            where.fail("unknown type \"" + type + "\"");
+    }
+
+    std::string cppType(const std::string &type) const
+    {
+        if (auto it = plainTypes.find(type); it != plainTypes.end())
+            return it->second.first;
+        if (findClass(type))
+            return type + " *";
+        return type;
+    }
+
+    std::string descRef(const std::string &type) const
+    {
+        if (auto it = plainTypes.find(type); it != plainTypes.end())
+            return "&" + it->second.second;
+        if (findClass(type))
+            return "&" + type + "::classDesc";
+        return "&desc_" + type;
+    }
+
+    // Type classes before the classes that derive from them.
+    std::vector<const Class *> ordered() const
+    {
+        std::vector<const Class *> out;
+        std::set<std::string> done;
+        std::function<void(const Class &)> visit = [&](const Class &c) {
+            if (done.count(c.name))
+                return;
+            done.insert(c.name);
+            if (!c.base.empty()) {
+                const Class *b = findClass(c.base);
+                if (!b)
+                    c.where.fail("unknown base class \"" + c.base + "\"");
+                visit(*b);
+            }
+            out.push_back(&c);
+        };
+        for (const Class &c : classes)
+            visit(c);
+        return out;
+    }
+
+    void writeHeader(std::ostream &h) const
+    {
+        h << "// Generated by zid_soapgen from the schema files of services/" << name << "; do not edit.\n"
+          << "#pragma once\n#include \"transport.h\"\n\nnamespace " << name << " {\n\n";
+        for (const Class &c : classes)
+            h << "class " << c.name << ";\n";
+        h << "\n";
+        for (const Simple &s : simples) {
+            if (s.kind == "enum") {
+                h << "enum class " << s.name << " : int {";
+                std::set<std::string> used;
+                for (size_t i = 0; i < s.wire.size(); ++i) {
+                    std::string e = enumerator(s.wire[i]);
+                    while (used.count(e))
+                        e += "_";
+                    used.insert(e);
+                    h << (i ? ", " : " ") << e;
+                }
+                h << " };\n";
+            } else if (s.kind == "list") {
+                h << "using " << s.name << " = QList<" << cppType(s.base) << ">;\n";
+            } else {
+                h << "using " << s.name << " = " << cppType(s.base) << ";\n";
+            }
+            h << "extern const zsoap::" << (s.kind == "list" ? "ListDesc" : s.kind == "enum" ? "EnumDesc" : "TypeDesc")
+              << " desc_" << s.name << ";\n";
+        }
+        h << "\n";
+        for (const Class *c : ordered()) {
+            const std::string base = c->base.empty() ? "zsoap::TRemotable" : c->base;
+            h << "class " << c->name << " : public " << base << "\n{\npublic:\n"
+              << "    " << c->name << "() : " << base << "(classDesc) {}\n"
+              << "    static const zsoap::ClassDesc classDesc;\n"
+              << "    static constexpr int kFirst = " << (c->base.empty() ? "0" : c->base + "::kCount") << ";\n"
+              << "    static constexpr int kCount = kFirst + " << c->members.size() << ";\n";
+            std::set<std::string> names;
+            for (size_t i = 0; i < c->members.size(); ++i) {
+                const Member &m = c->members[i];
+                check(m.type, c->where);
+                std::string get = ident(m.name);
+                if (get == c->name)
+                    get += "_";
+                std::string set = "set" + get;
+                set[3] = char(toupper(static_cast<unsigned char>(set[3])));
+                if (names.count(set) || names.count(get))
+                    set = "set_" + get;
+                names.insert(get);
+                names.insert(set);
+                const std::string t = cppType(m.type);
+                const std::string arg = (t == "QString" || t == "QVariant" || t.rfind("QList", 0) == 0 ||
+                                         (findSimple(m.type) && findSimple(m.type)->kind == "list"))
+                                            ? "const " + t + " &" : t + " ";
+                const std::string idx = "kFirst + " + std::to_string(i);
+                h << "    " << t << (t.back() == '*' ? "" : " ") << get << "() const { return getM<" << t << ">(" << idx
+                  << "); }\n"
+                  << "    void " << set << "(" << arg << "v) { setM(" << idx << ", v); }\n";
+                if (m.flags & 1)
+                    h << "    bool " << m.name << "_Specified() const { return memberStored(" << idx << "); }\n";
+            }
+            h << "\nprotected:\n    explicit " << c->name << "(const zsoap::ClassDesc &d) : " << base << "(d) {}\n};\n\n";
+        }
+        for (const Interface &i : interfaces) {
+            h << "class " << i.name << " : public zsoap::TInvokable\n{\npublic:\n"
+              << "    " << i.name << "() : zsoap::TInvokable(interfaceDesc) {}\n"
+              << "    static const zsoap::InterfaceDesc interfaceDesc;\n"
+              << "    // Results and the objects they hold belong to the caller.\n";
+            for (const Operation &op : i.ops)
+                h << "    " << signature(op, "") << ";\n";
+            h << "};\n\n";
+        }
+        h << "extern const zsoap::BindingTable bindingTable;\n\n}  // namespace " << name << "\n";
+    }
+
+    std::string signature(const Operation &op, const std::string &scope) const
+    {
+        std::string s = (op.returns.empty() ? "void" : cppType(op.returns));
+        if (s.back() != '*')
+            s += " ";
+        s += scope + ident(op.name) + "(";
+        for (size_t k = 0; k < op.params.size(); ++k) {
+            const Param &p = op.params[k];
+            const std::string t = cppType(p.type);
+            if (k)
+                s += ", ";
+            if (p.mode != 0)
+                s += t + (t.back() == '*' ? "&" : " &");
+            else if (t == "QString" || t == "QVariant" || t.rfind("QList", 0) == 0 ||
+                     (findSimple(p.type) && findSimple(p.type)->kind == "list"))
+                s += "const " + t + " &";
+            else
+                s += t + (t.back() == '*' ? "" : " ");
+            s += ident(p.name);
+        }
+        return s + ")";
+    }
+
+    void writeSource(std::ostream &o) const
+    {
+        o << "// Generated by zid_soapgen from the schema files of services/" << name << "; do not edit.\n"
+          << "#include \"" << name << ".h\"\n\n#include <iterator>\n\nnamespace " << name << " {\n\n";
+        for (const Simple &s : simples) {
+            if (s.kind == "enum") {
+                o << "static const char *const wire_" << s.name << "[] = {";
+                for (size_t i = 0; i < s.wire.size(); ++i)
+                    o << (i ? ", " : "") << lit(s.wire[i]);
+                o << "};\nconst zsoap::EnumDesc desc_" << s.name << "{{zsoap::TypeKind::Enum, " << lit(s.name) << "}, wire_"
+                  << s.name << ", " << s.wire.size() << "};\n";
+            } else if (s.kind == "list") {
+                check(s.base, Line{});
+                o << "const zsoap::ListDesc desc_" << s.name << "{{zsoap::TypeKind::List, " << lit(s.name) << "}, "
+                  << descRef(s.base) << "};\n";
+            } else {
+                if (!plainTypes.count(s.base))
+                    throw Error("simple type " + s.name + " must name a plain type");
+                o << "const zsoap::TypeDesc desc_" << s.name << "{" << plainKinds.at(s.base) << ", " << lit(s.name)
+                  << "};\n";
+            }
+        }
+        for (const Class *c : ordered()) {
+            if (!c->members.empty()) {
+                o << "static const zsoap::MemberDesc members_" << c->name << "[] = {\n";
+                for (const Member &m : c->members)
+                    o << "    {" << lit(m.name) << ", " << descRef(m.type) << ", " << m.flags << "},\n";
+                o << "};\n";
+            }
+            o << "const zsoap::ClassDesc " << c->name << "::classDesc{{zsoap::TypeKind::Class, " << lit(c->name) << "}, "
+              << (c->base.empty() ? "nullptr" : "&" + c->base + "::classDesc") << ", "
+              << (c->members.empty() ? "nullptr" : "members_" + c->name) << ", " << c->members.size() << ", "
+              << c->name << "::kFirst, &zsoap::makeRemotable<" << c->name << ">};\n";
+        }
+        for (const Interface &i : interfaces) {
+            for (const Operation &op : i.ops) {
+                if (op.params.empty())
+                    continue;
+                o << "static const zsoap::ParamDesc params_" << i.name << "_" << op.name << "[] = {";
+                for (const Param &p : op.params) {
+                    check(p.type, Line{});
+                    o << "{" << lit(p.name) << ", " << descRef(p.type) << ", " << p.mode << "}, ";
+                }
+                o << "};\n";
+            }
+            o << "static const zsoap::MethodDesc methods_" << i.name << "[] = {\n";
+            for (const Operation &op : i.ops)
+                o << "    {" << lit(op.name) << ", "
+                  << (op.params.empty() ? "nullptr" : "params_" + i.name + "_" + op.name) << ", " << op.params.size()
+                  << ", " << (op.returns.empty() ? "nullptr" : descRef(op.returns)) << ", " << litOrNull(op.returnName)
+                  << "},\n";
+            o << "};\nconst zsoap::InterfaceDesc " << i.name << "::interfaceDesc{" << lit(i.name) << ", " << lit(i.guid)
+              << ", methods_" << i.name << ", " << i.ops.size() << "};\n\n";
+            for (size_t k = 0; k < i.ops.size(); ++k) {
+                const Operation &op = i.ops[k];
+                o << signature(op, i.name + "::") << "\n{\n    QList<zsoap::Value> a{";
+                for (size_t p = 0; p < op.params.size(); ++p)
+                    o << (p ? ", " : "")
+                      << (op.params[p].mode == 2 ? "zsoap::Value()" : "zsoap::toValue(" + ident(op.params[p].name) + ")");
+                o << "};\n    " << (op.returns.empty() ? "" : "zsoap::Value r = ") << "invoke(" << k << ", a);\n";
+                for (size_t p = 0; p < op.params.size(); ++p)
+                    if (op.params[p].mode != 0)
+                        o << "    " << ident(op.params[p].name) << " = zsoap::fromValue<" << cppType(op.params[p].type)
+                          << ">(a[" << p << "]);\n";
+                if (!op.returns.empty())
+                    o << "    return zsoap::fromValue<" << cppType(op.returns) << ">(r);\n";
+                o << "}\n\n";
+            }
+        }
+        o << "static const zsoap::RegOp registrations[] = {\n";
+        for (const Reg &r : regs) {
+            std::string subject;
+            if (r.op == "roInterface" || r.op == "roDefaultSOAPAction" || r.op == "roInvokeOptions" ||
+                r.op == "roMethodInfo" || r.op == "roParamInfo")
+                subject = "&" + r.subject + "::interfaceDesc";
+            else if (findClass(r.subject))
+                subject = "&" + r.subject + "::classDesc";
+            else
+                subject = "&desc_" + r.subject;
+            o << "    {zsoap::" << r.op << ", " << subject << ", " << lit(r.a) << ", " << lit(r.b) << ", " << lit(r.c)
+              << ", " << lit(r.d) << ", " << r.flags << ", " << (r.aSetting ? "true" : "false") << "},\n";
+        }
+        o << "};\nconst zsoap::BindingTable bindingTable{" << lit(name) << ", registrations, int(std::size(registrations))};\n\n"
+          << "}  // namespace " << name << "\n";
+    }
+};
+
+void writeFile(const std::string &path, const std::string &content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out)
+        throw Error("cannot write " + path);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 4) {
+        std::cerr << "usage: zid_soapgen BINDING OUTDIR SCHEMA...\n";
+        return 2;
+    }
+    try {
+        Binding b;
+        b.name = argv[1];
+        for (int i = 3; i < argc; ++i)
+            b.read(argv[i]);
+        std::ostringstream h, s;
+        b.writeHeader(h);
+        b.writeSource(s);
+        const std::string dir = argv[2];
+        std::filesystem::create_directories(dir);
+        writeFile(dir + "/" + b.name + ".h", h.str());
+        writeFile(dir + "/" + b.name + ".cpp", s.str());
+    } catch (const Error &e) {
+        std::cerr << "zid_soapgen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

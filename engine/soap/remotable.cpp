@@ -1,0 +1,246 @@
+#include "remotable.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace zsoap {
+
+ESOAPError::ESOAPError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+const TypeDesc xsString{TypeKind::String, "string"};
+const TypeDesc xsInt{TypeKind::Int, "int"};
+const TypeDesc xsLong{TypeKind::Long, "long"};
+const TypeDesc xsShort{TypeKind::Short, "short"};
+const TypeDesc xsUnsignedByte{TypeKind::UnsignedByte, "unsignedByte"};
+const TypeDesc xsDouble{TypeKind::Double, "double"};
+const TypeDesc xsBoolean{TypeKind::Boolean, "boolean"};
+const TypeDesc xsDecimal{TypeKind::Decimal, "decimal"};
+const TypeDesc xsDateTime{TypeKind::DateTime, "dateTime"};
+const TypeDesc xsAnyType{TypeKind::Variant, "anyType"};
+
+bool isSubclassOf(const ClassDesc *cls, const ClassDesc *base)
+{
+    for (; cls; cls = cls->base)
+        if (cls == base)
+            return true;
+    return false;
+}
+
+// ---- TRemotable ---------------------------------------------------------------------------------------------
+
+TRemotable::TRemotable(const ClassDesc &desc) : m_desc(&desc), m_slots(size_t(desc.first + desc.count))
+{
+    for (int i = 0; i < memberCount(); ++i) {
+        switch (memberDesc(i).type->kind) {
+        case TypeKind::String: m_slots[size_t(i)].value = QString(); break;
+        case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
+        case TypeKind::Enum: m_slots[size_t(i)].value = qint64(0); break;
+        case TypeKind::Double: m_slots[size_t(i)].value = 0.0; break;
+        case TypeKind::Boolean: m_slots[size_t(i)].value = false; break;
+        case TypeKind::Variant: m_slots[size_t(i)].value = QVariant(); break;
+        case TypeKind::Decimal: case TypeKind::DateTime: case TypeKind::Class:
+            m_slots[size_t(i)].value = static_cast<TRemotable *>(nullptr); break;
+        case TypeKind::List:
+            if (static_cast<const ListDesc *>(memberDesc(i).type)->item->kind == TypeKind::Class)
+                m_slots[size_t(i)].value = TRemotableArray();
+            else
+                m_slots[size_t(i)].value = QVariantList();
+            break;
+        }
+    }
+}
+
+// Each class level, most derived first, frees its list items and then its referenced objects, both in member
+// order, before the level it derives from.
+TRemotable::~TRemotable()
+{
+    for (const ClassDesc *c = m_desc; c; c = c->base) {
+        for (int i = c->first; i < c->first + c->count; ++i) {
+            if (auto *a = std::get_if<TRemotableArray>(&m_slots[size_t(i)].value)) {
+                for (TRemotable *&item : *a) {
+                    delete item;
+                    item = nullptr;
+                }
+                a->clear();
+            }
+        }
+        for (int i = c->first; i < c->first + c->count; ++i) {
+            if (auto *o = std::get_if<TRemotable *>(&m_slots[size_t(i)].value)) {
+                delete *o;
+                *o = nullptr;
+            }
+        }
+    }
+}
+
+const MemberDesc &TRemotable::memberDesc(int index) const
+{
+    const ClassDesc *c = m_desc;
+    while (index < c->first)
+        c = c->base;
+    return c->members[index - c->first];
+}
+
+int TRemotable::memberIndex(QStringView name) const
+{
+    for (int i = 0; i < memberCount(); ++i)
+        if (name == QLatin1StringView(memberDesc(i).name))
+            return i;
+    return -1;
+}
+
+bool TRemotable::memberStored(int index) const
+{
+    return !(memberDesc(index).flags & mfOptional) || m_slots.at(size_t(index)).marked;
+}
+
+void TRemotable::setMemberValue(int index, Value value)
+{
+    Slot &s = m_slots.at(size_t(index));
+    s.value = std::move(value);
+    s.marked = true;
+}
+
+// ---- TXSDecimal ---------------------------------------------------------------------------------------------
+
+const ClassDesc TXSDecimal::classDesc{{TypeKind::Decimal, "TXSDecimal"}, nullptr, nullptr, 0, 0, &makeRemotable<TXSDecimal>};
+
+TXSDecimal::TXSDecimal() : TRemotable(classDesc) {}
+
+TXSDecimal::TXSDecimal(const QString &lexical) : TRemotable(classDesc)
+{
+    setDecimalString(lexical);
+}
+
+bool TXSDecimal::isValid(QStringView s)
+{
+    s = s.trimmed();
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    int digits = 0;
+    bool dot = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= u'0' && s[i] <= u'9')
+            ++digits;
+        else if (s[i] == u'.' && !dot)
+            dot = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+QString TXSDecimal::normalized(QStringView s)
+{
+    s = s.trimmed();
+    bool negative = false;
+    if (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-')) {
+        negative = s[0] == u'-';
+        s = s.mid(1);
+    }
+    qsizetype dot = s.indexOf(u'.');
+    QStringView intPart = dot < 0 ? s : s.left(dot);
+    QStringView frac = dot < 0 ? QStringView() : s.mid(dot + 1);
+    while (intPart.size() > 1 && intPart[0] == u'0')
+        intPart = intPart.mid(1);
+    if (intPart.isEmpty())
+        intPart = u"0";
+    while (!frac.isEmpty() && frac.back() == u'0')
+        frac.chop(1);
+    QString out;
+    if (negative && !(intPart == u"0" && frac.isEmpty()))
+        out += u'-';
+    out += intPart;
+    if (!frac.isEmpty())
+        out += u'.' + frac.toString();
+    return out;
+}
+
+void TXSDecimal::setDecimalString(const QString &lexical)
+{
+    if (!isValid(lexical))
+        throw ESOAPParseError(QStringLiteral("\"%1\" is not a valid decimal value").arg(lexical.left(64)));
+    m_text = normalized(lexical);
+}
+
+// ---- TXSDateTime --------------------------------------------------------------------------------------------
+
+const ClassDesc TXSDateTime::classDesc{{TypeKind::DateTime, "TXSDateTime"}, nullptr, nullptr, 0, 0, &makeRemotable<TXSDateTime>};
+
+TXSDateTime::TXSDateTime() : TRemotable(classDesc) {}
+
+TXSDateTime::TXSDateTime(const QString &lexical) : TRemotable(classDesc)
+{
+    XSToNative(lexical);
+}
+
+void TXSDateTime::set(QDate date, QTime time)
+{
+    m_date = date;
+    m_time = time;
+    m_hasOffset = false;
+    m_offset = 0;
+}
+
+void TXSDateTime::set(QDate date, QTime time, int offsetMinutes)
+{
+    m_date = date;
+    m_time = time;
+    m_hasOffset = true;
+    m_offset = offsetMinutes;
+}
+
+void TXSDateTime::XSToNative(const QString &lexical)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?(Z|[+-]\\d{2}:\\d{2})?$"));
+    const auto m = re.match(lexical.trimmed());
+    const auto fail = [&] {
+        throw ESOAPParseError(QStringLiteral("\"%1\" is not a valid dateTime value").arg(lexical.left(64)));
+    };
+    if (!m.hasMatch())
+        fail();
+    const QDate d(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
+    int hour = m.capturedView(4).toInt();
+    const int msec = m.capturedView(7).isEmpty() ? 0 : m.capturedView(7).left(3).toString().leftJustified(3, u'0').toInt();
+    QTime t(hour == 24 ? 0 : hour, m.capturedView(5).toInt(), m.capturedView(6).toInt(), msec);
+    if (!d.isValid() || !t.isValid() || (hour == 24 && t != QTime(0, 0)))
+        fail();
+    const QDate date = hour == 24 ? d.addDays(1) : d;
+    const QStringView zone = m.capturedView(8);
+    if (zone.isEmpty()) {
+        set(date, t);
+    } else if (zone == u"Z") {
+        set(date, t, 0);
+    } else {
+        const int minutes = zone.mid(1, 2).toInt() * 60 + zone.mid(4, 2).toInt();
+        if (minutes > 14 * 60)
+            fail();
+        set(date, t, zone[0] == u'-' ? -minutes : minutes);
+    }
+}
+
+QString TXSDateTime::NativeToXS() const
+{
+    QString s = m_date.toString(QStringLiteral("yyyy-MM-dd")) + u'T' + m_time.toString(QStringLiteral("HH:mm:ss"));
+    if (m_time.msec())
+        s += u'.' + QString::number(m_time.msec()).rightJustified(3, u'0');
+    if (m_hasOffset) {
+        if (m_offset == 0)
+            return s + u'Z';
+        const int a = qAbs(m_offset);
+        s += (m_offset < 0 ? u'-' : u'+') + QString::number(a / 60).rightJustified(2, u'0') + u':'
+            + QString::number(a % 60).rightJustified(2, u'0');
+    }
+    return s;
+}
+
+QDateTime TXSDateTime::AsDateTime() const
+{
+    if (!m_hasOffset)
+        return QDateTime(m_date, m_time);
+    return QDateTime(m_date, m_time, QTimeZone(m_offset * 60));
+}
+
+}  // namespace zsoap

@@ -1,0 +1,67 @@
+#pragma once
+// SOAP 1.1 envelopes for document/literal and RPC style bindings, written from the registries' names and read
+// back into typed objects. Reading refuses DTDs and entity references and stops at the configured size and
+// depth, so a hostile answer cannot blow up memory or the stack.
+
+#include "registry.h"
+
+#include <QByteArray>
+
+namespace zsoap {
+
+inline constexpr char16_t nsSoapEnvelope[] = u"http://schemas.xmlsoap.org/soap/envelope/";
+inline constexpr char16_t nsSoapEncoding[] = u"http://schemas.xmlsoap.org/soap/encoding/";
+inline constexpr char16_t nsXsd[] = u"http://www.w3.org/2001/XMLSchema";
+inline constexpr char16_t nsXsi[] = u"http://www.w3.org/2001/XMLSchema-instance";
+
+// A SOAP fault answered by the service.
+class ERemotableException : public ESOAPError
+{
+public:
+    ERemotableException(const QString &code, const QString &text, const QString &actor, const QString &detail);
+    QString faultCode() const { return m_code; }
+    QString faultString() const { return m_text; }
+    QString faultActor() const { return m_actor; }
+    QString faultDetail() const { return m_detail; }
+
+private:
+    QString m_code, m_text, m_actor, m_detail;
+};
+
+struct ReadLimits
+{
+    qint64 maxBytes = 64 * 1024 * 1024;
+    int maxDepth = 256;
+};
+
+class TSOAPSerializer
+{
+public:
+    // Works from a snapshot of the interface's registration.
+    explicit TSOAPSerializer(InterfaceInfo info);
+
+    const InterfaceInfo &interfaceInfo() const { return m_info; }
+    void setLimits(ReadLimits limits) { m_limits = limits; }
+
+    // The request envelope; args holds one value per parameter (out parameters are not written).
+    QByteArray writeRequest(int method, const QList<Value> &args) const;
+    // The result, owned by the caller; out and in/out parameters are replaced in args. A SOAP fault throws
+    // ERemotableException, malformed or hostile XML ESOAPParseError.
+    Value readResponse(int method, const QByteArray &xml, QList<Value> &args) const;
+
+    QString returnElementName(int method) const;
+
+private:
+    InterfaceInfo m_info;
+    ReadLimits m_limits;
+};
+
+// A contract alone, as the element `name` in namespace `ns` (document/literal rules).
+QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QString &name);
+// The reverse: the document's root element read as `cls` (or a registered subclass named by xsi:type).
+TRemotable *deserializeObject(const QByteArray &xml, const ClassDesc &cls, ReadLimits limits = {});
+
+// Frees what a value read from a response owns (a contract, a value object, the items of a contract list).
+void destroyValue(Value &value);
+
+}  // namespace zsoap

@@ -1,0 +1,102 @@
+#include "transport.h"
+
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace zsoap {
+
+THTTPReqResp::THTTPReqResp() = default;
+THTTPReqResp::~THTTPReqResp() = default;
+
+void THTTPReqResp::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &h : m_headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            h.second = value;
+            return;
+        }
+    m_headers.append({name, value});
+}
+
+void THTTPReqResp::setCredentials(const QString &userName, const QString &password)
+{
+    m_authorization = userName.isEmpty() ? QByteArray()
+                                         : "Basic " + (userName + u':' + password).toUtf8().toBase64();
+}
+
+QByteArray THTTPReqResp::execute(const QByteArray &request, const QString &soapAction, int *status)
+{
+    if (!m_url.isValid() || m_url.isEmpty())
+        throw ESOAPHTTPException(0, QStringLiteral("No endpoint address is set for the SOAP call"));
+    if (!m_nam)
+        m_nam = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest req(m_url);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
+    req.setRawHeader("SOAPAction", '"' + soapAction.toUtf8() + '"');
+    if (!m_authorization.isEmpty())
+        req.setRawHeader("Authorization", m_authorization);
+    for (const auto &h : m_headers)
+        req.setRawHeader(h.first, h.second);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_nam->post(req, request),
+                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false, tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > m_maxBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    if (m_timeout > 0)
+        timer.start(m_timeout);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    if (timedOut)
+        throw ESOAPHTTPException(0, QStringLiteral("The SOAP call to %1 timed out after %2 ms")
+                                        .arg(m_url.toDisplayString(QUrl::RemoveUserInfo)).arg(m_timeout));
+    if (tooLarge || reply->bytesAvailable() > m_maxBytes)
+        throw ESOAPHTTPException(0, QStringLiteral("The answer of %1 is larger than %2 bytes")
+                                        .arg(m_url.toDisplayString(QUrl::RemoveUserInfo)).arg(m_maxBytes));
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!code.isValid())
+        throw ESOAPHTTPException(0, QStringLiteral("The SOAP call to %1 failed: %2")
+                                        .arg(m_url.toDisplayString(QUrl::RemoveUserInfo), reply->errorString()));
+    *status = code.toInt();
+    return reply->readAll();
+}
+
+Value TInvokable::invoke(int method, QList<Value> &args)
+{
+    const auto info = InvRegistry().interfaceInfo(m_intf);
+    if (!info)
+        throw ESOAPError(QStringLiteral("Interface \"%1\" is not registered").arg(QString::fromUtf8(m_intf.name)));
+    TSOAPSerializer s(*info);
+    s.setLimits(m_limits);
+    const QString op = QString::fromUtf8(m_intf.methods[method].name);
+    int status = 0;
+    const QByteArray answer = m_http.execute(s.writeRequest(method, args), info->soapAction(op), &status);
+    const bool ok = status >= 200 && status < 300;
+    try {
+        return s.readResponse(method, answer, args);
+    } catch (const ERemotableException &) {
+        throw;
+    } catch (const ESOAPError &e) {
+        if (ok)
+            throw;
+        // An HTTP error without a readable SOAP fault is reported as the HTTP error it is.
+        throw ESOAPHTTPException(status, QStringLiteral("The SOAP call %1 answered HTTP %2").arg(op).arg(status));
+    }
+}
+
+}  // namespace zsoap

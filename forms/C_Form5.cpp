@@ -1,0 +1,135 @@
+#include "C_Form5.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "ui_C_Form5.h"
+
+TF_Single_Form5::TF_Single_Form5(QWidget* parent)
+    : TF_Global_Form5(parent), ui(std::make_unique<Ui::TF_Single_Form5>())
+{
+    ui->setupUi(this);
+    setWindowFlags((windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint & ~Qt::WindowMaximizeButtonHint)
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+
+    B_Sair = ui->B_Sair;
+    QFont bold = formFont();
+    bold.setBold(true);
+    B_Sair->setFont(bold);
+    ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Sair);
+    connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+
+    Sair1 = ui->Sair1;
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    PopupMenu3->addAction(Sair1);
+    addAction(Sair1); // the shortcut works anywhere in the window
+    connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+
+    // Key preview: the window sees every key before the focused control.
+    qApp->installEventFilter(this);
+}
+
+TF_Single_Form5::~TF_Single_Form5() = default;
+
+void TF_Single_Form5::runFormCreate()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    FormCreate(this);
+}
+
+void TF_Single_Form5::B_SairClick(QObject*)
+{
+    close();
+}
+
+void TF_Single_Form5::Sair1Click(QObject*)
+{
+    B_Sair->click();
+}
+
+void TF_Single_Form5::FormCreate(QObject*)
+{
+    QCoreApplication::processEvents();
+}
+
+void TF_Single_Form5::FormShow(QObject*) {}
+
+void TF_Single_Form5::FormDestroy(QObject*) {}
+
+void TF_Single_Form5::FormKeyPress(QObject*, QChar& Key)
+{
+    if (Key != QChar(13))
+        return;
+    QWidget* focused = focusWidget();
+    // A cell editor belongs to its grid.
+    for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
+        if (auto* grid = qobject_cast<QTableView*>(w)) {
+            if (!grid->model())
+                return;
+            const QModelIndex current = grid->currentIndex();
+            const int columns = grid->model()->columnCount();
+            const int column = current.column() >= columns - 1 ? 0 : current.column() + 1;
+            grid->setCurrentIndex(grid->model()->index(std::max(0, current.row()), column));
+            return; // the grid receives Enter too
+        }
+    }
+    if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))
+        return;
+    Key = QChar(0);
+    focusNextChild();
+}
+
+bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+        // Only the first delivery, to the focused control; a key it ignores
+        // travels on to its parents and must not be handled twice.
+        QWidget* focused = QApplication::focusWidget();
+        if (watched == focused && focused && focused->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                QChar ch(13);
+                FormKeyPress(this, ch);
+                if (ch.isNull())
+                    return true;
+            }
+        }
+    }
+    return TF_Global_Form5::eventFilter(watched, event);
+}
+
+bool TF_Single_Form5::event(QEvent* event)
+{
+    if (event->type() == QEvent::DeferredDelete && !m_destroyed) {
+        m_destroyed = true;
+        FormDestroy(this);
+    }
+    return TF_Global_Form5::event(event);
+}
+
+void TF_Single_Form5::showEvent(QShowEvent* event)
+{
+    TF_Global_Form5::showEvent(event);
+    if (event->spontaneous())
+        return;
+    runFormCreate();
+    FormShow(this);
+}
+
+void TF_Single_Form5::contextMenuEvent(QContextMenuEvent* event)
+{
+    PopupMenu3->exec(event->globalPos());
+}

@@ -1,0 +1,359 @@
+#include <QFile>
+#include <QFontInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "dialogs.h"
+#include "zreport.h"
+
+using namespace zrep;
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return qEnvironmentVariable("ZID_SOURCE_DIR") + QStringLiteral("/tests/engine/report/") + name;
+}
+
+// Rows of the small layout: one row per entry, day letters in order.
+RowsCursor rowsFor(const QList<int>& dayCounts, const QString& note = {})
+{
+    RowsCursor rows({"day", "amount", "note"}, {});
+    for (int d = 0; d < dayCounts.size(); ++d)
+        for (int i = 0; i < dayCounts[d]; ++i)
+            rows.append({QString(QChar('A' + d)), 1234.5 * (i + 1), note});
+    return rows;
+}
+
+bool haveLiberation()
+{
+    QFont f(QStringLiteral("Arial"));
+    return QFontInfo(f).family().contains(QLatin1String("Liberation"));
+}
+
+// "page:y" of every placement of a band type, space separated.
+QString placementsOf(const Report& r, BandType type)
+{
+    QStringList out;
+    for (const Placement& p : r.document().placements)
+        if (r.layout().bands[size_t(p.band)].type == type)
+            out << QStringLiteral("%1:%2").arg(p.page).arg(p.y);
+    return out.join(QLatin1Char(' '));
+}
+
+class PrintToFile : public zui::ScriptedDialogs {
+public:
+    QString path;
+    bool print(QWidget*, QPrinter& printer, bool allowFile) override
+    {
+        ++printCalls;
+        allowed = allowFile;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    }
+    bool allowed = false;
+};
+
+int pdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return int(f.readAll().count("/Type /Page\n"));
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void cleanup() { zui::DialogService::install(nullptr); }
+
+    void pagination_data();
+    void pagination();
+    void repeatedValuesPrintOncePerPage();
+    void bandsGrowWithWrappedText();
+    void textThatDoesNotFitIsClipped();
+    void beforePrintRunsOnEveryRendering();
+    void numberFormat_data();
+    void numberFormat();
+    void dateFormat_data();
+    void dateFormat();
+    void badLayouts_data();
+    void badLayouts();
+    void missingPipelineIsAnError();
+    void pdfDevice();
+    void printerDevice();
+};
+
+void TestReport::pagination_data()
+{
+    QTest::addColumn<QList<int>>("days");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("groupHeaders");
+    QTest::addColumn<QString>("summary");
+
+    // Body runs from 15000 to 90000: fifteen 5000-high bands per page.
+    QTest::newRow("no rows") << QList<int> {} << 1 << "" << "0:15000";
+    QTest::newRow("one day fits") << QList<int> {10} << 1 << "0:15000" << "0:70000";
+    QTest::newRow("group kept together") << QList<int> {8, 6} << 2 << "0:15000 1:15000" << "1:50000";
+    QTest::newRow("group filling the rest exactly") << QList<int> {8, 5} << 2 << "0:15000 0:60000" << "1:15000";
+    QTest::newRow("group taller than a page flows") << QList<int> {2, 20} << 2 << "0:15000 0:30000" << "1:60000";
+    QTest::newRow("summary to a new page") << QList<int> {14} << 2 << "0:15000" << "1:15000";
+    QTest::newRow("three pages") << QList<int> {10, 10, 10} << 3 << "0:15000 1:15000 2:15000" << "2:70000";
+}
+
+void TestReport::pagination()
+{
+    QFETCH(QList<int>, days);
+    QFETCH(int, pages);
+    QFETCH(QString, groupHeaders);
+    QFETCH(QString, summary);
+
+    RowsCursor rows = rowsFor(days);
+    RowsCursor totals({"amount"}, {{99.5}});
+    Report r(loadLayout(fixture("small.json")));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    const Document& doc = r.generate();
+
+    QCOMPARE(doc.pageCount(), pages);
+    QCOMPARE(placementsOf(r, BandType::GroupHeader), groupHeaders);
+    QCOMPARE(placementsOf(r, BandType::Summary), summary);
+    QStringList headers, footers;
+    for (int p = 0; p < pages; ++p) {
+        headers << QStringLiteral("%1:5000").arg(p);
+        footers << QStringLiteral("%1:90000").arg(p);
+    }
+    QCOMPARE(placementsOf(r, BandType::Header), headers.join(' '));
+    QCOMPARE(placementsOf(r, BandType::Footer), footers.join(' '));
+    int details = 0;
+    for (const Placement& p : doc.placements)
+        details += r.layout().bands[size_t(p.band)].type == BandType::Detail;
+    int rowCount = 0;
+    for (int n : days)
+        rowCount += n;
+    QCOMPARE(details, rowCount);
+    // The page count, not the page number, on every page.
+    for (int p = 0; p < pages; ++p)
+        QCOMPARE(doc.pageTexts(p).last(), QString::number(pages));
+    QVERIFY(doc.pageTexts(pages - 1).contains("99,50"));
+}
+
+void TestReport::repeatedValuesPrintOncePerPage()
+{
+    RowsCursor rows = rowsFor({20, 2});
+    RowsCursor totals({"amount"}, {{0}});
+    Report r(loadLayout(fixture("small.json")));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    const Document& doc = r.generate();
+    QCOMPARE(doc.pageCount(), 2);
+    // Page 1: day A in the group header and on its first line only; page 2
+    // repeats A on its first line, then day B's header and first line.
+    QCOMPARE(doc.pageTexts(0).count("A"), 2);
+    QCOMPARE(doc.pageTexts(1).count("A"), 1);
+    QCOMPARE(doc.pageTexts(1).count("B"), 2);
+    QVERIFY(doc.pageTexts(0).contains("1.234,50"));
+}
+
+void TestReport::bandsGrowWithWrappedText()
+{
+    if (!haveLiberation())
+        QSKIP("Liberation Sans is not installed");
+    const QString longNote = QStringLiteral("uma observação longa que ocupa mais de uma linha no campo");
+    RowsCursor rows({"day", "amount", "note"}, {{"A", 1, longNote}, {"A", 2, "curta"}});
+    RowsCursor totals({"amount"}, {{0}});
+    Report r(loadLayout(fixture("small.json")));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    const Document& doc = r.generate();
+    std::vector<Placement> details;
+    for (const Placement& p : doc.placements)
+        if (r.layout().bands[size_t(p.band)].type == BandType::Detail)
+            details.push_back(p);
+    QCOMPARE(details.size(), size_t(2));
+    QVERIFY2(details[0].height > 5000, qPrintable(QString::number(details[0].height)));
+    QCOMPARE(details[1].height, 5000);
+    QCOMPARE(details[1].y, details[0].y + details[0].height);
+    // Every wrapped line stays inside the field's width.
+    for (quint32 k = details[0].first; k < details[0].first + details[0].count; ++k)
+        QVERIFY(!(doc.commands[k].flags & Command::Clip));
+}
+
+void TestReport::textThatDoesNotFitIsClipped()
+{
+    if (!haveLiberation())
+        QSKIP("Liberation Sans is not installed");
+    RowsCursor rows({"day", "amount", "note"}, {{"um dia com um nome comprido demais para o campo", 1.0, ""}});
+    RowsCursor totals({"amount"}, {{0}});
+    Report r(loadLayout(fixture("small.json")));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    const Document& doc = r.generate();
+    int clipped = 0, amounts = 0;
+    for (const Command& c : doc.commands) {
+        if (c.kind != Command::Text)
+            continue;
+        if (c.text.startsWith("um dia"))
+            clipped += (c.flags & Command::Clip) ? 1 : 0;
+        if (c.text == "1,00") {
+            ++amounts;
+            QVERIFY(!(c.flags & Command::Clip));
+            // Right-aligned: the text ends at the frame's right edge.
+            QVERIFY(c.x > c.frame.left() && c.x < c.frame.right());
+        }
+    }
+    QCOMPARE(clipped, 2); // group header and detail
+    QCOMPARE(amounts, 1);
+}
+
+void TestReport::beforePrintRunsOnEveryRendering()
+{
+    RowsCursor rows = rowsFor({1});
+    RowsCursor totals({"amount"}, {{0}});
+    Report r(loadLayout(fixture("small.json")));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    int runs = 0;
+    r.beforePrint = [&](Report& rep) { rep.component("title").text = QStringLiteral("Run %1").arg(++runs); };
+    r.setPrintDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6)));
+    r.generate();
+    QVERIFY(r.print());
+    QCOMPARE(runs, 2);
+    QCOMPARE(r.document().pageTexts(0).first(), QString("Run 2"));
+    QVERIFY(r.document().pageTexts(0).contains("04/03/2026 05:06"));
+}
+
+void TestReport::numberFormat_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("grouped") << 1234567.891 << "#,##0.00" << "pt_BR" << "1.234.567,89";
+    QTest::newRow("small") << 0.5 << "#,##0.00" << "pt_BR" << "0,50";
+    QTest::newRow("zero") << 0.0 << "#,##0.00" << "pt_BR" << "0,00";
+    QTest::newRow("negative") << -1234.5 << "#,##0.00" << "pt_BR" << "-1.234,50";
+    QTest::newRow("negative rounding to zero") << -0.001 << "#,##0.00" << "pt_BR" << "0,00";
+    QTest::newRow("rounds half up") << 2.675 << "#,##0.00" << "pt_BR" << "2,68";
+    QTest::newRow("no decimals") << 1234.5 << "#,##0" << "pt_BR" << "1.235";
+    QTest::newRow("no grouping") << 1234.5 << "0.000" << "pt_BR" << "1234,500";
+    QTest::newRow("english separators") << 1234.5 << "#,##0.00" << "en_US" << "1,234.50";
+}
+
+void TestReport::numberFormat()
+{
+    QFETCH(double, value);
+    QFETCH(QString, picture);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QCOMPARE(formatNumber(value, picture, QLocale(locale)), text);
+}
+
+void TestReport::dateFormat_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("date and time") << "dd/mm/yyyy hh:nn" << "dd/MM/yyyy HH:mm";
+    QTest::newRow("minutes after hours") << "hh:mm:ss" << "HH:mm:ss";
+    QTest::newRow("date") << "dd/mm/yyyy" << "dd/MM/yyyy";
+}
+
+void TestReport::dateFormat()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, qt);
+    QCOMPARE(qtDateFormat(picture), qt);
+}
+
+void TestReport::badLayouts_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not json") << QByteArray("{") << "layout:";
+    QTest::newRow("unknown key") << QByteArray(R"({"pages": {}})") << "unknown key \"pages\"";
+    QTest::newRow("unknown band") << QByteArray(R"({"bands": [{"type": "title"}]})") << "unknown value \"title\"";
+    QTest::newRow("unknown group") << QByteArray(R"({"bands": [{"type": "groupHeader", "group": "g"}]})")
+                                   << "unknown group \"g\"";
+    QTest::newRow("band order") << QByteArray(R"({"bands": [{"type": "summary"}, {"type": "detail"}]})")
+                                << "page order";
+    QTest::newRow("bad font") << QByteArray(R"({"bands": [{"type": "detail", "components": [
+        {"name": "x", "type": "label", "rect": [0, 0, 1, 1], "font": "Arial bold"}]}]})") << "bad font";
+    QTest::newRow("rect") << QByteArray(R"({"bands": [{"type": "detail", "components": [
+        {"name": "x", "type": "label", "rect": [0, 0, 1]}]}]})") << "rect";
+    QTest::newRow("field without pipeline") << QByteArray(R"({"bands": [{"type": "detail", "components": [
+        {"name": "x", "type": "field", "field": "f", "rect": [0, 0, 1, 1]}]}]})") << "pipeline";
+}
+
+void TestReport::badLayouts()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, message);
+    try {
+        parseLayout(json);
+        QFAIL("no error");
+    } catch (const LayoutError& e) {
+        QVERIFY2(QString::fromStdString(e.what()).contains(message), e.what());
+    }
+}
+
+void TestReport::missingPipelineIsAnError()
+{
+    Report r(loadLayout(fixture("small.json")));
+    RowsCursor rows = rowsFor({1});
+    r.setPipeline("rows", &rows);
+    QVERIFY_THROWS_EXCEPTION(ReportError, r.generate());
+    RowsCursor wrong({"other"}, {{1}});
+    r.setPipeline("totals", &wrong);
+    QVERIFY_THROWS_EXCEPTION(ReportError, r.generate());
+}
+
+void TestReport::pdfDevice()
+{
+    QTemporaryDir dir;
+    RowsCursor rows = rowsFor({10, 10, 10});
+    RowsCursor totals({"amount"}, {{0}});
+    Report r(loadLayout(fixture("small.json")));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    r.setDeviceType("PDFFile");
+    r.setShowPrintDialog(false);
+    r.setFileName(dir.filePath("out.pdf"));
+    QVERIFY(r.print());
+    QCOMPARE(pdfPages(dir.filePath("out.pdf")), 3);
+    QVERIFY_THROWS_EXCEPTION(ReportError, r.setDeviceType("Fax"));
+}
+
+void TestReport::printerDevice()
+{
+    QTemporaryDir dir;
+    RowsCursor rows = rowsFor({10, 10});
+    RowsCursor totals({"amount"}, {{0}});
+    Report r(loadLayout(fixture("small.json")));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    r.setDeviceType("Printer");
+    int runs = 0;
+    r.beforePrint = [&](Report&) { ++runs; };
+
+    auto* cancel = new zui::ScriptedDialogs;
+    zui::DialogService::install(std::unique_ptr<zui::DialogService>(cancel));
+    QVERIFY(!r.print());
+    QCOMPARE(cancel->printCalls, 1);
+    QCOMPARE(runs, 0);
+
+    auto* accept = new PrintToFile;
+    accept->path = dir.filePath("printed.pdf");
+    zui::DialogService::install(std::unique_ptr<zui::DialogService>(accept));
+    QVERIFY(r.print());
+    QVERIFY(accept->allowed);
+    QCOMPARE(runs, 1);
+    QCOMPARE(pdfPages(accept->path), 2);
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"

@@ -1,0 +1,215 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "NumEdit.h"
+#include "U_Preview.h"
+#include "dialogs.h"
+#include "reportviewer.h"
+#include "zreport.h"
+
+namespace {
+
+// A4 pages of 33 numbered lines: 150 lines make 5 pages.
+const char* kLayout = R"({
+  "name": "Lines",
+  "page": {"paper": "A4", "width": 210079, "height": 297127, "margins": [6350, 6350, 6350, 6350]},
+  "output": {"printDialog": true, "allowPrintToFile": true},
+  "pipelines": ["rows"], "mainPipeline": "rows",
+  "bands": [
+    {"type": "header", "height": 10000, "components": [
+      {"name": "title", "type": "label", "text": "Linhas", "font": "Arial 12 bold", "rect": [0, 0, 100000, 8000]}]},
+    {"type": "detail", "height": 8000, "components": [
+      {"name": "n", "type": "field", "field": "n", "format": "#,##0", "font": "Arial 8", "rect": [0, 1000, 40000, 5000]}]},
+    {"type": "footer", "height": 5000, "components": [
+      {"name": "pages", "type": "variable", "variable": "pageCount", "font": "Arial 8", "rect": [0, 0, 20000, 4000]}]}
+  ]})";
+
+struct Fixture {
+    zrep::RowsCursor rows;
+    zrep::Report report;
+    TF_Preview preview;
+    int renders = 0;
+    Fixture() : report(zrep::parseLayout(kLayout))
+    {
+        rows = zrep::RowsCursor({"n"}, {});
+        for (int i = 1; i <= 150; ++i)
+            rows.append({i});
+        report.setPipeline("rows", &rows);
+        report.beforePrint = [this](zrep::Report&) { ++renders; };
+        preview.attach(&report);
+        preview.resize(800, 600);
+    }
+    bool open()
+    {
+        preview.show();
+        preview.activateWindow();
+        return QTest::qWaitForWindowActive(&preview) && QTest::qWaitFor([this] { return preview.Executed; });
+    }
+    QScrollBar* v() { return preview.ppViewer1->verticalScrollBar(); }
+    int page() { return preview.ppViewer1->absolutePageNo(); }
+};
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void cleanup() { zui::DialogService::install(nullptr); }
+
+    void executeRendersOnce();
+    void pageKeys_data();
+    void pageKeys();
+    void pageBoxAndButtons();
+    void zoom_data();
+    void zoom();
+    void shortcuts();
+};
+
+void TestPreview::executeRendersOnce()
+{
+    Fixture f;
+    int pagesSeen = 0;
+    QTimer::singleShot(0, &f.preview, [&] {
+        QTest::qWaitFor([&] { return f.preview.Executed; });
+        pagesSeen = f.preview.ppViewer1->pageCount();
+        // Focus away from the page box and back: no second rendering.
+        f.preview.ComboBoxZoom->setFocus();
+        f.preview.NumEdit1->setFocus();
+        f.preview.close();
+    });
+    f.preview.Execute(&f.report);
+    QCOMPARE(pagesSeen, 5);
+    QCOMPARE(f.renders, 1);
+    QCOMPARE(f.preview.windowTitle(), QString("Visualização"));
+    QCOMPARE(f.preview.L_Status->text(), QString("Página 1 de 5"));
+    QCOMPARE(f.preview.ComboBoxZoom->currentIndex(), 0);
+}
+
+void TestPreview::pageKeys_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("pos"); // -1: bottom of the page
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("pageAfter");
+    QTest::addColumn<int>("posAfter");
+
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("page down at the bottom: next page, top") << 2 << -1 << int(Qt::Key_PageDown) << 0 << 3 << 0;
+    QTest::newRow("page down inside the page") << 2 << 100 << int(Qt::Key_PageDown) << 0 << 2 << 300;
+    QTest::newRow("page up at the top: previous page, bottom") << 3 << 0 << int(Qt::Key_PageUp) << 0 << 2 << -1;
+    QTest::newRow("page up inside the page") << 3 << 300 << int(Qt::Key_PageUp) << 0 << 3 << 100;
+    QTest::newRow("page up on the first page") << 1 << 0 << int(Qt::Key_PageUp) << 0 << 1 << -1;
+    QTest::newRow("ctrl home: first page") << 3 << 100 << int(Qt::Key_Home) << ctrl << 1 << 100;
+    QTest::newRow("ctrl shift home: top only") << 3 << 100 << int(Qt::Key_Home) << int(ctrl | Qt::ShiftModifier) << 3 << 0;
+    QTest::newRow("home: top") << 3 << 100 << int(Qt::Key_Home) << 0 << 3 << 0;
+    QTest::newRow("ctrl end: last page") << 1 << 0 << int(Qt::Key_End) << ctrl << 5 << 0;
+    QTest::newRow("end: bottom") << 1 << 0 << int(Qt::Key_End) << 0 << 1 << -1;
+    QTest::newRow("down: one line") << 1 << 0 << int(Qt::Key_Down) << 0 << 1 << 20;
+    QTest::newRow("up: one line") << 1 << 100 << int(Qt::Key_Up) << 0 << 1 << 80;
+}
+
+void TestPreview::pageKeys()
+{
+    QFETCH(int, page);
+    QFETCH(int, pos);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, pageAfter);
+    QFETCH(int, posAfter);
+
+    Fixture f;
+    QVERIFY(f.open());
+    f.preview.ComboBoxZoom->setCurrentText("Tamanho Normal");
+    QVERIFY(f.v()->maximum() > 400); // a page taller than the view
+    f.preview.ppViewer1->gotoPage(page);
+    f.v()->setValue(pos < 0 ? f.v()->maximum() : pos);
+    QTest::keyClick(f.preview.NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(f.page(), pageAfter);
+    QCOMPARE(f.v()->value(), posAfter < 0 ? f.v()->maximum() : posAfter);
+    QCOMPARE(f.preview.NumEdit1->Value(), double(pageAfter));
+}
+
+void TestPreview::pageBoxAndButtons()
+{
+    Fixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.preview.NumEdit1->hasFocus());
+    QTest::keyClicks(f.preview.NumEdit1, "4");
+    QTest::keyClick(f.preview.NumEdit1, Qt::Key_Return);
+    QCOMPARE(f.page(), 4);
+    QCOMPARE(f.preview.NumEdit1->Value(), 4.0);
+
+    const QList<QPair<QToolButton*, int>> steps {{f.preview.SpeedButton5, 5}, {f.preview.SpeedButton5, 5},
+                                                 {f.preview.SpeedButton4, 4}, {f.preview.SpeedButton3, 1},
+                                                 {f.preview.SpeedButton4, 1}, {f.preview.SpeedButton6, 5}};
+    for (const auto& [button, expected] : steps) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(f.page(), expected);
+        QCOMPARE(f.preview.NumEdit1->Value(), double(expected));
+    }
+    // A page beyond the report goes to its last page.
+    f.preview.NumEdit1->setFocus();
+    QTest::keyClicks(f.preview.NumEdit1, "9");
+    QTest::keyClick(f.preview.NumEdit1, Qt::Key_Return);
+    QCOMPARE(f.page(), 5);
+    QCOMPARE(f.renders, 1);
+}
+
+void TestPreview::zoom_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("percent"); // 0: fitted
+    using Z = zrep::ReportViewer::ZoomSetting;
+    QTest::newRow("whole page") << "Página Inteira" << int(Z::WholePage) << 0;
+    QTest::newRow("normal size") << "Tamanho Normal" << int(Z::Percentage) << 100;
+    QTest::newRow("page width") << "Largura da Página" << int(Z::PageWidth) << 0;
+    QTest::newRow("10%") << "10%" << int(Z::Percentage) << 10;
+    QTest::newRow("150%") << "150%" << int(Z::Percentage) << 150;
+}
+
+void TestPreview::zoom()
+{
+    QFETCH(QString, item);
+    QFETCH(int, setting);
+    QFETCH(int, percent);
+    Fixture f;
+    QVERIFY(f.open());
+    QCOMPARE(f.preview.ComboBoxZoom->count(), 9);
+    f.preview.ComboBoxZoom->setFocus();
+    if (item == f.preview.ComboBoxZoom->currentText())
+        f.preview.ComboBoxZoom->setCurrentIndex(2); // make the choice a change
+    f.preview.ComboBoxZoom->setCurrentText(item);
+    QCOMPARE(int(f.preview.ppViewer1->zoomSetting()), setting);
+    if (percent)
+        QCOMPARE(f.preview.ppViewer1->zoomPercentage(), percent);
+    QVERIFY(f.preview.NumEdit1->hasFocus());
+    if (setting == int(zrep::ReportViewer::ZoomSetting::WholePage))
+        QCOMPARE(f.v()->maximum(), 0); // the whole page fits
+}
+
+void TestPreview::shortcuts()
+{
+    auto* dialogs = new zui::ScriptedDialogs;
+    zui::DialogService::install(std::unique_ptr<zui::DialogService>(dialogs));
+    Fixture f;
+    QVERIFY(f.open());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(f.preview.ComboBoxZoom->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(f.preview.NumEdit1->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(dialogs->printCalls, 1); // the print dialog of the report, answered with cancel
+    QCOMPARE(f.renders, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!f.preview.isVisible());
+}
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
