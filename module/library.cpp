@@ -7,6 +7,7 @@
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "SessionQueries.h"
 #include "application.h"
+#include "bindings.h"
 #include "dialogs.h"
 #include "hostsupport.h"
 #include "session_handoff.h"
@@ -58,6 +59,7 @@ zapp::Application& application()
 // the application, in that order.
 void registerServicesAndCreateDialogs(zapp::Application&)
 {
+    registerAllBindings();
 }
 
 // The exception event that DBSync binds: the error dialog's Translate once it

@@ -4,6 +4,8 @@
 // entry point, and the module's lifecycle. The module answers its dialogs
 // from a script (ZID050_DIALOGS=scripted) and shows what it was asked, its
 // language and its parameters through Qt properties of its objects.
+#include <QVariant> // hostsupport.h takes a QVariantList
+
 #include "hostsupport.h"
 #include "testdb.h"
 #include "zdb.h"
