@@ -13,6 +13,7 @@ private slots:
     void moduleCreatesAndRemovesItsApplication()
     {
         QVERIFY(!QCoreApplication::instance());
+        qputenv("ZID050_DIALOGS", "scripted");
         QLibrary library(QStringLiteral(ZID050_LIBRARY));
         QVERIFY2(library.load(), qPrintable(library.errorString()));
         QVERIFY(qobject_cast<QApplication*>(QCoreApplication::instance()));
