@@ -23,6 +23,7 @@ namespace {
 struct ConnectionState {
     qint64 sessionId = 0;
     std::optional<double> company;
+    std::optional<qint64> clockOffset; // seconds; the database's setting when unset
     NlsSettings nls;
 };
 
@@ -100,11 +101,34 @@ void fnSessionId(sqlite3_context* ctx, int, sqlite3_value**)
 
 void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const auto offset = setting(ctx, "CLOCK_OFFSET_SECONDS");
-    if (!offset)
-        return;
-    const QDateTime now = QDateTime::currentDateTime().addSecs(offset->toLongLong());
+    qint64 seconds = 0;
+    if (const auto& own = state(ctx).clockOffset) {
+        seconds = *own;
+    } else {
+        const auto offset = setting(ctx, "CLOCK_OFFSET_SECONDS");
+        if (!offset)
+            return;
+        seconds = offset->toLongLong();
+    }
+    const QDateTime now = QDateTime::currentDateTime().addSecs(seconds);
     resultText(ctx, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// A procedure that sets one item of the session's state; NULL clears it.
+template <typename T>
+void setState(sqlite3_context* ctx, std::optional<T>& item, sqlite3_value* v, T (*read)(sqlite3_value*))
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        item.reset();
+    else
+        item = read(v);
+    sqlite3_result_null(ctx);
+}
+
+void fnSetClockOffset(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    setState<qint64>(ctx, state(ctx).clockOffset, argv[0],
+                     [](sqlite3_value* v) { return qint64(sqlite3_value_int64(v)); });
 }
 
 void fnUser(sqlite3_context* ctx, int, sqlite3_value**)
@@ -141,12 +165,7 @@ void fnSetNls(sqlite3_context* ctx, int, sqlite3_value**)
 
 void fnSetEmpresa(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto& company = state(ctx).company;
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        company.reset();
-    else
-        company = sqlite3_value_double(argv[0]);
-    sqlite3_result_null(ctx);
+    setState<double>(ctx, state(ctx).company, argv[0], sqlite3_value_double);
 }
 
 void fnGetEmpresa(sqlite3_context* ctx, int, sqlite3_value**)
@@ -261,6 +280,7 @@ void installSqliteFunctions(QSqlDatabase& db)
         int flags;
     } functions[] = {
         {"sysdate", 0, fnSysdate, 0},
+        {"set_clock_offset", 1, fnSetClockOffset, SQLITE_DIRECTONLY},
         {"user", 0, fnUser, 0},
         {"set_role", 2, fnSetRole, SQLITE_DIRECTONLY},
         {"set_nls_parameters", 0, fnSetNls, SQLITE_DIRECTONLY},

@@ -251,15 +251,25 @@ private slots:
         const QString sql = backend == Backend::PostgreSQL
                                 ? QStringLiteral("SELECT to_char(varko.sysdate(), 'YYYY-MM-DD HH24:MI:SS')")
                                 : QStringLiteral("SELECT sysdate()");
-        auto shift = [&] {
-            const QDateTime server = QDateTime::fromString(value(db, sql).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        auto shift = [&](QSqlDatabase& on) {
+            const QDateTime server = QDateTime::fromString(value(on, sql).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             return QDateTime::currentDateTime().secsTo(server);
         };
-        QVERIFY(qAbs(shift()) <= 2);
+        QVERIFY(qAbs(shift(db)) <= 2);
         demo(backend).setClockOffset(3 * 3600);
-        const qint64 shifted = shift();
+        const qint64 shifted = shift(db);
         demo(backend).setClockOffset(0);
         QVERIFY2(qAbs(shifted - 3 * 3600) <= 2, qPrintable(QString::number(shifted)));
+
+        // A session's own shift wins over the database's and stays in that session.
+        QSqlDatabase other = connect(backend);
+        TestDatabase::setClockOffset(db, -3 * 3600);
+        demo(backend).setClockOffset(600);
+        const qint64 own = shift(db);
+        const qint64 others = shift(other);
+        demo(backend).setClockOffset(0);
+        QVERIFY2(qAbs(own + 3 * 3600) <= 2, qPrintable(QString::number(own)));
+        QVERIFY2(qAbs(others - 600) <= 2, qPrintable(QString::number(others)));
     }
 
     // Oracle's one-row table and session user, as the session queries read them.

@@ -158,6 +158,14 @@ void TestDatabase::setClockOffset(qint64 seconds)
     });
 }
 
+void TestDatabase::setClockOffset(QSqlDatabase& connection, qint64 seconds)
+{
+    hostdb::execWith(connection, zdb::dialectOf(connection) == zdb::Dialect::PostgreSQL
+                                     ? QStringLiteral("SELECT varko.set_clock_offset(?)")
+                                     : QStringLiteral("SELECT set_clock_offset(?)"),
+                     {seconds});
+}
+
 void addBackendColumn()
 {
     QTest::addColumn<Backend>("backend");

@@ -40,6 +40,8 @@ public:
     // Shifts the server clock (sysdate) by the given seconds, for every
     // connection of this database.
     void setClockOffset(qint64 seconds);
+    // Shifts it for one connection only (a host connection of any test database).
+    static void setClockOffset(QSqlDatabase& connection, qint64 seconds);
 
 private:
     TestDatabase() = default;

@@ -12,7 +12,8 @@
 --                      -> SELECT varko_fis.pkg_inconsistencia_contabil_grava_inconsistencia()
 --   VARKO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia
 --                      -> SELECT varko_fis.pkg_inconsistencia_contabil_zera_inconsistencia()
---   SYSDATE                                 -> varko.sysdate()
+--   SYSDATE                                 -> varko.sysdate() (shifted: varko.set_clock_offset(s)
+--                                              for the session, CLOCK_OFFSET_SECONDS for all)
 --   USER                                    -> upper(session_user)
 --   to_char(date [, fmt])                   -> varko.to_char(date [, fmt]) (session date format, DY names)
 --   to_char(number, fmt)                    -> varko.to_char(number, fmt) (overflow as Oracle: all '#')
@@ -137,10 +138,20 @@ CREATE TABLE varko_fis.inconsistencia_pendente (
     descricao_erro varchar(4000)
 );
 
+-- The server clock: the session's own shift when it set one
+-- (varko.set_clock_offset), else the database's setting.
 CREATE FUNCTION varko.sysdate() RETURNS timestamp LANGUAGE sql VOLATILE AS $$
     SELECT date_trunc('second', clock_timestamp())::timestamp
-         + make_interval(secs => coalesce((SELECT value::integer FROM varko.host_setting
+         + make_interval(secs => coalesce(nullif(current_setting('varko.clock_offset', true), '')::integer,
+                                          (SELECT value::integer FROM varko.host_setting
                                             WHERE name = 'CLOCK_OFFSET_SECONDS'), 0))
+$$;
+
+-- Shifts the clock of this session only; NULL returns to the database's setting.
+CREATE FUNCTION varko.set_clock_offset(p_segundos integer) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM set_config('varko.clock_offset', coalesce(p_segundos::text, ''), false);
+END
 $$;
 
 CREATE FUNCTION varko.check_role_password(p_role text, p_password text) RETURNS boolean

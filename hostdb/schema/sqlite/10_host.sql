@@ -14,6 +14,7 @@
 --   VARKO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia
 --                                   -> pkg_inconsistencia_contabil_zera_inconsistencia()
 --   SYSDATE, USER                                 -> sysdate(), user()
+--   (the clock shift of one session: set_clock_offset(seconds); of all: CLOCK_OFFSET_SECONDS)
 --   to_char(date [, fmt]) with the session's date format and day names (DY),
 --   to_char(number, fmt) with Oracle's digit masks ('09', '999G990D00').
 -- Functions return text dates as 'YYYY-MM-DD HH:MM:SS', the form dates are stored in.
