@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
@@ -428,6 +429,39 @@ private slots:
         }
         QCOMPARE(Module::messages(), QStringList());
         m.libExit();
+    }
+
+    // The reference host runs the whole sequence; its own "*BDE*" rows go,
+    // every other row of the session table stays.
+    void windowCommand_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void windowCommand()
+    {
+        ZID_FETCH_BACKEND(backend);
+        auto db = testdb::TestDatabase::create(backend, true);
+        QSqlDatabase connection = db->open(QStringLiteral("window_check"));
+        auto rows = [&] {
+            QSqlQuery q(connection);
+            q.exec(QStringLiteral("select session_id, name, c_value from varko.varko_session_data order by id"));
+            QStringList all;
+            while (q.next())
+                all << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
+                           + q.value(2).toString();
+            return all;
+        };
+        const QStringList before = rows();
+        QVERIFY(before.join(QLatin1Char(',')).contains(QLatin1String("*BDE*"))); // another session's rows
+
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(ZID050_HOST), {QStringLiteral("window"), QStringLiteral("--db"), db->url(),
+                                                  QStringLiteral("--company"), QStringLiteral("2"),
+                                                  QStringLiteral("--language"), QStringLiteral("3"),
+                                                  QStringLiteral("--non-modal")});
+        QVERIFY(host.waitForFinished(60000));
+        QVERIFY2(host.exitCode() == 0, host.readAllStandardError().constData());
+        QCOMPARE(rows(), before);
     }
 };
 
