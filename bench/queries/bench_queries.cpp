@@ -1,0 +1,204 @@
+// Times the report's four statements on the large demo plant and on one with
+// half its days, on SQLite and PostgreSQL, against the floor: reading every
+// row of every table the analytic statement reads.
+//
+//   bench_queries [--pg postgresql://USER@HOST:PORT/postgres] [--dir FOLDER] [--runs N]
+//
+// Without --pg, ZID_TEST_PG names the server; without either, SQLite only.
+
+#include "hostdb.h"
+#include "hostsupport.h"
+#include "report_demo.h"
+#include "statements.h"
+#include "zdb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const char* const kTables[] = {
+    "varko_pec.alcada_compra_diaria", "varko_pec.ordem_compra_gado", "varko_pec.forma_pagamento_ordem_compra",
+    "varko_pec.item_ordem_compra_gado", "varko_pec.lote_abate", "varko_pec.recebimento_gado",
+    "varko_pec.item_recebimento_gado", "varko_pec.lote_abate_curral", "varko_pec.acerto", "varko_pec.acerto_lote",
+    "varko_pec.carcaca_pesagem", "varko_pec.acerto_forma_pagamento", "varko_pec.acerto_nota_fiscal",
+    "varko_ven.entidade", "varko_fin.titulo_pagar", "varko_fin.pagamento_titulo", "varko_fin.conversao_titulo_pagar",
+    "varko_fin.item_conversao_pagar", "varko_mat.fornecedor", "varko_mat.vencimentos_nota"};
+
+QTextStream out(stdout);
+
+// Best of several runs, in milliseconds.
+double best(int runs, const std::function<void()>& body)
+{
+    double ms = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        body();
+        ms = std::min(ms, t.nsecsElapsed() / 1e6);
+    }
+    return ms;
+}
+
+// A new host database with the report's data of the plan; returns its URL.
+QString createDatabase(const QString& pgServer, const QString& folder, const QString& name,
+                       const hostdb::ReportDemoPlan& plan)
+{
+    QString url;
+    if (pgServer.isEmpty()) {
+        const QString dir = folder + u'/' + name;
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        for (const QString& schema : hostdb::schemaNames()) {
+            QFile f(dir + u'/' + schema + QLatin1String(".db"));
+            f.open(QIODevice::WriteOnly);
+        }
+        url = QStringLiteral("sqlite:") + dir;
+    } else {
+        {
+            QSqlDatabase admin = zdb::openConnection(pgServer, QStringLiteral("bench-admin"));
+            QSqlQuery q(admin);
+            for (const QString& sql : {QStringLiteral("DROP DATABASE IF EXISTS %1"), QStringLiteral("CREATE DATABASE %1")})
+                if (!q.exec(sql.arg(name)))
+                    throw zdb::DbError(q.lastError().text());
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+        url = pgServer.left(pgServer.lastIndexOf(u'/') + 1) + name;
+    }
+    {
+        QSqlDatabase db = zdb::openConnection(url, QStringLiteral("bench-create"));
+        hostdb::createSchema(db);
+        hostdb::inTransaction(db, [&] { hostdb::generateReportDemo(db, plan, 1); });
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-create"));
+    return url;
+}
+
+struct Figures {
+    double statements[4];
+    double floor;
+    qint64 rows;
+    int analyticRows;
+};
+
+Figures measure(const QString& url, const hostdb::ReportDemoPlan& plan, int runs)
+{
+    Figures f{};
+    zdb::Database database(QStringLiteral("Data_Base"));
+    database.setDriverName(url);
+    database.afterConnect = [](zdb::Database& d) {
+        QSqlDatabase c = d.connection();
+        hostdb::setNlsParameters(c);
+    };
+    const char* ids[] = {"Q_empresa", "Q_Sintetico", "Q_TotalGeral", "Q_Analitico"};
+    for (int i = 0; i < 4; ++i) {
+        f.statements[i] = best(runs, [&] {
+            zdb::Query q(QStringLiteral("Data_Base"));
+            q.setStatement(QLatin1String(ids[i]));
+            if (i > 0) {
+                q.paramByName(QStringLiteral("codigo_empresa")).setFloat(1);
+                q.paramByName(QStringLiteral("data_inicial")).setDate(plan.firstDay);
+                q.paramByName(QStringLiteral("data_final")).setDate(plan.firstDay.addDays(plan.days + 45));
+            }
+            q.open();
+            if (i == 3)
+                f.analyticRows = q.recordCount();
+        });
+    }
+    f.floor = best(runs, [&] {
+        QSqlDatabase db = database.connection();
+        f.rows = 0;
+        for (const char* table : kTables) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT * FROM ") + QLatin1String(table)))
+                throw zdb::DbError(q.lastError().text());
+            const int columns = q.record().count();
+            while (q.next()) {
+                for (int c = 0; c < columns; ++c)
+                    q.value(c);
+                ++f.rows;
+            }
+        }
+    });
+    database.close();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString pg = qEnvironmentVariable("ZID_TEST_PG");
+    QString folder = QDir::tempPath() + QLatin1String("/zid050-bench");
+    int runs = 3;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--pg")) pg = args[i + 1];
+        else if (args[i] == QLatin1String("--dir")) folder = args[i + 1];
+        else if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
+    }
+    try {
+        reports::loadStatements();
+        hostdb::installOpenHook();
+        const hostdb::ReportDemoPlan full = hostdb::ReportDemoPlan::forSize(hostdb::DemoSize::Large);
+        hostdb::ReportDemoPlan half = full;
+        half.days = full.days / 2;
+        const qint64 tail = full.asOf.daysTo(full.firstDay.addDays(full.days - 1));
+        half.asOf = half.firstDay.addDays(half.days - 1 - tail);
+
+        out << "backend     data  rows     empresa  sintetico  totalgeral  analitico (rows)   floor   analitico/floor\n";
+        QStringList servers{QString()};
+        if (!pg.isEmpty())
+            servers << pg;
+        for (const QString& server : servers) {
+            const bool usePg = !server.isEmpty();
+            Figures figures[2];
+            for (int size = 0; size < 2; ++size) {
+                const hostdb::ReportDemoPlan& plan = size ? full : half;
+                const QString name = QStringLiteral("zid_bench_%1").arg(size ? QLatin1String("full") : QLatin1String("half"));
+                QElapsedTimer t;
+                t.start();
+                const QString url = createDatabase(server, folder, name, plan);
+                const double created = t.elapsed() / 1000.0;
+                Figures& f = figures[size];
+                f = measure(url, plan, runs);
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10   (created in %11 s)\n")
+                           .arg(usePg ? QLatin1String("postgresql") : QLatin1String("sqlite    "))
+                           .arg(size ? QLatin1String("full") : QLatin1String("half"))
+                           .arg(f.rows, 8)
+                           .arg(f.statements[0], 8, 'f', 1)
+                           .arg(f.statements[1], 10, 'f', 1)
+                           .arg(f.statements[2], 11, 'f', 1)
+                           .arg(f.statements[3], 10, 'f', 1)
+                           .arg(QStringLiteral("(%1)").arg(f.analyticRows), 7)
+                           .arg(f.floor, 7, 'f', 1)
+                           .arg(f.statements[3] / f.floor, 8, 'f', 2)
+                           .arg(created, 0, 'f', 1);
+                out.flush();
+            }
+            out << QStringLiteral("%1 growth half -> full: rows x%2, analitico x%3, floor x%4\n")
+                       .arg(usePg ? QLatin1String("postgresql") : QLatin1String("sqlite    "))
+                       .arg(double(figures[1].rows) / figures[0].rows, 0, 'f', 2)
+                       .arg(figures[1].statements[3] / figures[0].statements[3], 0, 'f', 2)
+                       .arg(figures[1].floor / figures[0].floor, 0, 'f', 2);
+            out.flush();
+        }
+    } catch (const zdb::DbError& e) {
+        QTextStream(stderr) << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}

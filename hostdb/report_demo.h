@@ -1,0 +1,30 @@
+#pragma once
+// Demo data of report ZID050 with an explicit plan, for benchmarks that need
+// several volumes of the same plant.
+
+#include "hostdb.h"
+
+#include <QDate>
+
+namespace hostdb {
+
+struct ReportDemoPlan {
+    QDate firstDay;        // first purchase day
+    int days = 0;          // purchase days; the daily rows run on while installments fall due
+    int ordersPerDay = 0;  // purchase orders a day of the main company (the second buys a quarter)
+    int ranchers = 0;
+    QDate asOf;            // what happened up to this day is settled, invoiced and paid
+    static ReportDemoPlan forSize(DemoSize size);
+};
+
+void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 seed);
+
+// Sets a host connection's date format and language the way the suite's
+// sessions run (dd/mm/yyyy, Portuguese day names), as the host does before
+// it hands its connection to a module.
+void setNlsParameters(QSqlDatabase& db);
+
+// The two companies that buy cattle in the demo.
+inline constexpr int kReportDemoCompanies[] = {1, 2};
+
+} // namespace hostdb
