@@ -93,38 +93,46 @@ int runOne(int rows, const QString& keep)
     report.setPipeline(QStringLiteral("ppDBPipelineTotalGeral"), &totals);
     report.beforePrint = [](zrep::Report& r) { bench::fillHeader(r); };
 
+    // The machine is shared: each figure is the best of a few runs.
+    constexpr int kRuns = 3;
+    double paginate = 1e9, pdf = 1e9, floor = 1e9, full = 1e9;
+    long enginePeak = 0;
+    const zrep::Document& doc = report.document();
     QElapsedTimer t;
-    t.start();
-    const zrep::Document& doc = report.generate();
-    const double paginate = t.nsecsElapsed() / 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        t.start();
+        report.generate();
+        paginate = std::min(paginate, t.nsecsElapsed() / 1e9);
 
-    // Writing the PDF from the generated pages (what the floor compares with).
-    t.restart();
-    {
-        QPdfWriter writer(dir.filePath("engine.pdf"));
-        writer.setResolution(1200);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter p(&writer);
-        for (int pg = 0; pg < doc.pageCount(); ++pg) {
-            if (pg)
-                writer.newPage();
-            zrep::renderPage(p, doc, pg);
+        // Writing the PDF from the generated pages (what the floor compares with).
+        t.restart();
+        {
+            QPdfWriter writer(dir.filePath("engine.pdf"));
+            writer.setResolution(1200);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            QPainter p(&writer);
+            for (int pg = 0; pg < doc.pageCount(); ++pg) {
+                if (pg)
+                    writer.newPage();
+                zrep::renderPage(p, doc, pg);
+            }
         }
+        pdf = std::min(pdf, t.nsecsElapsed() / 1e9);
+        if (run == 0)
+            enginePeak = peakKb();
+
+        floor = std::min(floor, floorSeconds(doc, dir.filePath("floor.pdf")));
+
+        // The whole device path as a report window uses it: before-print,
+        // pagination and writing.
+        t.restart();
+        report.setDeviceType(QStringLiteral("PDFFile"));
+        report.setShowPrintDialog(false);
+        report.setFileName(dir.filePath("full.pdf"));
+        report.print();
+        full = std::min(full, t.nsecsElapsed() / 1e9);
     }
-    const double pdf = t.nsecsElapsed() / 1e9;
-    const long enginePeak = peakKb();
-
-    const double floor = floorSeconds(doc, dir.filePath("floor.pdf"));
-
-    // The whole device path as a report window uses it: before-print,
-    // pagination and writing.
-    t.restart();
-    report.setDeviceType(QStringLiteral("PDFFile"));
-    report.setShowPrintDialog(false);
-    report.setFileName(dir.filePath("full.pdf"));
-    report.print();
-    const double full = t.nsecsElapsed() / 1e9;
     if (!keep.isEmpty()) {
         QFile::remove(keep);
         QFile::copy(dir.filePath("full.pdf"), keep);

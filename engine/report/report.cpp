@@ -105,6 +105,7 @@ private:
         BandRun* footer = nullptr;
         QString key;
         int headerInstance = -1;
+        std::vector<QVariant> lastRow; // footer values of the group's last row
     };
 
     Report& r;
@@ -363,14 +364,15 @@ private:
         return c.height;
     }
 
-    // Lays out one band instance in band coordinates; returns its index in body
-    // or -1 for header/footer (callers read the command range themselves).
-    Instance layoutBand(BandRun& run)
+    // Lays out one band instance in band coordinates. Data fields read their
+    // cursors, or the values kept in row (one per component) when given.
+    Instance layoutBand(BandRun& run, const std::vector<QVariant>* row = nullptr)
     {
         const Band& band = L.bands[size_t(run.index)];
         Instance inst {run.index, band.height, quint32(d.commands.size()), 0};
         int bottom = band.height;
-        for (Bound& b : run.parts) {
+        for (size_t part = 0; part < run.parts.size(); ++part) {
+            Bound& b = run.parts[part];
             const Component& c = *b.c;
             switch (c.type) {
             case ComponentType::Label:
@@ -380,7 +382,7 @@ private:
                 bottom = std::max(bottom, c.top + layoutText(b, variableText(c), 0));
                 break;
             case ComponentType::DataField: {
-                const QString text = valueText(b.cursor->valueAt(b.fieldIndex), c.format);
+                const QString text = valueText(row ? (*row)[part] : b.cursor->valueAt(b.fieldIndex), c.format);
                 quint8 flags = 0;
                 if (c.suppressRepeated) {
                     if (b.hasLast && b.last == text)
@@ -451,8 +453,8 @@ private:
                 }
                 body.push_back(layoutBand(*detail));
                 for (GroupRun& g : groups)
-                    if (g.footer && !L.bands[size_t(g.footer->index)].components.empty())
-                        pendingFooter(g);
+                    if (g.footer)
+                        keepFooterValues(g);
                 any = true;
             }
             if (any)
@@ -463,26 +465,23 @@ private:
     }
 
     // Group footers print the values of the group's last row, which the
-    // cursor has left behind by the time the group ends: lay them out ahead.
-    std::map<const GroupRun*, Instance> pending;
-    void pendingFooter(GroupRun& g)
+    // cursor has left behind by the time the group ends: keep them per row.
+    void keepFooterValues(GroupRun& g)
     {
-        pending[&g] = layoutBand(*g.footer);
+        g.lastRow.resize(g.footer->parts.size());
+        for (size_t i = 0; i < g.footer->parts.size(); ++i) {
+            const Bound& b = g.footer->parts[i];
+            if (b.cursor)
+                g.lastRow[i] = b.cursor->valueAt(b.fieldIndex);
+        }
     }
 
     void closeGroups(size_t from)
     {
         for (size_t g = groups.size(); g-- > from;) {
             GroupRun& gr = groups[g];
-            if (gr.footer) {
-                auto it = pending.find(&gr);
-                if (it != pending.end()) {
-                    body.push_back(it->second);
-                    pending.erase(it);
-                } else {
-                    body.push_back(layoutBand(*gr.footer));
-                }
-            }
+            if (gr.footer)
+                body.push_back(layoutBand(*gr.footer, &gr.lastRow));
             if (gr.g->keepTogether && gr.headerInstance >= 0)
                 body[size_t(gr.headerInstance)].groupEnd = int(body.size()) - 1;
             gr.headerInstance = -1;
