@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
@@ -26,6 +27,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
     QFont bold = formFont();
     bold.setBold(true);
     B_Sair->setFont(bold);
+    B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Sair);
     connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
 

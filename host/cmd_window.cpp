@@ -4,7 +4,9 @@
 // loads the library, calls its three entry points in order and unloads it.
 #include "commands.h"
 
-#include "hostdb.h"
+#include <QVariant> // hostsupport.h takes a QVariantList
+
+#include "hostsupport.h"
 #include "zdb.h"
 #include "zid050.h"
 
@@ -57,33 +59,10 @@ Options parseOptions(const QStringList& args)
     return o;
 }
 
-void exec(const QString& databaseName, const QString& sql, const QVariantList& values = {})
-{
-    zdb::Query query(databaseName);
-    query.setText(sql);
-    const QStringList names = query.paramNames();
-    for (int i = 0; i < names.size(); ++i)
-        query.paramByName(names.at(i)).value = values.value(i);
-    query.execSql();
-}
-
-// What the host does after its own login: national-language settings and the
-// user's current company.
-void startHostSession(zdb::Database& host, int company)
-{
-    const bool sqlite = host.dialect() == zdb::Dialect::SQLite;
-    exec(host.databaseName(), sqlite ? QStringLiteral("SELECT set_nls_parameters()")
-                                     : QStringLiteral("SELECT varko.set_nls_parameters()"));
-    exec(host.databaseName(),
-         sqlite ? QStringLiteral("SELECT pkg_varko_set_empresa(:empresa)")
-                : QStringLiteral("SELECT varko.pkg_varko_set_empresa(:empresa)"),
-         {company});
-}
-
 // The session rows the module turns into its connection's parameter list:
 // the host's connection parameters (never its password), the language and
 // the default company.
-void writeSessionRows(zdb::Database& host, const Options& o)
+void writeSessionRows(QSqlDatabase& connection, const Options& o)
 {
     const zdb::ConnectionSpec spec = zdb::ConnectionSpec::parse(o.url);
     const QList<QPair<QString, QString>> rows = {
@@ -94,9 +73,9 @@ void writeSessionRows(zdb::Database& host, const Options& o)
     };
     int position = 0;
     for (const auto& [name, value] : rows)
-        exec(host.databaseName(),
-             QStringLiteral("INSERT INTO varko.varko_session (name, c_value, n_value) VALUES (:name, :value, :pos)"),
-             {QStringLiteral("*BDE*") + name, value, ++position});
+        hostdb::execWith(connection,
+                         QStringLiteral("INSERT INTO varko.varko_session (name, c_value, n_value) VALUES (?, ?, ?)"),
+                         {QStringLiteral("*BDE*") + name, value, ++position});
 }
 
 bool headless()
@@ -143,16 +122,19 @@ int cmdWindow(const QStringList& args)
             << "usage: zid050 window --db URL [--company N] [--language N] [--non-modal]\n";
         return 2;
     }
+    if (!o.nonModal && headless()) {
+        // Nobody could ever close the modal window.
+        err << "zid050 window: the modal report needs a display; use --non-modal\n";
+        return 2;
+    }
     try {
-        zdb::setOpenHook([](QSqlDatabase& db, const zdb::ConnectionSpec& spec) {
-            if (spec.dialect == zdb::Dialect::SQLite)
-                hostdb::installSqliteFunctions(db);
-        });
+        hostdb::installOpenHook();
         zdb::Database host(QStringLiteral("Host"));
         host.setDriverName(o.url);
         const zdb::Handle* handle = host.handle();
-        startHostSession(host, o.company);
-        writeSessionRows(host, o);
+        QSqlDatabase connection = host.connection();
+        hostdb::startHostSession(connection, o.company);
+        writeSessionRows(connection, o);
 
         QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libzid050.so"));
         if (!library.load())

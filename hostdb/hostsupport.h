@@ -4,6 +4,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 #include <functional>
 

@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -103,6 +104,8 @@ void handle(QObject* sender, F&& handler) noexcept
     } catch (const SilentAbort&) {
     } catch (const std::exception& error) {
         handleException(sender, error);
+    } catch (...) {
+        handleException(sender, std::runtime_error("Unknown exception"));
     }
 }
 

@@ -7,8 +7,9 @@
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "SessionQueries.h"
 #include "application.h"
+#include "bindings.h"
 #include "dialogs.h"
-#include "hostdb.h"
+#include "hostsupport.h"
 #include "session_handoff.h"
 #include "statements.h"
 #include "zdb.h"
@@ -58,6 +59,7 @@ zapp::Application& application()
 // the application, in that order.
 void registerServicesAndCreateDialogs(zapp::Application&)
 {
+    registerAllBindings();
 }
 
 // The exception event that DBSync binds: the error dialog's Translate once it
@@ -73,10 +75,7 @@ void loadModule()
     if (qEnvironmentVariable("ZID050_DIALOGS") == QLatin1String("scripted"))
         zui::DialogService::install(std::make_unique<zui::ScriptedDialogs>());
     // Connecting by itself to a SQLite host database needs the host's functions.
-    zdb::setOpenHook([](QSqlDatabase& db, const zdb::ConnectionSpec& spec) {
-        if (spec.dialect == zdb::Dialect::SQLite)
-            hostdb::installSqliteFunctions(db);
-    });
+    hostdb::installOpenHook();
     reports::loadStatements();
 
     g_application = new zapp::Application;

@@ -4,8 +4,10 @@
 //
 //   build/bin/report_bench            all sizes, each in a fresh process
 //   build/bin/report_bench ROWS       one size
+//   build/bin/report_bench ROWS FILE  one size, keeping the engine's PDF as FILE
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <QProcess>
@@ -78,7 +80,7 @@ double floorSeconds(const zrep::Document& doc, const QString& path)
     return t.nsecsElapsed() / 1e9;
 }
 
-int runOne(int rows)
+int runOne(int rows, const QString& keep)
 {
     QTemporaryDir dir;
     const long before = peakKb();
@@ -123,6 +125,10 @@ int runOne(int rows)
     report.setFileName(dir.filePath("full.pdf"));
     report.print();
     const double full = t.nsecsElapsed() / 1e9;
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(dir.filePath("full.pdf"), keep);
+    }
 
     std::printf("%7d rows %5d pages  paginate %7.3f s  pdf %7.3f s  floor %7.3f s  pdf/floor %5.2f  "
                 "paginate+pdf %7.3f s (%5.2f x floor)  peak %6.1f MB (rows %5.1f MB; %6.1f MB with the floor's own text list)\n",
@@ -141,7 +147,7 @@ int main(int argc, char** argv)
     if (argc > 1) {
         QGuiApplication app(argc, argv);
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        return runOne(QString::fromLocal8Bit(argv[1]).toInt());
+        return runOne(QString::fromLocal8Bit(argv[1]).toInt(), argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     }
     QCoreApplication app(argc, argv);
     for (int rows : {1000, 10000, 100000}) {

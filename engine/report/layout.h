@@ -1,7 +1,28 @@
 #pragma once
 // The layout of a banded report as data: page, output settings, pipelines,
 // groups and bands with their components. Loaded from a JSON file per report
-// (see loadLayout); all lengths are thousandths of a millimetre.
+// (see loadLayout); all lengths are thousandths of a millimetre. The file:
+//
+//   {"name": "...",
+//    "page": {"paper": "A4", "width": 210079, "height": 297127, "orientation": "portrait",
+//             "margins": [left, top, right, bottom], "columns": 1, "columnWidth": 197379},
+//    "output": {"device": "Screen|Printer|PDFFile", "jobName": "Report", "fileName": "...",
+//               "printDialog": true, "allowPrintToFile": true},
+//    "pipelines": ["p1", "p2"], "mainPipeline": "p1",
+//    "groups": [{"name": "g", "pipeline": "p1", "field": "day", "format": "", "keepTogether": true}],
+//    "bands": [{"type": "header|groupHeader|detail|groupFooter|summary|footer", "group": "g",
+//               "height": 3969, "canGrow": true, "components": [
+//      {"name": "x", "type": "label|field|box|line|image|variable", "rect": [left, top, width, height],
+//       "text": "...", "font": "Arial 7 bold italic", "color": "#000000", "align": "left|right|center",
+//       "wordWrap": false, "autoSize": false, "pipeline": "p2", "field": "f", "format": "#,##0.00",
+//       "suppressRepeated": false, "outline": true, "fill": "#d7d7d7|silver|none", "weight": 0.75,
+//       "position": "top|bottom|left|right", "image": "file.png",
+//       "variable": "printDateTime|pageCount|pageNumber|pageNumberOfCount"}]}]}
+//
+// A label the layouts do not call "fixed size" is "autoSize": its text is never
+// clipped. Bands come in page order; a field's pipeline defaults to the main one; a
+// variable's "text" is its date picture ("dd/mm/yyyy hh:nn"). Example:
+// bench/report/analytic.json.
 
 #include <QColor>
 #include <QFont>
@@ -37,7 +58,7 @@ struct Component {
     QColor color = Qt::black;
     Align align = Align::Left;
     bool wordWrap = false;
-    bool autoSize = false;    // grows to its text (labels and fields that wrap)
+    bool autoSize = false;    // the frame grows to the text: wider, or taller when wrapping
 
     // Data field
     QString pipeline;

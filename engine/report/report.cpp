@@ -120,7 +120,7 @@ private:
     std::vector<Instance> body;
     QHash<QString, quint16> styleIndex;
     std::vector<QFontMetricsF> metrics;          // per style
-    std::vector<std::array<float, 128>> advances; // per style, ASCII widths for plain numbers
+    std::vector<std::array<float, 128>> advances; // per style, widths of printable ASCII
     int pageNumber = 0, pageCount = 0;
 
     Cursor* cursorFor(const QString& pipeline, const QString& where)
@@ -137,6 +137,9 @@ private:
         for (int i = 0; i < names.size(); ++i)
             if (names[i].compare(field, Qt::CaseInsensitive) == 0)
                 return i;
+        // A closed query knows no fields and reads as empty.
+        if (names.isEmpty())
+            return -1;
         throw ReportError(QStringLiteral("%1: field %2 not found").arg(where, field));
     }
 
@@ -173,9 +176,8 @@ private:
         d.styles.push_back(s);
         metrics.emplace_back(s.font, &measureDevice());
         std::array<float, 128> adv {};
-        for (char ch : QByteArrayLiteral("0123456789.,- "))
-            if (ch)
-                adv[size_t(ch)] = float(metrics.back().horizontalAdvance(QLatin1Char(ch)));
+        for (int ch = 32; ch < 127; ++ch)
+            adv[size_t(ch)] = float(metrics.back().horizontalAdvance(QLatin1Char(char(ch))));
         advances.push_back(adv);
         styleIndex.insert(key, i);
         return i;
@@ -271,18 +273,23 @@ private:
         return {};
     }
 
-    double textWidth(quint16 style, const QString& s) const
+    // Widths from a table of ASCII advances are exact for numbers and dates
+    // (no kerning between digits and separators); for other text they only
+    // tell a text that plainly fits from one that must be measured.
+    double textWidth(quint16 style, const QString& s, bool exact) const
     {
-        // Plain numbers are summed from a table: no kerning between digits.
         const auto& adv = advances[style];
         double w = 0;
+        bool plain = true;
         for (QChar ch : s) {
             const ushort u = ch.unicode();
-            if (u >= 128 || adv[u] == 0)
+            if (u < 32 || u >= 127)
                 return metrics[style].horizontalAdvance(s);
             w += adv[u];
+            plain = plain && ((u >= '0' && u <= '9') || u == '.' || u == ',' || u == '-' || u == '/'
+                              || u == ':' || u == ' ');
         }
-        return w;
+        return plain || !exact ? w : metrics[style].horizontalAdvance(s);
     }
 
     // Lays out a text component; returns the height it needs.
@@ -306,15 +313,25 @@ private:
                 x = c.left + (c.width - width) / 2;
             cmd.x = qint32(std::lround(x));
             cmd.y = qint32(std::lround(top + ascent));
-            if (width > c.width + 1 || top + lineHeight > c.top + c.height + 1)
+            // A single-line auto-sized text widens its frame from its anchor.
+            if (c.autoSize && !c.wordWrap && width > c.width) {
+                const int w = int(std::ceil(width));
+                cmd.frame = QRect(cmd.x, c.top, w, std::max(c.height, int(std::ceil(lineHeight))));
+            } else if (width > c.width + 1 || top + lineHeight > c.top + c.height + 1) {
                 cmd.flags |= Command::Clip;
+            }
             cmd.text = t;
             d.commands.push_back(std::move(cmd));
         };
         if (text.isEmpty())
             return c.height;
         if (!c.wordWrap || c.width <= 0) {
-            push(text, textWidth(b.style, text) * kMicronsPerPixel, c.top);
+            // Left-aligned text needs its width only to know whether it fits.
+            const bool left = c.align == Align::Left;
+            double width = textWidth(b.style, text, !left) * kMicronsPerPixel;
+            if (left && width > c.width * 0.97)
+                width = textWidth(b.style, text, true) * kMicronsPerPixel;
+            push(text, width, c.top);
             return c.height;
         }
         QTextLayout tl(text, c.font, &measureDevice());
@@ -569,7 +586,7 @@ void renderPage(QPainter& painter, const Document& doc, int page)
     const double fx = painter.device()->logicalDpiX() / 25400.0;
     const double fy = painter.device()->logicalDpiY() / 25400.0;
     const PageRecord& rec = doc.pages[size_t(page)];
-    int font = -1, pen = -1;
+    int font = -1; // style whose font and colour the painter holds
     auto rect = [&](const Placement& pl, const QRect& r) {
         return QRectF((pl.x + r.x()) * fx, (pl.y + r.y()) * fy, r.width() * fx, r.height() * fy);
     };
@@ -585,7 +602,7 @@ void renderPage(QPainter& painter, const Document& doc, int page)
                 if (font != c.style) {
                     painter.setFont(s.font);
                     painter.setPen(s.color);
-                    font = pen = c.style;
+                    font = c.style;
                 }
                 const QPointF at((pl.x + c.x) * fx, (pl.y + c.y) * fy);
                 if (c.flags & Command::Clip) {
@@ -605,7 +622,6 @@ void renderPage(QPainter& painter, const Document& doc, int page)
                     painter.setPen(QPen(s.color, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
                 else
                     painter.setPen(Qt::NoPen);
-                pen = -1;
                 font = -1;
                 const QRectF r = rect(pl, c.frame);
                 if (c.kind == Command::Line) {
@@ -624,7 +640,6 @@ void renderPage(QPainter& painter, const Document& doc, int page)
             }
         }
     }
-    (void)pen;
 }
 
 // ---------------------------------------------------------------------------
@@ -676,13 +691,14 @@ bool Report::print(QWidget* parent)
 
 namespace {
 
-QPageSize pageSizeOf(const Document& doc)
+QPageSize pageSizeOf(const PageSetup& page)
 {
-    if (doc.paper.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
+    if (page.paper.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
         return QPageSize(QPageSize::A4);
-    const int w = doc.landscape ? doc.pageHeight : doc.pageWidth;
-    const int h = doc.landscape ? doc.pageWidth : doc.pageHeight;
-    return QPageSize(QSizeF(w / 1000.0, h / 1000.0), QPageSize::Millimeter, doc.paper);
+    // Page sizes are given portrait; the orientation turns them.
+    const int w = std::min(page.width, page.height);
+    const int h = std::max(page.width, page.height);
+    return QPageSize(QSizeF(w / 1000.0, h / 1000.0), QPageSize::Millimeter, page.paper);
 }
 
 } // namespace
@@ -692,11 +708,9 @@ bool Report::printToPrinter(QWidget* parent)
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_layout.output.jobName);
     printer.setFullPage(true);
-    printer.setPageSize(pageSizeOf(m_doc.pages.empty() ? Document {0, 0, m_layout.page.paper, m_layout.page.landscape}
-                                                       : m_doc));
+    printer.setPageSize(pageSizeOf(m_layout.page));
     printer.setPageOrientation(m_layout.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (showPrintDialog()) {
-        printer.setFromTo(1, 0);
         if (!zui::DialogService::instance().print(parent, printer, allowPrintToFile()))
             return false;
     }
@@ -728,8 +742,8 @@ void Report::writePdf(const QString& path)
     writer.setTitle(m_layout.output.jobName);
     writer.setCreator(QStringLiteral("zreport"));
     writer.setResolution(1200);
-    writer.setPageSize(pageSizeOf(m_doc));
-    writer.setPageOrientation(m_doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    writer.setPageSize(pageSizeOf(m_layout.page));
+    writer.setPageOrientation(m_layout.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&writer))

@@ -21,7 +21,15 @@ ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent)
 
 void ReportViewer::setReport(Report* report)
 {
+    if (m_report)
+        disconnect(m_report, nullptr, this, nullptr);
     m_report = report;
+    // Printing the report to its "Screen" device shows the pages here.
+    if (report)
+        connect(report, &Report::pagesReady, this, [this] {
+            m_rendered = true;
+            gotoPage(1);
+        });
     m_rendered = false;
     m_page = 1;
     updateScrollBars();

@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QRect>
 
+#include <deque>
 #include <map>
 
 #include "cursor.h"
@@ -83,7 +84,7 @@ struct Document {
     QString paper;
     bool landscape = false;
     std::vector<Style> styles;
-    std::vector<Command> commands;
+    std::deque<Command> commands; // grows without moving: long reports stay cheap to build
     std::vector<Placement> placements;
     std::vector<PageRecord> pages;
 

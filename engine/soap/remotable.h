@@ -68,7 +68,7 @@ struct ClassDesc : TypeDesc
     const MemberDesc *members;   // the members this class declares
     int count;                   // how many it declares
     int first;                   // index of its first member in the object's store (= inherited count)
-    TRemotable *(*create)();
+    TRemotable *(*create)();     // null for element classes: they are read as their type class
 };
 
 struct ListDesc : TypeDesc

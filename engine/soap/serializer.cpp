@@ -296,27 +296,46 @@ public:
         }
     }
 
-    void writeMembers(const TRemotable &o)
+    // What writing a class's members needs from the registries, looked up once per class and call.
+    struct ClassPlan
     {
-        const ClassDesc &cls = o.remotableClass();
-        // Members in store order, which is declaration order with the inherited ones first.
+        struct Member
+        {
+            int index;
+            const MemberDesc *desc;
+            QString ns, name, item;
+        };
+        QList<Member> members;  // store order: declaration order, inherited members first
+    };
+
+    const ClassPlan &plan(const ClassDesc &cls)
+    {
+        auto it = m_plans.find(&cls);
+        if (it != m_plans.end())
+            return *it;
         QList<const ClassDesc *> chain;
         for (const ClassDesc *c = &cls; c; c = c->base)
             chain.prepend(c);
+        ClassPlan p;
         for (const ClassDesc *c : chain) {
             const QString ns = m_rpc ? QString() : info(c).ns;
             for (int i = 0; i < c->count; ++i) {
-                const int index = c->first + i;
-                if (!o.memberStored(index))
-                    continue;
                 const MemberDesc &m = c->members[i];
                 QString item;
                 if (m.type->kind == TypeKind::List && !(m.flags & mfUnbounded))
                     item = m_reg.arrayItemName(*c, m.name);
-                writeValue((m.flags & mfUnqualified) ? QString() : ns, m_reg.memberElementName(*c, m.name), m.type,
-                           o.memberValue(index), m.flags, item);
+                p.members.append({c->first + i, &m, (m.flags & mfUnqualified) ? QString() : ns,
+                                  m_reg.memberElementName(*c, m.name), item});
             }
         }
+        return *m_plans.insert(&cls, p);
+    }
+
+    void writeMembers(const TRemotable &o)
+    {
+        for (const ClassPlan::Member &m : plan(o.remotableClass()).members)
+            if (o.memberStored(m.index))
+                writeValue(m.ns, m.name, m.desc->type, o.memberValue(m.index), m.desc->flags, m.item);
     }
 
 private:
@@ -325,6 +344,7 @@ private:
     TRemotableTypeRegistry &m_reg;
     QHash<QString, QString> m_prefixes;
     QHash<const TypeDesc *, TypeInfo> m_info;
+    QHash<const ClassDesc *, ClassPlan> m_plans;
     int m_local = 0;
 };
 
@@ -382,7 +402,32 @@ QByteArray TSOAPSerializer::writeRequest(int method, const QList<Value> &args) c
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
-    return out;
+    return requestCharset() == "ISO-8859-1" ? toLatin1Document(out) : out;
+}
+
+QByteArray TSOAPSerializer::requestCharset() const
+{
+    return m_info.encoding.compare(QStringLiteral("ISO-8859-1"), Qt::CaseInsensitive) == 0 ? "ISO-8859-1" : "utf-8";
+}
+
+// The writer only produces UTF-8; a service registered with ISO-8859-1 gets the same document in that encoding,
+// with characters beyond it as character references (names and markup are ASCII).
+QByteArray toLatin1Document(const QByteArray &utf8Document)
+{
+    const QString text = QString::fromUtf8(utf8Document);
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i].isHighSurrogate() && i + 1 < text.size()
+                               ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        if (c > 0xffff)
+            ++i;
+        if (c <= 0xff)
+            out += char(c);
+        else
+            out += "&#" + QByteArray::number(uint(c)) + ';';
+    }
+    return out.replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
 }
 
 QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QString &name)
@@ -408,17 +453,30 @@ namespace {
 // The answer as a compact tree: RPC answers may point at their values with href, so a pure stream will not do.
 struct XNode
 {
-    QString ns, name, text, typeNs, typeName, href, id;
+    QString ns, name, text;
+    int firstChild = -1, nextSibling = -1;
+    int extra = -1;  // index of the rarely present attributes
     bool nil = false;
     bool hasChildren = false;
-    int firstChild = -1, nextSibling = -1;
+};
+
+struct XExtra
+{
+    QString typeNs, typeName, href;
 };
 
 class Tree
 {
 public:
     std::vector<XNode> nodes;
+    std::vector<XExtra> extras;
     QHash<QString, int> ids;
+
+    const XExtra &extraOf(const XNode &n) const
+    {
+        static const XExtra none;
+        return n.extra < 0 ? none : extras[size_t(n.extra)];
+    }
 
     void parse(const QByteArray &xml, const ReadLimits &limits)
     {
@@ -427,6 +485,19 @@ public:
         QXmlStreamReader r(xml);
         std::vector<int> stack, last;
         QList<QXmlStreamNamespaceDeclarations> scopes;
+        std::vector<bool> declares;  // per open element: whether it pushed a scope
+        nodes.reserve(size_t(xml.size() / 48));
+        QString lastNs;
+        QList<QString> names;  // element names seen so far, shared instead of copied for every element
+        const auto intern = [&names](QStringView v) {
+            for (const QString &n : names)
+                if (n == v)
+                    return n;
+            QString n = v.toString();
+            if (names.size() < 64)
+                names.append(n);
+            return n;
+        };
         while (!r.atEnd()) {
             switch (r.readNext()) {
             case QXmlStreamReader::DTD:
@@ -439,20 +510,33 @@ public:
                 const int index = int(nodes.size());
                 nodes.emplace_back();
                 XNode &n = nodes.back();
-                n.ns = r.namespaceUri().toString();
-                n.name = r.name().toString();
-                scopes.append(r.namespaceDeclarations());
+                if (r.namespaceUri() != lastNs)
+                    lastNs = r.namespaceUri().toString();
+                n.ns = lastNs;
+                n.name = intern(r.name());
+                const QXmlStreamNamespaceDeclarations decls = r.namespaceDeclarations();
+                declares.push_back(!decls.isEmpty());
+                if (!decls.isEmpty())
+                    scopes.append(decls);
+                const auto extra = [&]() -> XExtra & {
+                    if (n.extra < 0) {
+                        n.extra = int(extras.size());
+                        extras.emplace_back();
+                    }
+                    return extras.back();
+                };
                 for (const QXmlStreamAttribute &a : r.attributes()) {
                     if (a.namespaceUri() == QStringView(nsXsi)) {
-                        if (a.name() == u"nil")
+                        if (a.name() == u"nil") {
                             n.nil = a.value() == u"true" || a.value() == u"1";
-                        else if (a.name() == u"type")
-                            resolveQName(a.value(), scopes, n.typeNs, n.typeName);
+                        } else if (a.name() == u"type") {
+                            XExtra &x = extra();
+                            resolveQName(a.value(), scopes, x.typeNs, x.typeName);
+                        }
                     } else if (a.namespaceUri().isEmpty() && a.name() == u"href") {
-                        n.href = a.value().toString();
+                        extra().href = a.value().toString();
                     } else if (a.namespaceUri().isEmpty() && a.name() == u"id") {
-                        n.id = a.value().toString();
-                        ids.insert(n.id, index);
+                        ids.insert(a.value().toString(), index);
                     }
                 }
                 if (!stack.empty()) {
@@ -471,7 +555,9 @@ public:
             case QXmlStreamReader::EndElement:
                 stack.pop_back();
                 last.pop_back();
-                scopes.removeLast();
+                if (declares.back())
+                    scopes.removeLast();
+                declares.pop_back();
                 break;
             case QXmlStreamReader::Characters:
                 if (!stack.empty())
@@ -505,11 +591,12 @@ public:
     // Follows an RPC reference to the element that holds the value.
     const XNode &target(const XNode &n, int hops = 0) const
     {
-        if (n.href.isEmpty())
+        const QString &href = extraOf(n).href;
+        if (href.isEmpty())
             return n;
-        if (hops > 32 || !n.href.startsWith(u'#') || !ids.contains(n.href.mid(1)))
-            throw ESOAPParseError(QStringLiteral("Unresolved reference \"%1\" in the answer").arg(n.href.left(64)));
-        return target(nodes[size_t(ids.value(n.href.mid(1)))], hops + 1);
+        if (hops > 32 || !href.startsWith(u'#') || !ids.contains(href.mid(1)))
+            throw ESOAPParseError(QStringLiteral("Unresolved reference \"%1\" in the answer").arg(href.left(64)));
+        return target(nodes[size_t(ids.value(href.mid(1)))], hops + 1);
     }
 
     template<class F>
@@ -568,8 +655,8 @@ public:
     {
         if (n.nil)
             return QVariant();
-        const QString &type = n.typeName;
-        if (n.typeNs == QStringView(nsXsd)) {
+        const QString &type = m_t.extraOf(n).typeName;
+        if (m_t.extraOf(n).typeNs == QStringView(nsXsd)) {
             if (type == u"int" || type == u"long" || type == u"short" || type == u"byte" || type == u"integer"
                 || type == u"unsignedByte" || type == u"unsignedShort" || type == u"unsignedInt")
                 return QVariant(parseInteger(n, TypeKind::Long));
@@ -595,8 +682,8 @@ public:
 
     const ClassDesc *classOf(const XNode &n, const ClassDesc *expected)
     {
-        if (!n.typeName.isEmpty()) {
-            const TypeDesc *t = m_reg.findType(n.typeNs, n.typeName);
+        if (const XExtra &x = m_t.extraOf(n); !x.typeName.isEmpty()) {
+            const TypeDesc *t = m_reg.findType(x.typeNs, x.typeName);
             if (t && t->kind == TypeKind::Class && isSubclassOf(static_cast<const ClassDesc *>(t), expected))
                 return static_cast<const ClassDesc *>(t);
         }
@@ -608,6 +695,8 @@ public:
         if (depth > m_limits.maxDepth)
             bad(n, QStringLiteral("nested too deeply"));
         const ClassDesc *cls = classOf(n, expected);
+        while (!cls->create)
+            cls = cls->base;  // an element class is read as its type class
         std::unique_ptr<TRemotable> obj(cls->create());
         int hint = 0;
         const int count = obj->memberCount();

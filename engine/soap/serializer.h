@@ -50,6 +50,8 @@ public:
     Value readResponse(int method, const QByteArray &xml, QList<Value> &args) const;
 
     QString returnElementName(int method) const;
+    // "ISO-8859-1" when the interface registered that encoding, else "utf-8".
+    QByteArray requestCharset() const;
 
 private:
     InterfaceInfo m_info;
@@ -60,6 +62,8 @@ private:
 QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QString &name);
 // The reverse: the document's root element read as `cls` (or a registered subclass named by xsi:type).
 TRemotable *deserializeObject(const QByteArray &xml, const ClassDesc &cls, ReadLimits limits = {});
+
+QByteArray toLatin1Document(const QByteArray &utf8Document);
 
 // Frees what a value read from a response owns (a contract, a value object, the items of a contract list).
 void destroyValue(Value &value);

@@ -1,6 +1,7 @@
 #include "transport.h"
 
 #include <QEventLoop>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -25,14 +26,15 @@ void THTTPReqResp::setCredentials(const QString &userName, const QString &passwo
                                          : "Basic " + (userName + u':' + password).toUtf8().toBase64();
 }
 
-QByteArray THTTPReqResp::execute(const QByteArray &request, const QString &soapAction, int *status)
+QByteArray THTTPReqResp::execute(const QByteArray &request, const QString &soapAction, int *status,
+                                 const QByteArray &charset)
 {
     if (!m_url.isValid() || m_url.isEmpty())
         throw ESOAPHTTPException(0, QStringLiteral("No endpoint address is set for the SOAP call"));
     if (!m_nam)
         m_nam = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest req(m_url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml; charset=" + charset));
     req.setRawHeader("SOAPAction", '"' + soapAction.toUtf8() + '"');
     if (!m_authorization.isEmpty())
         req.setRawHeader("Authorization", m_authorization);
@@ -85,7 +87,8 @@ Value TInvokable::invoke(int method, QList<Value> &args)
     s.setLimits(m_limits);
     const QString op = QString::fromUtf8(m_intf.methods[method].name);
     int status = 0;
-    const QByteArray answer = m_http.execute(s.writeRequest(method, args), info->soapAction(op), &status);
+    const QByteArray answer = m_http.execute(s.writeRequest(method, args), info->soapAction(op), &status,
+                                             s.requestCharset());
     const bool ok = status >= 200 && status < 300;
     try {
         return s.readResponse(method, answer, args);

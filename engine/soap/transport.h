@@ -4,8 +4,9 @@
 
 #include "serializer.h"
 
-#include <QNetworkAccessManager>
 #include <QUrl>
+
+class QNetworkAccessManager;
 
 #include <memory>
 
@@ -39,7 +40,8 @@ public:
     void setMaxResponseBytes(qint64 bytes) { m_maxBytes = bytes; }
 
     // Posts one SOAP 1.1 request and waits for the answer; status receives the HTTP status.
-    QByteArray execute(const QByteArray &request, const QString &soapAction, int *status);
+    QByteArray execute(const QByteArray &request, const QString &soapAction, int *status,
+                       const QByteArray &charset = "utf-8");
 
 private:
     QUrl m_url;

@@ -74,8 +74,9 @@ void TestPreview::executeRendersOnce()
 {
     Fixture f;
     int pagesSeen = 0;
+    bool rendered = false;
     QTimer::singleShot(0, &f.preview, [&] {
-        QTest::qWaitFor([&] { return f.preview.Executed; });
+        rendered = QTest::qWaitFor([&] { return f.preview.Executed; });
         pagesSeen = f.preview.ppViewer1->pageCount();
         // Focus away from the page box and back: no second rendering.
         f.preview.ComboBoxZoom->setFocus();
@@ -83,6 +84,8 @@ void TestPreview::executeRendersOnce()
         f.preview.close();
     });
     f.preview.Execute(&f.report);
+    QVERIFY(rendered);
+    QVERIFY(f.preview.isMaximized());
     QCOMPARE(pagesSeen, 5);
     QCOMPARE(f.renders, 1);
     QCOMPARE(f.preview.windowTitle(), QString("Visualização"));

@@ -70,6 +70,9 @@ private slots:
         QCOMPARE(seen, QStringLiteral("ORA-00001: unique constraint"));
         QCOMPARE(seenSender, &sender);
 
+        handle(&sender, [] { throw 42; });
+        QCOMPARE(seen, QStringLiteral("Unknown exception"));
+
         seen.clear();
         handle(&sender, [] { throw SilentAbort(); });
         QVERIFY(seen.isEmpty());

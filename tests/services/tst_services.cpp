@@ -338,6 +338,22 @@ private slots:
         qDeleteAll(found);
     }
 
+    void endorsementRequestInLatin1()
+    {
+        LoopServer server;
+        server.reply(200, envelope("<r><return>ok</return></r>"));
+        ATMWebSvr::ATMWebSvrPortType svc;
+        svc.setURL(server.url());
+        const QString xml = utf8("<nfe>Averbação €</nfe>");
+        QCOMPARE(svc.averbaNFe("u", "p", "c", xml), QStringLiteral("ok"));
+        // The service registered ISO-8859-1: the request is in that encoding, what it lacks as references.
+        const RecordedRequest r = server.last();
+        QCOMPARE(r.headers.value("content-type"), QByteArray("text/xml; charset=ISO-8859-1"));
+        QVERIFY(r.body.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
+        QVERIFY(r.body.contains("Averba\xe7\xe3o &#8364;"));
+        QVERIFY(canonicalXml(r.body).contains(u'"' + xml + u'"'));
+    }
+
     void unsignedByteOutOfRange()
     {
         LoopServer server;

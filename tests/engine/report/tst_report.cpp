@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "dialogs.h"
+#include "zdb.h"
 #include "zreport.h"
 
 using namespace zrep;
@@ -75,6 +76,8 @@ private slots:
     void pagination_data();
     void pagination();
     void repeatedValuesPrintOncePerPage();
+    void groupFootersShowTheirGroupsLastRow();
+    void detailsFlowThroughColumns();
     void bandsGrowWithWrappedText();
     void textThatDoesNotFitIsClipped();
     void beforePrintRunsOnEveryRendering();
@@ -87,6 +90,7 @@ private slots:
     void missingPipelineIsAnError();
     void pdfDevice();
     void printerDevice();
+    void queryPipeline();
 };
 
 void TestReport::pagination_data()
@@ -160,6 +164,52 @@ void TestReport::repeatedValuesPrintOncePerPage()
     QVERIFY(doc.pageTexts(0).contains("1.234,50"));
 }
 
+void TestReport::groupFootersShowTheirGroupsLastRow()
+{
+    RowsCursor rows = rowsFor({2, 3});
+    RowsCursor totals({"amount"}, {{0}});
+    Layout layout = loadLayout(fixture("small.json"));
+    Band& footer = layout.bands[3];
+    QCOMPARE(footer.type, BandType::GroupFooter);
+    Component amount = layout.component("amount");
+    amount.name = "lastAmount";
+    footer.components.push_back(amount);
+    footer.height = 4000;
+    Report r(std::move(layout));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    const Document& doc = r.generate();
+    QStringList footers;
+    for (const Placement& p : doc.placements)
+        if (r.layout().bands[size_t(p.band)].type == BandType::GroupFooter)
+            footers << QStringLiteral("%1@%2").arg(doc.commands[p.first].text).arg(p.y);
+    // Day A: header at 15000, two lines, footer; day B: header, three lines, footer.
+    QCOMPARE(footers, (QStringList {"2.469,00@30000", "3.703,50@54000"}));
+}
+
+void TestReport::detailsFlowThroughColumns()
+{
+    RowsCursor rows = rowsFor({20});
+    RowsCursor totals({"amount"}, {{0}});
+    Layout layout = loadLayout(fixture("small.json"));
+    layout.page.columns = 2;
+    layout.page.columnWidth = 45000;
+    Report r(std::move(layout));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    const Document& doc = r.generate();
+    QCOMPARE(doc.pageCount(), 1);
+    QStringList details;
+    for (const Placement& p : doc.placements)
+        if (r.layout().bands[size_t(p.band)].type == BandType::Detail)
+            details << QStringLiteral("%1,%2").arg(p.x).arg(p.y);
+    // Fourteen lines under the group header, the other six in the second column.
+    QCOMPARE(details.size(), 20);
+    QCOMPARE(details[13], QString("5000,85000"));
+    QCOMPARE(details[14], QString("50000,15000"));
+    QCOMPARE(placementsOf(r, BandType::Summary), QString("0:45000"));
+}
+
 void TestReport::bandsGrowWithWrappedText()
 {
     if (!haveLiberation())
@@ -209,6 +259,12 @@ void TestReport::textThatDoesNotFitIsClipped()
     }
     QCOMPARE(clipped, 2); // group header and detail
     QCOMPARE(amounts, 1);
+    // The auto-sized page count widens its 1 mm frame instead of clipping.
+    const Command& pages = doc.commands[doc.placements.back().first + doc.placements.back().count - 1];
+    QCOMPARE(pages.text, QString("1"));
+    QVERIFY(!(pages.flags & Command::Clip));
+    QVERIFY(pages.frame.width() > 1000);
+    QCOMPARE(pages.x, 80000);
 }
 
 void TestReport::beforePrintRunsOnEveryRendering()
@@ -353,6 +409,37 @@ void TestReport::printerDevice()
     QVERIFY(accept->allowed);
     QCOMPARE(runs, 1);
     QCOMPARE(pdfPages(accept->path), 2);
+}
+
+void TestReport::queryPipeline()
+{
+    QTemporaryDir dir;
+    {
+        QFile schema(dir.filePath("data.db"));
+        QVERIFY(schema.open(QIODevice::WriteOnly)); // an empty SQLite file
+    }
+    zdb::Database db("Cursor_Test");
+    db.setDriverName("sqlite:" + dir.path());
+    zdb::Query q("Cursor_Test");
+    q.setText("SELECT 'A' AS DAY, 1.5 AS AMOUNT, 'x' AS NOTE UNION ALL SELECT 'A', 2.25, 'y' "
+              "UNION ALL SELECT 'B', 3, 'z'");
+    q.open();
+    zrep::QueryCursor rows(q);
+    RowsCursor totals({"amount"}, {{0}});
+    Report r(loadLayout(fixture("small.json")));
+    r.setPipeline("rows", &rows);
+    r.setPipeline("totals", &totals);
+    const Document& doc = r.generate();
+    QCOMPARE(doc.pageCount(), 1);
+    const QStringList texts = doc.pageTexts(0);
+    QVERIFY(texts.contains("1,50"));
+    QVERIFY(texts.contains("2,25"));
+    QCOMPARE(texts.count("B"), 2); // group header and first line of day B
+    // The engine walked the query but left it open.
+    QVERIFY(q.isActive());
+    q.close();
+    r.generate(); // a closed query reads as empty
+    QCOMPARE(placementsOf(r, BandType::Detail), QString());
 }
 
 QTEST_MAIN(TestReport)
