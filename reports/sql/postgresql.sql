@@ -1,10 +1,7 @@
 -- statement: Q_empresa
 /*PRG #8097*/
 select empresa.codigo_empresa "Código",
-       '(' || case when empresa.codigo_empresa between -99 and 99
-                   then to_char(empresa.codigo_empresa, '09')
-                   else '###'
-              end || ') ' || empresa.razao_social "Descrição"
+       '(' || varko.to_char(empresa.codigo_empresa, '09') || ') ' || empresa.razao_social "Descrição"
   from varko_fis.empresa empresa
  where varko.permissao_empresa(empresa.codigo_empresa) = 1
 union

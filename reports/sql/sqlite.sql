@@ -1,12 +1,7 @@
 -- statement: Q_empresa
 /*PRG #8097*/
 select empresa.codigo_empresa "Código",
-       '(' || case when empresa.codigo_empresa between 0 and 99
-                   then ' ' || printf('%02d', empresa.codigo_empresa)
-                   when empresa.codigo_empresa between -99 and -1
-                   then '-' || printf('%02d', -empresa.codigo_empresa)
-                   else '###'
-              end || ') ' || empresa.razao_social "Descrição"
+       '(' || to_char(empresa.codigo_empresa, '09') || ') ' || empresa.razao_social "Descrição"
   from varko_fis.empresa empresa
  where permissao_empresa(empresa.codigo_empresa) = 1
 union
