@@ -10,20 +10,47 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
+
 namespace hostdb {
 namespace {
 
+// The statements of the functions, prepared once per connection: parsing
+// them anew on every call costs more than running them. SQLite refuses to
+// close a connection that still holds a prepared statement, so the cache is
+// emptied whenever a statement other than its own finishes, which the
+// calling statement always does last.
+struct StatementCache {
+    sqlite3_stmt* statements[2] = {};
+    ~StatementCache() { clear(); }
+    void clear()
+    {
+        for (sqlite3_stmt*& s : statements) {
+            sqlite3_finalize(s);
+            s = nullptr;
+        }
+    }
+};
+
+int onStatementEnd(unsigned, void* cache, void* statement, void*)
+{
+    auto* c = static_cast<StatementCache*>(cache);
+    if (statement != c->statements[0] && statement != c->statements[1])
+        c->clear();
+    return 0;
+}
+
 // Runs a one-value query with one integer parameter on the calling
 // connection and hands its value back as the function's result.
-void resultOfQuery(sqlite3_context* ctx, const char* sql, sqlite3_value* arg)
+void resultOfQuery(sqlite3_context* ctx, int slot, const char* sql, sqlite3_value* arg)
 {
     if (sqlite3_value_type(arg) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    sqlite3_stmt*& stmt = static_cast<StatementCache*>(sqlite3_user_data(ctx))->statements[slot];
+    int rc = stmt ? SQLITE_OK : sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_bind_value(stmt, 1, arg);
         rc = sqlite3_step(stmt);
@@ -34,14 +61,17 @@ void resultOfQuery(sqlite3_context* ctx, const char* sql, sqlite3_value* arg)
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    sqlite3_finalize(stmt);
+    if (stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
 }
 
 // varko_pec.pkg_alcada_compra_diaria.qtde_lote_nao_faturados_oc: lots of a
 // purchase order that no closed settlement has invoiced yet.
 void qtdeLoteNaoFaturadosOc(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    resultOfQuery(ctx,
+    resultOfQuery(ctx, 0,
                   "SELECT count(*) FROM varko_pec.lote_abate l"
                   " WHERE l.id_ordem_compra_gado = ?1"
                   "   AND NOT EXISTS (SELECT 1 FROM varko_pec.acerto_lote al"
@@ -55,7 +85,7 @@ void qtdeLoteNaoFaturadosOc(sqlite3_context* ctx, int, sqlite3_value** argv)
 // come out 0, not 1e-13); NULL for an unknown payable.
 void valorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    resultOfQuery(ctx,
+    resultOfQuery(ctx, 1,
                   "SELECT round(t.valor - coalesce((SELECT sum(pt.valor_liquido)"
                   "                                   FROM varko_fin.pagamento_titulo pt"
                   "                                  WHERE pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 2)"
@@ -91,22 +121,30 @@ void setNlsParameters(QSqlDatabase& db)
 
 void installReportSqliteFunctions(sqlite3* handle)
 {
+    auto* cache = new StatementCache;
+    void (*destroy)(void*) = [](void* p) { delete static_cast<StatementCache*>(p); };
     const struct {
         const char* name;
         int args;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
         int flags;
     } functions[] = {
+        {"dividir", 2, dividir, SQLITE_DETERMINISTIC},
         {"pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc", 1, qtdeLoteNaoFaturadosOc, 0},
         {"pkg_titulo_pagar_valor_aberto", 1, valorAberto, 0},
-        {"dividir", 2, dividir, SQLITE_DETERMINISTIC},
     };
     for (const auto& f : functions) {
-        if (sqlite3_create_function_v2(handle, f.name, f.args, SQLITE_UTF8 | f.flags, nullptr, f.fn,
-                                       nullptr, nullptr, nullptr)
-            != SQLITE_OK)
+        // The last function owns the cache and frees it with the connection.
+        const bool owner = &f == &functions[std::size(functions) - 1];
+        if (sqlite3_create_function_v2(handle, f.name, f.args, SQLITE_UTF8 | f.flags, cache, f.fn, nullptr, nullptr,
+                                       owner ? destroy : nullptr)
+            != SQLITE_OK) {
+            if (!owner) // a failing owner has freed it already
+                delete cache;
             throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        }
     }
+    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, onStatementEnd, cache);
 }
 
 } // namespace hostdb

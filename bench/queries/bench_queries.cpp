@@ -22,6 +22,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -36,17 +37,32 @@ const char* const kTables[] = {
 
 QTextStream out(stdout);
 
-// Best of several runs, in milliseconds.
-double best(int runs, const std::function<void()>& body)
+double threadCpuMs()
 {
-    double ms = 1e300;
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Best of several runs in milliseconds: wall-clock time, and the processor
+// time of this thread (all of SQLite's work; none of the PostgreSQL server's),
+// which the other programs on a shared machine do not inflate.
+struct Time {
+    double wall = 1e300, cpu = 1e300;
+};
+
+Time best(int runs, const std::function<void()>& body)
+{
+    Time best;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const double cpu = threadCpuMs();
         t.start();
         body();
-        ms = std::min(ms, t.nsecsElapsed() / 1e6);
+        best.wall = std::min(best.wall, t.nsecsElapsed() / 1e6);
+        best.cpu = std::min(best.cpu, threadCpuMs() - cpu);
     }
-    return ms;
+    return best;
 }
 
 // A new host database with the report's data of the plan; returns its URL.
@@ -86,8 +102,8 @@ QString createDatabase(const QString& pgServer, const QString& folder, const QSt
 }
 
 struct Figures {
-    double statements[4];
-    double floor;
+    Time statements[4];
+    Time floor;
     qint64 rows;
     int analyticRows;
 };
@@ -159,7 +175,8 @@ int main(int argc, char** argv)
         const qint64 tail = full.asOf.daysTo(full.firstDay.addDays(full.days - 1));
         half.asOf = half.firstDay.addDays(half.days - 1 - tail);
 
-        out << "backend     data  rows     empresa  sintetico  totalgeral  analitico (rows)   floor   analitico/floor\n";
+        out << "times in ms, wall clock (SQLite: processor time of the thread in brackets)\n"
+               "backend    data  rows | empresa | sintetico | totalgeral | analitico | floor | analitico/floor\n";
         QStringList servers{QString()};
         if (!pg.isEmpty())
             servers << pg;
@@ -175,25 +192,28 @@ int main(int argc, char** argv)
                 const double created = t.elapsed() / 1000.0;
                 Figures& f = figures[size];
                 f = measure(url, plan, runs);
-                out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10   (created in %11 s)\n")
+                auto ms = [usePg](const Time& t) {
+                    return usePg ? QString::number(t.wall, 'f', 1)
+                                 : QStringLiteral("%1 [%2]").arg(t.wall, 0, 'f', 1).arg(t.cpu, 0, 'f', 1);
+                };
+                const double ratio = usePg ? f.statements[3].wall / f.floor.wall : f.statements[3].cpu / f.floor.cpu;
+                out << QStringLiteral("%1 %2 %3 | %4 | %5 | %6 | %7 (%8 rows) | floor %9 | ratio %10 | created in %11 s\n")
                            .arg(usePg ? QLatin1String("postgresql") : QLatin1String("sqlite    "))
                            .arg(size ? QLatin1String("full") : QLatin1String("half"))
-                           .arg(f.rows, 8)
-                           .arg(f.statements[0], 8, 'f', 1)
-                           .arg(f.statements[1], 10, 'f', 1)
-                           .arg(f.statements[2], 11, 'f', 1)
-                           .arg(f.statements[3], 10, 'f', 1)
-                           .arg(QStringLiteral("(%1)").arg(f.analyticRows), 7)
-                           .arg(f.floor, 7, 'f', 1)
-                           .arg(f.statements[3] / f.floor, 8, 'f', 2)
+                           .arg(f.rows)
+                           .arg(ms(f.statements[0]), ms(f.statements[1]), ms(f.statements[2]), ms(f.statements[3]))
+                           .arg(f.analyticRows)
+                           .arg(ms(f.floor))
+                           .arg(ratio, 0, 'f', 2)
                            .arg(created, 0, 'f', 1);
                 out.flush();
             }
+            auto pick = [usePg](const Time& t) { return usePg ? t.wall : t.cpu; };
             out << QStringLiteral("%1 growth half -> full: rows x%2, analitico x%3, floor x%4\n")
                        .arg(usePg ? QLatin1String("postgresql") : QLatin1String("sqlite    "))
                        .arg(double(figures[1].rows) / figures[0].rows, 0, 'f', 2)
-                       .arg(figures[1].statements[3] / figures[0].statements[3], 0, 'f', 2)
-                       .arg(figures[1].floor / figures[0].floor, 0, 'f', 2);
+                       .arg(pick(figures[1].statements[3]) / pick(figures[0].statements[3]), 0, 'f', 2)
+                       .arg(pick(figures[1].floor) / pick(figures[0].floor), 0, 'f', 2);
             out.flush();
         }
     } catch (const zdb::DbError& e) {

@@ -1,12 +1,7 @@
 -- statement: Q_empresa
 /*PRG #8097*/
 select empresa.codigo_empresa "Código",
-       '(' || case when empresa.codigo_empresa between 0 and 99
-                   then ' ' || printf('%02d', empresa.codigo_empresa)
-                   when empresa.codigo_empresa between -99 and -1
-                   then '-' || printf('%02d', -empresa.codigo_empresa)
-                   else '###'
-              end || ') ' || empresa.razao_social "Descrição"
+       '(' || to_char(empresa.codigo_empresa, '09') || ') ' || empresa.razao_social "Descrição"
   from varko_fis.empresa empresa
  where permissao_empresa(empresa.codigo_empresa) = 1
 union
@@ -49,6 +44,7 @@ with dia as (
     select a.id_alcada_compra_diaria,
            a.codigo_empresa,
            a.data,
+           to_char(a.data) || '       ' || to_char(a.data, 'DY') data_alcada,
            coalesce(a.valor_comprado, 0) valor_comprado,
            coalesce(a.valor_faturado, 0) valor_faturado,
            coalesce(a.realizado, 0) realizado,
@@ -60,6 +56,7 @@ with dia as (
 -- Installments due on the days of the period (Comprado).
 parcela as (
     select d.id_alcada_compra_diaria,
+           d.data_alcada,
            d.total_pagar,
            o.id_ordem_compra_gado,
            o.valor_total,
@@ -120,6 +117,7 @@ faturamento as materialized (
 ),
 comprado as (
     select pa.id_alcada_compra_diaria,
+           pa.data_alcada,
            pa.total_pagar,
            pa.id_ordem_compra_gado,
            pa.data data_parcela,
@@ -143,12 +141,13 @@ comprado as (
       from parcela pa
       join pedido pe on pe.id_ordem_compra_gado = pa.id_ordem_compra_gado
       left join faturamento fat on fat.id_ordem_compra_gado = pa.id_ordem_compra_gado
-     group by pa.id_alcada_compra_diaria, pa.total_pagar, pa.id_ordem_compra_gado, pa.data, pa.data_abate,
+     group by pa.id_alcada_compra_diaria, pa.data_alcada, pa.total_pagar, pa.id_ordem_compra_gado, pa.data, pa.data_abate,
               pa.pecuarista
 ),
 movimento as (
     -- Days without movement
     select d.id_alcada_compra_diaria,
+           d.data_alcada,
            0 total_pagar,
            cast(null as integer) id_ordem_compra_gado,
            d.data data_parcela,
@@ -161,15 +160,16 @@ movimento as (
      where d.valor_comprado + d.valor_faturado + d.realizado = 0
     union all
     -- Comprado
-    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            parcela_comprado, 0, 0
       from comprado
      where parcela_comprado > 0
     union all
     -- Faturado: títulos do acerto
-    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, parcela_faturado, 0
       from (select distinct d.id_alcada_compra_diaria,
+                   d.data_alcada,
                    d.total_pagar,
                    o.id_ordem_compra_gado,
                    t.sequencial_titulo_pagar,
@@ -188,9 +188,10 @@ movimento as (
      where parcela_faturado > 0
     union all
     -- Faturado: conversão de títulos Automática (id_acerto vinculado)
-    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, parcela_faturado, 0
       from (select distinct d.id_alcada_compra_diaria,
+                   d.data_alcada,
                    d.total_pagar,
                    o.id_ordem_compra_gado,
                    i.sequencial_titulo_destino,
@@ -213,9 +214,10 @@ movimento as (
      where parcela_faturado > 0
     union all
     -- Faturado: conversão de títulos Manual (id_acerto nulo)
-    select id_alcada_compra_diaria, total_pagar, null, data_parcela, null, pecuarista,
+    select id_alcada_compra_diaria, data_alcada, total_pagar, null, data_parcela, null, pecuarista,
            0, parcela_faturado, 0
       from (select distinct d.id_alcada_compra_diaria,
+                   d.data_alcada,
                    d.total_pagar,
                    t.sequencial_titulo_pagar,
                    t.data_vencimento data_parcela,
@@ -238,6 +240,7 @@ movimento as (
     union all
     -- Realizado: títulos do acerto (payments of a payable on one day add up)
     select d.id_alcada_compra_diaria,
+           d.data_alcada,
            d.total_pagar,
            o.id_ordem_compra_gado,
            pt.data,
@@ -258,9 +261,10 @@ movimento as (
     union all
     -- Realizado: conversão de títulos Automática (id_acerto vinculado); equal
     -- payments of one payable on one day count once
-    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, 0, parcela_realizada
       from (select distinct d.id_alcada_compra_diaria,
+                   d.data_alcada,
                    d.total_pagar,
                    o.id_ordem_compra_gado,
                    t.sequencial_titulo_pagar,
@@ -282,9 +286,10 @@ movimento as (
     union all
     -- Realizado: conversão de títulos Manual (id_acerto nulo); equal payments
     -- of one payable on one day count once
-    select id_alcada_compra_diaria, total_pagar, null, data_parcela, null, pecuarista,
+    select id_alcada_compra_diaria, data_alcada, total_pagar, null, data_parcela, null, pecuarista,
            0, 0, parcela_realizada
       from (select distinct d.id_alcada_compra_diaria,
+                   d.data_alcada,
                    d.total_pagar,
                    t.sequencial_titulo_pagar,
                    pt.data data_parcela,
@@ -308,7 +313,7 @@ movimento as (
 )
 select a.id_alcada_compra_diaria,
        a.codigo_empresa,
-       to_char(a.data) || '       ' || to_char(a.data, 'DY') data_alcada,
+       m.data_alcada,
        coalesce(a.caixa_previsto, 0) caixa_previsto,
        coalesce(a.valor_comprado, 0) valor_comprado,
        coalesce(a.valor_faturado, 0) valor_faturado,
@@ -327,6 +332,7 @@ select a.id_alcada_compra_diaria,
        end abate,
        m.pecuarista
   from (select id_alcada_compra_diaria,
+               data_alcada,
                total_pagar,
                id_ordem_compra_gado,
                data_parcela,
@@ -336,7 +342,8 @@ select a.id_alcada_compra_diaria,
                coalesce(sum(parcela_faturado), 0) parcela_faturado,
                coalesce(sum(parcela_realizada), 0) parcela_realizada
           from movimento
-         group by id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, pecuarista, data_abate) m
+         group by id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, pecuarista,
+                  data_abate) m
   join varko_pec.alcada_compra_diaria a on a.id_alcada_compra_diaria = m.id_alcada_compra_diaria
  order by m.data_parcela, m.id_ordem_compra_gado nulls first, m.pecuarista nulls first,
           m.data_abate nulls first
