@@ -47,11 +47,12 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
 }
 
-// Qt's SQL layer takes any ":name" outside quotes for a placeholder, comments
-// included, so a comment holding a colon is left out of the text sent.
+// Qt's SQL layer takes any ":name" outside quotes for a placeholder and knows
+// nothing of comments, so a colon or a quote inside a comment would be misread:
+// such a comment is left out of the text sent.
 void appendComment(QString& out, QStringView comment)
 {
-    if (comment.contains(u':'))
+    if (comment.contains(u':') || comment.contains(u'\'') || comment.contains(u'"'))
         out += u' ';
     else
         out += comment;
@@ -508,6 +509,16 @@ QDateTime Field::asDateTime() const
 
 QDate Field::asDate() const
 {
+    if (isNull()) return {};
+    const QVariant v = value();
+    if (v.metaType().id() == QMetaType::QString) {
+        // Plain ISO dates without a trip through the local time zone.
+        const QString s = v.toString();
+        if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+            const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+            if (d.isValid()) return d;
+        }
+    }
     return asDateTime().date();
 }
 

@@ -309,7 +309,7 @@ private Q_SLOTS:
 
         // One name used twice, a colon inside a literal, a comment with a colon.
         Query q(QStringLiteral("Data_Base"), session);
-        q.setSql({QStringLiteral("select id, name, amount, day, ':notaparam' as lit /* :nor this */"),
+        q.setSql({QStringLiteral("select id, name, amount, day, ':notaparam' as lit /* :nor this */ -- nor 'this"),
                   QStringLiteral("from %1 where day between :d and :d2 or id = :id or :id = -1").arg(s->table),
                   QStringLiteral("order by id")});
         QCOMPARE(q.paramNames(), (QStringList{"d", "d2", "id"}));
