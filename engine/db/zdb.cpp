@@ -269,21 +269,18 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName, c
         break;
     }
     if (!password.isEmpty()) db.setPassword(password);
-    auto fail = [&](const QString& message) -> QSqlDatabase {
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw DbError(message);
-    };
-    if (!db.open())
-        return fail(driverText(db.lastError()));
     try {
+        if (!db.open())
+            throw DbError(driverText(db.lastError()));
         if (spec.dialect == Dialect::SQLite)
             attachSqliteSchemas(db, spec.path);
         if (openHook())
             openHook()(db, spec);
-    } catch (const DbError& e) {
+    } catch (const DbError&) {
         db.close();
-        return fail(e.message());
+        db = QSqlDatabase(); // the last reference, so that the connection can be removed
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
     }
     return db;
 }
@@ -625,7 +622,6 @@ void Query::close()
     m_rows.clear();
     m_fields.clear();
     m_row = 0;
-    m_bof = true;
 }
 
 void Query::execSql()
@@ -643,11 +639,7 @@ void Query::run(bool wantRows)
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    auto fail = [&] {
-        if (qEnvironmentVariableIsSet("ZDB_TRACE"))
-            qWarning("zdb: %s", qPrintable(text));
-        throw DbError(driverText(q.lastError()));
-    };
+    auto fail = [&] { throw DbError(driverText(q.lastError())); };
     if (order.isEmpty()) {
         // Nothing to bind: run the text as it is, so that the driver's message
         // speaks of the statement itself.
@@ -710,7 +702,6 @@ void Query::run(bool wantRows)
     }
     m_active = true;
     m_row = 0;
-    m_bof = true;
 }
 
 Field& Query::field(int index)
@@ -735,13 +726,9 @@ Field& Query::fieldByName(const QString& name)
     throw DbError(QStringLiteral("Field '%1' not found").arg(name));
 }
 
-void Query::first() { m_row = 0; m_bof = true; }
-void Query::next() { if (m_row < m_rows.size()) ++m_row; m_bof = false; }
-void Query::prior() { if (m_row > 0) --m_row; else m_bof = true; }
-void Query::last() { m_row = m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1; m_bof = m_rows.isEmpty(); }
+void Query::first() { m_row = 0; }
+void Query::next() { if (m_row < m_rows.size()) ++m_row; }
 bool Query::eof() const { return m_row >= m_rows.size(); }
-bool Query::bof() const { return m_bof; }
-void Query::setRecNo(int row) { m_row = std::clamp(row, 0, int(m_rows.size())); m_bof = m_row == 0; }
 
 // ---------------------------------------------------------------- catalog
 

@@ -221,12 +221,7 @@ public:
     Field* findField(const QString& name);
     void first();
     void next();
-    void prior();
-    void last();
     bool eof() const;
-    bool bof() const;
-    int recNo() const { return m_row; } // 0-based
-    void setRecNo(int row);
 
     Database& database() const;
 
@@ -244,7 +239,6 @@ private:
     QVector<Field> m_fields;
     QVector<QVector<QVariant>> m_rows;
     int m_row = 0;
-    bool m_bof = true;
 };
 
 // Every statement the module runs: the Oracle text as a production host runs

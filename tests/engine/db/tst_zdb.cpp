@@ -1,6 +1,7 @@
 // The data engine on SQLite and PostgreSQL: names, parameter lists, attach by
 // handle, self-connection with its after-connect callback, named parameters,
 // fields and the statement catalog.
+#include "testdb.h"
 #include "zdb.h"
 
 #include <QDir>
@@ -13,72 +14,31 @@ using namespace zdb;
 
 namespace {
 
-enum class Backend { SQLite, PostgreSQL };
+using testdb::Backend;
 
-// A scratch database with one table, t(id integer, name text, amount, day date).
-class Scratch {
-public:
+// A scratch database with one table, t(id integer, name text, amount, day date),
+// on an empty test database: no host schema, the engine alone.
+struct Scratch {
     explicit Scratch(Backend backend)
-        : m_backend(backend)
+        : db(testdb::TestDatabase::createEmpty(backend))
+        , url(db->url())
     {
-        if (backend == Backend::SQLite) {
-            m_dir = std::make_unique<QTemporaryDir>();
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("scratch-init"));
-                db.setDatabaseName(m_dir->filePath(QStringLiteral("varko.db")));
-                db.open();
-                QSqlQuery(db).exec(QStringLiteral(
-                    "create table t(id integer primary key, name text, amount double, day date)"));
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("scratch-init"));
-            url = QStringLiteral("sqlite:") + m_dir->path();
-            table = QStringLiteral("varko.t");
-        } else {
-            const QString base = qEnvironmentVariable("ZID_TEST_PG");
-            m_pgName = QStringLiteral("zdb_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s_counter);
-            admin(QStringLiteral("create database ") + m_pgName);
-            url = base.left(base.lastIndexOf(u'/') + 1) + m_pgName;
-            QSqlDatabase db = openConnection(url, QStringLiteral("scratch-init"));
-            QSqlQuery(db).exec(QStringLiteral(
-                "create table t(id integer primary key, name text, amount numeric(15,2), day date)"));
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("scratch-init"));
-            table = QStringLiteral("t");
+        const bool sqlite = backend == Backend::SQLite;
+        if (sqlite) // the engine attaches every schema file of the folder
+            QFile(QString(url).remove(0, 7) + QStringLiteral("/varko.db")).open(QIODevice::WriteOnly);
+        table = sqlite ? QStringLiteral("varko.t") : QStringLiteral("t");
+        {
+            QSqlDatabase c = openConnection(url, QStringLiteral("scratch-init"));
+            QSqlQuery(c).exec(QStringLiteral("create table %1(id integer primary key, name text, amount %2, day date)")
+                                  .arg(table, sqlite ? QStringLiteral("double") : QStringLiteral("numeric(15,2)")));
+            c.close();
         }
-    }
-    ~Scratch()
-    {
-        if (m_backend == Backend::PostgreSQL)
-            admin(QStringLiteral("drop database if exists ") + m_pgName + QStringLiteral(" with (force)"));
-    }
-    static QString unavailable(Backend backend)
-    {
-        if (backend == Backend::PostgreSQL && qEnvironmentVariable("ZID_TEST_PG").isEmpty())
-            return QStringLiteral("ZID_TEST_PG is not set: no PostgreSQL server for this test");
-        return {};
+        QSqlDatabase::removeDatabase(QStringLiteral("scratch-init"));
     }
 
+    std::unique_ptr<testdb::TestDatabase> db;
     QString url;
     QString table;
-
-private:
-    static void admin(const QString& sql)
-    {
-        {
-            QSqlDatabase db = openConnection(qEnvironmentVariable("ZID_TEST_PG"), QStringLiteral("scratch-admin"));
-            QSqlQuery q(db);
-            if (!q.exec(sql))
-                qWarning() << q.lastError().text();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("scratch-admin"));
-    }
-    Backend m_backend;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_pgName;
-    static inline int s_counter = 0;
 };
 
 QString run(const std::function<void()>& f)
@@ -93,28 +53,14 @@ QString run(const std::function<void()>& f)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Backend)
-
 class TestZdb : public QObject {
     Q_OBJECT
 
 private:
     void backends()
     {
-        QTest::addColumn<Backend>("backend");
-        QTest::newRow("sqlite") << Backend::SQLite;
-        QTest::newRow("postgresql") << Backend::PostgreSQL;
-    }
-    std::unique_ptr<Scratch> scratch()
-    {
-        QFETCH(Backend, backend);
-        const QString why = Scratch::unavailable(backend);
-        if (!why.isEmpty()) {
-            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))
-                qFatal("%s", qPrintable(why));
-            return nullptr;
-        }
-        return std::make_unique<Scratch>(backend);
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
     }
 
 private Q_SLOTS:
@@ -173,8 +119,8 @@ private Q_SLOTS:
     void paramsChangeOnlyWhileClosed_data() { backends(); }
     void paramsChangeOnlyWhileClosed()
     {
-        auto s = scratch();
-        if (!s) QSKIP("backend unavailable");
+        ZID_FETCH_BACKEND(backend);
+        auto s = std::make_unique<Scratch>(backend);
         Session session(QStringLiteral("Params"));
         Database host(QStringLiteral("Host"), session);
         host.setDriverName(s->url);
@@ -199,8 +145,8 @@ private Q_SLOTS:
     void attachBorrowsTheConnection_data() { backends(); }
     void attachBorrowsTheConnection()
     {
-        auto s = scratch();
-        if (!s) QSKIP("backend unavailable");
+        ZID_FETCH_BACKEND(backend);
+        auto s = std::make_unique<Scratch>(backend);
         Session session(QStringLiteral("Default"));
         Database host(QStringLiteral("Host"), session);
         host.setDriverName(s->url);
@@ -252,8 +198,8 @@ private Q_SLOTS:
     void selfConnectRunsAfterConnect_data() { backends(); }
     void selfConnectRunsAfterConnect()
     {
-        auto s = scratch();
-        if (!s) QSKIP("backend unavailable");
+        ZID_FETCH_BACKEND(backend);
+        auto s = std::make_unique<Scratch>(backend);
         Session session(QStringLiteral("Self"));
         Database db(QStringLiteral("Data_Base"), session);
         db.setDriverName(s->url);
@@ -288,8 +234,8 @@ private Q_SLOTS:
     void namedParameters_data() { backends(); }
     void namedParameters()
     {
-        auto s = scratch();
-        if (!s) QSKIP("backend unavailable");
+        ZID_FETCH_BACKEND(backend);
+        auto s = std::make_unique<Scratch>(backend);
         Session session(QStringLiteral("P"));
         Database db(QStringLiteral("Data_Base"), session);
         db.setDriverName(s->url);
@@ -346,8 +292,8 @@ private Q_SLOTS:
     void driverMessagesPassUnchanged_data() { backends(); }
     void driverMessagesPassUnchanged()
     {
-        auto s = scratch();
-        if (!s) QSKIP("backend unavailable");
+        ZID_FETCH_BACKEND(backend);
+        auto s = std::make_unique<Scratch>(backend);
         Session session(QStringLiteral("E"));
         Database db(QStringLiteral("Data_Base"), session);
         db.setDriverName(s->url);
