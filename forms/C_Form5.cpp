@@ -24,9 +24,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
     setPalette(pal);
 
     B_Sair = ui->B_Sair;
-    QFont bold = formFont();
-    bold.setBold(true);
-    B_Sair->setFont(bold);
+    B_Sair->setFont(formFont(11, true));
     B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Sair);
     connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });

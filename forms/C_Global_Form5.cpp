@@ -28,9 +28,10 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent)
 
 TF_Global_Form5::~TF_Global_Form5() = default;
 
-QFont TF_Global_Form5::formFont()
+QFont TF_Global_Form5::formFont(int pixels, bool bold)
 {
     QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
     return f;
 }

@@ -27,9 +27,9 @@ public:
     QFrame* Panel_Separator_1 = nullptr;
     QWidget* ClientArea = nullptr;
 
-protected:
-    // MS Sans Serif, 11 pixels high (fontconfig substitutes it).
-    static QFont formFont();
+    // The windows' MS Sans Serif, 11 pixels high unless asked otherwise
+    // (fontconfig substitutes it).
+    static QFont formFont(int pixels = 11, bool bold = false);
 
 private:
     std::unique_ptr<Ui::TF_Global_Form5> ui;

@@ -11,18 +11,18 @@
 namespace {
 constexpr QChar kNull(0);
 constexpr QChar kCopy(3), kBackspace(8), kPaste(22), kCut(24);
+
+QChar decimalSeparator()
+{
+    const QString p = QLocale().decimalPoint();
+    return p.isEmpty() ? QLatin1Char('.') : p[0];
+}
 }
 
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setText(fixedText(0));
-}
-
-QChar TNumEdit::decimalSeparator() const
-{
-    const QString p = QLocale().decimalPoint();
-    return p.isEmpty() ? QLatin1Char('.') : p[0];
 }
 
 QString TNumEdit::fixedText(double v) const
@@ -67,7 +67,7 @@ void TNumEdit::setShowSeparator(bool on)
 
 double TNumEdit::TextToValue(const QString& text)
 {
-    const QChar sep = QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint()[0];
+    const QChar sep = decimalSeparator();
     QString digits = QStringLiteral("0");
     for (QChar ch : text) {
         if ((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || (ch == sep && !digits.contains(sep)))

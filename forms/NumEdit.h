@@ -65,7 +65,6 @@ protected:
 private:
     QString fixedText(double v) const;
     bool allSelected() const;
-    QChar decimalSeparator() const;
 
     TAlignment FAlignment = TAlignment::taRightJustify;
     quint8 FDecimals = 2;

@@ -13,19 +13,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "C_Global_Form5.h"
 #include "NumEdit.h"
 #include "reportviewer.h"
 #include "zreport.h"
 
 namespace {
-
-QFont msSansSerif(int pixels, bool bold)
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                          QStyle::StandardPixmap glyph, QSize size)
@@ -40,7 +33,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
     b->setFixedSize(size);
     if (!caption.isEmpty()) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setFont(msSansSerif(11, true));
+        b->setFont(TF_Global_Form5::formFont(11, true));
         b->setStyleSheet(QStringLiteral("QToolButton { color: navy; }"));
     }
     return b;
@@ -68,7 +61,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Visualização"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(979, 692);
-    setFont(msSansSerif(11, false));
+    setFont(TF_Global_Form5::formFont());
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -108,7 +101,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     NumEdit1->setAlignment(TNumEdit::TAlignment::taCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
-    NumEdit1->setFont(msSansSerif(13, true));
+    NumEdit1->setFont(TF_Global_Form5::formFont(13, true));
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setValue(1);
     SpeedButton5 = speedButton(Panel2, "SpeedButton5", {}, QStringLiteral("Próxima página"),
@@ -152,7 +145,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     status->setContentsMargins(4, 0, 4, 0);
     L_Status = new QLabel(QStringLiteral("..."), Panel1);
     L_Status->setObjectName(QStringLiteral("L_Status"));
-    L_Status->setFont(msSansSerif(11, true));
+    L_Status->setFont(TF_Global_Form5::formFont(11, true));
     L_Status->setStyleSheet(QStringLiteral("color: black;"));
     status->addWidget(L_Status);
 

@@ -106,18 +106,7 @@ int runOne(int rows, const QString& keep)
 
         // Writing the PDF from the generated pages (what the floor compares with).
         t.restart();
-        {
-            QPdfWriter writer(dir.filePath("engine.pdf"));
-            writer.setResolution(1200);
-            writer.setPageSize(QPageSize(QPageSize::A4));
-            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-            QPainter p(&writer);
-            for (int pg = 0; pg < doc.pageCount(); ++pg) {
-                if (pg)
-                    writer.newPage();
-                zrep::renderPage(p, doc, pg);
-            }
-        }
+        report.paintPdf(dir.filePath("engine.pdf"));
         pdf = std::min(pdf, t.nsecsElapsed() / 1e9);
         if (run == 0)
             enginePeak = peakKb();

@@ -202,15 +202,12 @@ private:
                 }
                 run.parts.push_back(bound);
             }
-            runs.push_back(std::move(run));
-        }
-        for (BandRun& run : runs) {
-            const Band& band = L.bands[size_t(run.index)];
+            runs.push_back(std::move(run)); // reserved: the pointers below stay valid
             switch (band.type) {
-            case BandType::Header: header = &run; break;
-            case BandType::Footer: footer = &run; break;
-            case BandType::Detail: detail = &run; break;
-            case BandType::Summary: summary = &run; break;
+            case BandType::Header: header = &runs.back(); break;
+            case BandType::Footer: footer = &runs.back(); break;
+            case BandType::Detail: detail = &runs.back(); break;
+            case BandType::Summary: summary = &runs.back(); break;
             default: break;
             }
         }
@@ -700,6 +697,22 @@ QPageSize pageSizeOf(const PageSetup& page)
     return QPageSize(QSizeF(w / 1000.0, h / 1000.0), QPageSize::Millimeter, page.paper);
 }
 
+void setUpPage(QPagedPaintDevice& device, const PageSetup& page)
+{
+    device.setPageSize(pageSizeOf(page));
+    device.setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+// Paints pages from..to (1-based) onto a painter begun on device.
+void renderPages(QPainter& painter, QPagedPaintDevice& device, const Document& doc, int from, int to)
+{
+    for (int pg = from; pg <= to; ++pg) {
+        if (pg > from)
+            device.newPage();
+        renderPage(painter, doc, pg - 1);
+    }
+}
+
 } // namespace
 
 bool Report::printToPrinter(QWidget* parent)
@@ -707,8 +720,7 @@ bool Report::printToPrinter(QWidget* parent)
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_layout.output.jobName);
     printer.setFullPage(true);
-    printer.setPageSize(pageSizeOf(m_layout.page));
-    printer.setPageOrientation(m_layout.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    setUpPage(printer, m_layout.page);
     if (showPrintDialog()) {
         if (!zui::DialogService::instance().print(parent, printer, allowPrintToFile()))
             return false;
@@ -726,32 +738,28 @@ void Report::paint(QPrinter& printer) const
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("the printer could not be started"));
-    for (int pg = from; pg <= to; ++pg) {
-        if (pg > from)
-            printer.newPage();
-        renderPage(painter, m_doc, pg - 1);
-    }
+    renderPages(painter, printer, m_doc, from, to);
     painter.end();
 }
 
 void Report::writePdf(const QString& path)
 {
     generate();
+    paintPdf(path);
+}
+
+void Report::paintPdf(const QString& path) const
+{
     QPdfWriter writer(path);
     writer.setTitle(m_layout.output.jobName);
     writer.setCreator(QStringLiteral("zreport"));
     writer.setResolution(1200);
-    writer.setPageSize(pageSizeOf(m_layout.page));
-    writer.setPageOrientation(m_layout.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    setUpPage(writer, m_layout.page);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("cannot write %1").arg(path));
-    for (int pg = 0; pg < m_doc.pageCount(); ++pg) {
-        if (pg > 0)
-            writer.newPage();
-        renderPage(painter, m_doc, pg);
-    }
+    renderPages(painter, writer, m_doc, 1, m_doc.pageCount());
     if (!painter.end())
         throw ReportError(QStringLiteral("cannot write %1").arg(path));
 }

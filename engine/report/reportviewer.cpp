@@ -26,10 +26,7 @@ void ReportViewer::setReport(Report* report)
     m_report = report;
     // Printing the report to its "Screen" device shows the pages here.
     if (report)
-        connect(report, &Report::pagesReady, this, [this] {
-            m_rendered = true;
-            gotoPage(1);
-        });
+        connect(report, &Report::pagesReady, this, &ReportViewer::showFirstPage);
     m_rendered = false;
     m_page = 1;
     updateScrollBars();
@@ -42,8 +39,12 @@ void ReportViewer::renderReport()
         return;
     setStatus(tr("Gerando páginas..."));
     m_report->generate();
+    showFirstPage();
+}
+
+void ReportViewer::showFirstPage()
+{
     m_rendered = true;
-    m_page = 0;
     gotoPage(1);
 }
 

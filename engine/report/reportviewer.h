@@ -49,6 +49,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showFirstPage(); // once the report's pages are generated
     QSizeF pageSizeAt100() const; // pixels
     double zoom() const;
     void updateScrollBars();

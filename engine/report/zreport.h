@@ -139,6 +139,8 @@ public:
     // Pages already generated onto a set-up printer; honours its page range.
     void paint(QPrinter& printer) const;
     void writePdf(const QString& path);
+    // Pages already generated into a PDF file.
+    void paintPdf(const QString& path) const;
 
 signals:
     void pagesReady();

@@ -27,19 +27,39 @@ RowsCursor rowsFor(const QList<int>& dayCounts, const QString& note = {})
     return rows;
 }
 
+// The small layout over its two pipelines: rows and a one-row total.
+struct SmallReport : Report {
+    RowsCursor rows, totals;
+    explicit SmallReport(RowsCursor data, Layout layout = loadLayout(fixture("small.json")),
+                         const QVariant& total = 0)
+        : Report(std::move(layout)), rows(std::move(data)), totals({"amount"}, {{total}})
+    {
+        setPipeline("rows", &rows);
+        setPipeline("totals", &totals);
+    }
+};
+
 bool haveLiberation()
 {
     QFont f(QStringLiteral("Arial"));
     return QFontInfo(f).family().contains(QLatin1String("Liberation"));
 }
 
+std::vector<Placement> placementsOfType(const Report& r, BandType type)
+{
+    std::vector<Placement> out;
+    for (const Placement& p : r.document().placements)
+        if (r.layout().bands[size_t(p.band)].type == type)
+            out.push_back(p);
+    return out;
+}
+
 // "page:y" of every placement of a band type, space separated.
 QString placementsOf(const Report& r, BandType type)
 {
     QStringList out;
-    for (const Placement& p : r.document().placements)
-        if (r.layout().bands[size_t(p.band)].type == type)
-            out << QStringLiteral("%1:%2").arg(p.page).arg(p.y);
+    for (const Placement& p : placementsOfType(r, type))
+        out << QStringLiteral("%1:%2").arg(p.page).arg(p.y);
     return out.join(QLatin1Char(' '));
 }
 
@@ -117,11 +137,7 @@ void TestReport::pagination()
     QFETCH(QString, groupHeaders);
     QFETCH(QString, summary);
 
-    RowsCursor rows = rowsFor(days);
-    RowsCursor totals({"amount"}, {{99.5}});
-    Report r(loadLayout(fixture("small.json")));
-    r.setPipeline("rows", &rows);
-    r.setPipeline("totals", &totals);
+    SmallReport r(rowsFor(days), loadLayout(fixture("small.json")), 99.5);
     const Document& doc = r.generate();
 
     QCOMPARE(doc.pageCount(), pages);
@@ -134,13 +150,10 @@ void TestReport::pagination()
     }
     QCOMPARE(placementsOf(r, BandType::Header), headers.join(' '));
     QCOMPARE(placementsOf(r, BandType::Footer), footers.join(' '));
-    int details = 0;
-    for (const Placement& p : doc.placements)
-        details += r.layout().bands[size_t(p.band)].type == BandType::Detail;
     int rowCount = 0;
     for (int n : days)
         rowCount += n;
-    QCOMPARE(details, rowCount);
+    QCOMPARE(placementsOfType(r, BandType::Detail).size(), size_t(rowCount));
     // The page count, not the page number, on every page.
     for (int p = 0; p < pages; ++p)
         QCOMPARE(doc.pageTexts(p).last(), QString::number(pages));
@@ -149,11 +162,7 @@ void TestReport::pagination()
 
 void TestReport::repeatedValuesPrintOncePerPage()
 {
-    RowsCursor rows = rowsFor({20, 2});
-    RowsCursor totals({"amount"}, {{0}});
-    Report r(loadLayout(fixture("small.json")));
-    r.setPipeline("rows", &rows);
-    r.setPipeline("totals", &totals);
+    SmallReport r(rowsFor({20, 2}));
     const Document& doc = r.generate();
     QCOMPARE(doc.pageCount(), 2);
     // Page 1: day A in the group header and on its first line only; page 2
@@ -166,8 +175,6 @@ void TestReport::repeatedValuesPrintOncePerPage()
 
 void TestReport::groupFootersShowTheirGroupsLastRow()
 {
-    RowsCursor rows = rowsFor({2, 3});
-    RowsCursor totals({"amount"}, {{0}});
     Layout layout = loadLayout(fixture("small.json"));
     Band& footer = layout.bands[3];
     QCOMPARE(footer.type, BandType::GroupFooter);
@@ -175,34 +182,26 @@ void TestReport::groupFootersShowTheirGroupsLastRow()
     amount.name = "lastAmount";
     footer.components.push_back(amount);
     footer.height = 4000;
-    Report r(std::move(layout));
-    r.setPipeline("rows", &rows);
-    r.setPipeline("totals", &totals);
+    SmallReport r(rowsFor({2, 3}), std::move(layout));
     const Document& doc = r.generate();
     QStringList footers;
-    for (const Placement& p : doc.placements)
-        if (r.layout().bands[size_t(p.band)].type == BandType::GroupFooter)
-            footers << QStringLiteral("%1@%2").arg(doc.commands[p.first].text).arg(p.y);
+    for (const Placement& p : placementsOfType(r, BandType::GroupFooter))
+        footers << QStringLiteral("%1@%2").arg(doc.commands[p.first].text).arg(p.y);
     // Day A: header at 15000, two lines, footer; day B: header, three lines, footer.
     QCOMPARE(footers, (QStringList {"2.469,00@30000", "3.703,50@54000"}));
 }
 
 void TestReport::detailsFlowThroughColumns()
 {
-    RowsCursor rows = rowsFor({20});
-    RowsCursor totals({"amount"}, {{0}});
     Layout layout = loadLayout(fixture("small.json"));
     layout.page.columns = 2;
     layout.page.columnWidth = 45000;
-    Report r(std::move(layout));
-    r.setPipeline("rows", &rows);
-    r.setPipeline("totals", &totals);
+    SmallReport r(rowsFor({20}), std::move(layout));
     const Document& doc = r.generate();
     QCOMPARE(doc.pageCount(), 1);
     QStringList details;
-    for (const Placement& p : doc.placements)
-        if (r.layout().bands[size_t(p.band)].type == BandType::Detail)
-            details << QStringLiteral("%1,%2").arg(p.x).arg(p.y);
+    for (const Placement& p : placementsOfType(r, BandType::Detail))
+        details << QStringLiteral("%1,%2").arg(p.x).arg(p.y);
     // Fourteen lines under the group header, the other six in the second column.
     QCOMPARE(details.size(), 20);
     QCOMPARE(details[13], QString("5000,85000"));
@@ -215,16 +214,9 @@ void TestReport::bandsGrowWithWrappedText()
     if (!haveLiberation())
         QSKIP("Liberation Sans is not installed");
     const QString longNote = QStringLiteral("uma observação longa que ocupa mais de uma linha no campo");
-    RowsCursor rows({"day", "amount", "note"}, {{"A", 1, longNote}, {"A", 2, "curta"}});
-    RowsCursor totals({"amount"}, {{0}});
-    Report r(loadLayout(fixture("small.json")));
-    r.setPipeline("rows", &rows);
-    r.setPipeline("totals", &totals);
+    SmallReport r(RowsCursor({"day", "amount", "note"}, {{"A", 1, longNote}, {"A", 2, "curta"}}));
     const Document& doc = r.generate();
-    std::vector<Placement> details;
-    for (const Placement& p : doc.placements)
-        if (r.layout().bands[size_t(p.band)].type == BandType::Detail)
-            details.push_back(p);
+    const std::vector<Placement> details = placementsOfType(r, BandType::Detail);
     QCOMPARE(details.size(), size_t(2));
     QVERIFY2(details[0].height > 5000, qPrintable(QString::number(details[0].height)));
     QCOMPARE(details[1].height, 5000);
@@ -238,11 +230,8 @@ void TestReport::textThatDoesNotFitIsClipped()
 {
     if (!haveLiberation())
         QSKIP("Liberation Sans is not installed");
-    RowsCursor rows({"day", "amount", "note"}, {{"um dia com um nome comprido demais para o campo", 1.0, ""}});
-    RowsCursor totals({"amount"}, {{0}});
-    Report r(loadLayout(fixture("small.json")));
-    r.setPipeline("rows", &rows);
-    r.setPipeline("totals", &totals);
+    SmallReport r(
+        RowsCursor({"day", "amount", "note"}, {{"um dia com um nome comprido demais para o campo", 1.0, ""}}));
     const Document& doc = r.generate();
     int clipped = 0, amounts = 0;
     for (const Command& c : doc.commands) {
@@ -269,11 +258,7 @@ void TestReport::textThatDoesNotFitIsClipped()
 
 void TestReport::beforePrintRunsOnEveryRendering()
 {
-    RowsCursor rows = rowsFor({1});
-    RowsCursor totals({"amount"}, {{0}});
-    Report r(loadLayout(fixture("small.json")));
-    r.setPipeline("rows", &rows);
-    r.setPipeline("totals", &totals);
+    SmallReport r(rowsFor({1}));
     int runs = 0;
     r.beforePrint = [&](Report& rep) { rep.component("title").text = QStringLiteral("Run %1").arg(++runs); };
     r.setPrintDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6)));
@@ -371,11 +356,7 @@ void TestReport::missingPipelineIsAnError()
 void TestReport::pdfDevice()
 {
     QTemporaryDir dir;
-    RowsCursor rows = rowsFor({10, 10, 10});
-    RowsCursor totals({"amount"}, {{0}});
-    Report r(loadLayout(fixture("small.json")));
-    r.setPipeline("rows", &rows);
-    r.setPipeline("totals", &totals);
+    SmallReport r(rowsFor({10, 10, 10}));
     r.setDeviceType("PDFFile");
     r.setShowPrintDialog(false);
     r.setFileName(dir.filePath("out.pdf"));
@@ -387,11 +368,7 @@ void TestReport::pdfDevice()
 void TestReport::printerDevice()
 {
     QTemporaryDir dir;
-    RowsCursor rows = rowsFor({10, 10});
-    RowsCursor totals({"amount"}, {{0}});
-    Report r(loadLayout(fixture("small.json")));
-    r.setPipeline("rows", &rows);
-    r.setPipeline("totals", &totals);
+    SmallReport r(rowsFor({10, 10}));
     r.setDeviceType("Printer");
     int runs = 0;
     r.beforePrint = [&](Report&) { ++runs; };
