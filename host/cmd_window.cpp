@@ -4,15 +4,13 @@
 // loads the library, calls its three entry points in order and unloads it.
 #include "commands.h"
 
-#include <QVariant> // hostsupport.h takes a QVariantList
-
 #include "hostsupport.h"
 #include "zdb.h"
-#include "zid050.h"
+#include "zid050_host.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLibrary>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -59,25 +57,6 @@ Options parseOptions(const QStringList& args)
     return o;
 }
 
-// The session rows the module turns into its connection's parameter list:
-// the host's connection parameters (never its password), the language and
-// the default company.
-void writeSessionRows(QSqlDatabase& connection, const Options& o)
-{
-    const zdb::ConnectionSpec spec = zdb::ConnectionSpec::parse(o.url);
-    const QList<QPair<QString, QString>> rows = {
-        {QStringLiteral("SERVER NAME"), o.url},
-        {QStringLiteral("USER NAME"), spec.user},
-        {QStringLiteral("LANGUAGE"), QString::number(o.language)},
-        {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
-    };
-    int position = 0;
-    for (const auto& [name, value] : rows)
-        hostdb::execWith(connection,
-                         QStringLiteral("INSERT INTO varko.varko_session (name, c_value, n_value) VALUES (?, ?, ?)"),
-                         {QStringLiteral("*BDE*") + name, value, ++position});
-}
-
 bool headless()
 {
     const QString platform = QGuiApplication::platformName();
@@ -98,15 +77,6 @@ void waitForWindows()
     });
     poll.start(250);
     loop.exec();
-}
-
-template <class F>
-F resolve(QLibrary& library, const char* name)
-{
-    auto f = reinterpret_cast<F>(library.resolve(name));
-    if (!f)
-        throw std::runtime_error(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), library.errorString())));
-    return f;
 }
 
 } // namespace
@@ -134,26 +104,22 @@ int cmdWindow(const QStringList& args)
         const zdb::Handle* handle = host.handle();
         QSqlDatabase connection = host.connection();
         hostdb::startHostSession(connection, o.company);
-        writeSessionRows(connection, o);
+        // The host's connection parameters (never its password), the language
+        // and the default company.
+        zidhost::writeSessionRows(connection, {
+            {QStringLiteral("SERVER NAME"), o.url},
+            {QStringLiteral("USER NAME"), zdb::ConnectionSpec::parse(o.url).user},
+            {QStringLiteral("LANGUAGE"), QString::number(o.language)},
+            {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
+        });
 
-        QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libzid050.so"));
-        if (!library.load())
-            throw std::runtime_error(qPrintable(library.errorString()));
-        const auto dbSync = resolve<ZidDBSync>(library, "DBSync");
-        const auto report = resolve<ZidReport>(library, "Ex_F_RSaldoDisponivelVencimento");
-        const auto libExit = resolve<ZidLibExit>(library, "LibExit");
-        try {
-            dbSync(0, handle, 0);
-            report(0, o.nonModal ? 0 : 1);
-            if (o.nonModal && !headless())
-                waitForWindows();
-        } catch (...) {
-            libExit();
-            library.unload();
-            throw;
-        }
-        libExit();
-        library.unload();
+        zidhost::Library module(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libzid050.so"));
+        // LibExit before unloading, on every path.
+        const auto release = qScopeGuard([&module] { module.libExit(); });
+        module.dbSync(0, handle, 0);
+        module.report(0, o.nonModal ? 0 : 1);
+        if (o.nonModal && !headless())
+            waitForWindows();
     } catch (const std::exception& e) {
         err << "zid050 window: " << e.what() << "\n";
         return 1;

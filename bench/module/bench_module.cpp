@@ -3,14 +3,12 @@
 // unloading. Without --db it creates a SQLite host database in a temporary
 // folder.
 #include "hostdb.h"
-#include "hostsupport.h"
 #include "zdb.h"
-#include "zid050.h"
+#include "zid050_host.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLibrary>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -32,21 +30,6 @@ QString createSqliteHost(const QTemporaryDir& dir)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_setup"));
     return url;
-}
-
-void writeSessionRows()
-{
-    const char* rows[][2] = {{"SERVER NAME", "bench"}, {"USER NAME", "VARKO"}, {"LANGUAGE", "2"},
-                             {"DEFAULT COMPANY", "1"}};
-    int position = 0;
-    for (const auto& row : rows) {
-        zdb::Query q(QStringLiteral("Host"));
-        q.setText(QStringLiteral("insert into varko.varko_session (name, c_value, n_value) values (:n, :v, :p)"));
-        q.paramByName(QStringLiteral("n")).setString(QStringLiteral("*BDE*") + QLatin1String(row[0]));
-        q.paramByName(QStringLiteral("v")).setString(QLatin1String(row[1]));
-        q.paramByName(QStringLiteral("p")).setInteger(++position);
-        q.execSql();
-    }
 }
 
 struct Stats {
@@ -89,23 +72,23 @@ int main(int argc, char** argv)
         zdb::Database host(QStringLiteral("Host"));
         host.setDriverName(url);
         const zdb::Handle* handle = host.handle();
+        QSqlDatabase connection = host.connection();
 
         std::vector<double> load, loadSync, exitUnload;
         for (int run = 0; run < runs; ++run) {
-            writeSessionRows();
+            zidhost::writeSessionRows(connection, {{QStringLiteral("SERVER NAME"), QStringLiteral("bench")},
+                                                   {QStringLiteral("USER NAME"), QStringLiteral("VARKO")},
+                                                   {QStringLiteral("LANGUAGE"), QStringLiteral("2")},
+                                                   {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
             QElapsedTimer timer;
             timer.start();
-            QLibrary library(QStringLiteral(ZID050_LIBRARY));
-            if (!library.load())
-                throw std::runtime_error(qPrintable(library.errorString()));
-            const auto dbSync = reinterpret_cast<ZidDBSync>(library.resolve("DBSync"));
-            const auto libExit = reinterpret_cast<ZidLibExit>(library.resolve("LibExit"));
+            zidhost::Library module(QStringLiteral(ZID050_LIBRARY));
             load.push_back(timer.nsecsElapsed() / 1e6);
-            dbSync(0, handle, 0);
+            module.dbSync(0, handle, 0);
             loadSync.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
-            libExit();
-            library.unload();
+            module.libExit();
+            module.unload();
             exitUnload.push_back(timer.nsecsElapsed() / 1e6);
         }
         QTextStream out(stdout);

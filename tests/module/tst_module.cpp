@@ -4,17 +4,13 @@
 // entry point, and the module's lifecycle. The module answers its dialogs
 // from a script (ZID050_DIALOGS=scripted) and shows what it was asked, its
 // language and its parameters through Qt properties of its objects.
-#include <QVariant> // hostsupport.h takes a QVariantList
-
-#include "hostsupport.h"
 #include "testdb.h"
 #include "zdb.h"
-#include "zid050.h"
+#include "zid050_host.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -30,25 +26,12 @@ namespace {
 
 const char kWarning[] = "Data/hora do servidor é muito diferente do computador local.";
 
-// One load of the library.
-class Module {
+// One load of the library, with the module's objects as the test sees them.
+class Module : public zidhost::Library {
 public:
     Module()
-        : m_library(QStringLiteral(ZID050_LIBRARY))
+        : Library(QStringLiteral(ZID050_LIBRARY))
     {
-        if (!m_library.load())
-            throw std::runtime_error(qPrintable(m_library.errorString()));
-        dbSync = reinterpret_cast<ZidDBSync>(m_library.resolve("DBSync"));
-        report = reinterpret_cast<ZidReport>(m_library.resolve("Ex_F_RSaldoDisponivelVencimento"));
-        libExit = reinterpret_cast<ZidLibExit>(m_library.resolve("LibExit"));
-        if (!dbSync || !report || !libExit)
-            throw std::runtime_error("an entry point is missing");
-    }
-    ~Module() { unload(); }
-    void unload()
-    {
-        if (m_library.isLoaded())
-            m_library.unload();
     }
 
     static QObject* application()
@@ -69,13 +52,6 @@ public:
             texts << m.toMap().value(QStringLiteral("text")).toString();
         return texts;
     }
-
-    ZidDBSync dbSync = nullptr;
-    ZidReport report = nullptr;
-    ZidLibExit libExit = nullptr;
-
-private:
-    QLibrary m_library;
 };
 
 QString errorOf(const std::function<void()>& call)
@@ -127,19 +103,13 @@ public:
         handle = database.handle();
     }
 
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        zdb::Query q(QStringLiteral("Host"));
-        q.setText(sql);
-        const QStringList names = q.paramNames();
-        for (int i = 0; i < names.size(); ++i)
-            q.paramByName(names[i]).value = values.value(i);
-        q.execSql();
-    }
+    // Any row, "*BDE*" or not, null values included.
     void addRow(const QString& name, const QVariant& value, const QVariant& position)
     {
-        exec(QStringLiteral("insert into varko.varko_session (name, c_value, n_value) values (:n, :v, :p)"),
-             {name, value, position});
+        QSqlDatabase connection = database.connection();
+        hostdb::execWith(connection,
+                         QStringLiteral("insert into varko.varko_session (name, c_value, n_value) values (?, ?, ?)"),
+                         {name, value, position});
     }
     QStringList sessionNames()
     {
