@@ -289,4 +289,10 @@ void registerBinding(const BindingTable &table)
     }
 }
 
+void registerBindings(const BindingTable *const *tables)
+{
+    for (; *tables; ++tables)
+        registerBinding(**tables);
+}
+
 }  // namespace zsoap

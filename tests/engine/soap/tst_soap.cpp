@@ -50,8 +50,7 @@ class TstSoap : public QObject
 private slots:
     void initTestCase()
     {
-        for (const BindingTable *const *b = tst_soap_bindings; *b; ++b)
-            registerBinding(**b);
+        registerBindings(tst_soap_bindings);
     }
 
     void decimal_data()
