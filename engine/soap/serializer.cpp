@@ -148,17 +148,6 @@ public:
         }
     }
 
-    static QVariant scalarVariant(const TypeDesc *t, const Value &v)
-    {
-        switch (t->kind) {
-        case TypeKind::String: return fromValue<QString>(v);
-        case TypeKind::Double: return fromValue<double>(v);
-        case TypeKind::Boolean: return fromValue<bool>(v);
-        case TypeKind::Variant: return fromValue<QVariant>(v);
-        default: return fromValue<qint64>(v);
-        }
-    }
-
     void writeVariant(const QString &ns, const QString &name, const QVariant &q)
     {
         if (q.isNull() || !q.isValid()) {
