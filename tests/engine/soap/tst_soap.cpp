@@ -225,6 +225,17 @@ private slots:
         QCOMPARE(static_cast<Fixture2::Bitrem *>(par)->Extras(), QList<qint32>{1});
     }
 
+    void membersOutOfOrder()
+    {
+        // The member search starts after the last match and wraps around, so a later member may come first.
+        std::unique_ptr<TRemotable> back(deserializeObject(
+            "<r xmlns:f='urn:frota2' xmlns:v='" + nsFrota.toUtf8() + "'><f:Extras><n>1</n></f:Extras><v:Ano>9</v:Ano></r>",
+            Fixture2::Bitrem::classDesc));
+        const auto *b = static_cast<Fixture2::Bitrem *>(back.get());
+        QCOMPARE(b->Ano(), 9);
+        QCOMPARE(b->Extras(), QList<qint32>{1});
+    }
+
     void replacingAMemberKeepsTheOldObject()
     {
         destroyLog.clear();
