@@ -6,6 +6,5 @@ extern const zsoap::BindingTable *const zid_services_bindings[];
 
 void registerAllBindings()
 {
-    for (const zsoap::BindingTable *const *b = zid_services_bindings; *b; ++b)
-        zsoap::registerBinding(**b);
+    zsoap::registerBindings(zid_services_bindings);
 }

@@ -46,10 +46,7 @@ int main(int argc, char **argv)
 
     measure("register the module's seven bindings", [] { registerAllBindings(); });
     measure("register them again (no effect)", [] { registerAllBindings(); });
-    measure("register a synthetic binding of 700+700 classes", [] {
-        for (const zsoap::BindingTable *const *b = bench_soap_bindings; *b; ++b)
-            zsoap::registerBinding(**b);
-    });
+    measure("register a synthetic binding of 700+700 classes", [] { zsoap::registerBindings(bench_soap_bindings); });
     std::printf("registry: %d interfaces, %d types\n\n", zsoap::InvRegistry().interfaceCount(),
                 zsoap::RemClassRegistry().typeCount());
 

@@ -193,26 +193,30 @@ std::optional<TypeInfo> TRemotableTypeRegistry::typeInfo(const TypeDesc &type) c
     return m_entries[size_t(*it)];
 }
 
+// What was registered for a member on the class or, failing that, on its nearest base class that has it.
+static const QString *memberEntry(const QHash<QPair<const ClassDesc *, QString>, QString> &hash, const ClassDesc &cls,
+                                  const QString &member)
+{
+    if (!hash.isEmpty())
+        for (const ClassDesc *c = &cls; c; c = c->base)
+            if (auto it = hash.constFind({c, member}); it != hash.cend())
+                return &*it;
+    return nullptr;
+}
+
 QString TRemotableTypeRegistry::arrayItemName(const ClassDesc &cls, const char *member) const
 {
     QMutexLocker lock(&m_lock);
-    const QString name = QString::fromUtf8(member);
-    for (const ClassDesc *c = &cls; c; c = c->base)
-        if (auto it = m_itemNames.constFind({c, name}); it != m_itemNames.cend())
-            return *it;
-    return {};
+    const QString *item = memberEntry(m_itemNames, cls, QString::fromUtf8(member));
+    return item ? *item : QString();
 }
 
 QString TRemotableTypeRegistry::memberElementName(const ClassDesc &cls, const char *member) const
 {
     const QString name = QString::fromUtf8(member);
     QMutexLocker lock(&m_lock);
-    if (m_renames.isEmpty())
-        return name;
-    for (const ClassDesc *c = &cls; c; c = c->base)
-        if (auto it = m_renames.constFind({c, name}); it != m_renames.cend())
-            return *it;
-    return name;
+    const QString *renamed = memberEntry(m_renames, cls, name);
+    return renamed ? *renamed : name;
 }
 
 int TRemotableTypeRegistry::typeCount() const
@@ -287,6 +291,12 @@ void registerBinding(const BindingTable &table)
         case roExternalPropName: rem.RegisterExternalPropName(*cls, a, str(r.b)); break;
         }
     }
+}
+
+void registerBindings(const BindingTable *const *tables)
+{
+    for (; *tables; ++tables)
+        registerBinding(**tables);
 }
 
 }  // namespace zsoap

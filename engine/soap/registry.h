@@ -175,6 +175,8 @@ struct BindingTable
 
 // Runs the calls of one binding once per process; later calls for the same table do nothing.
 void registerBinding(const BindingTable &table);
+// The same for each table of a generated list ending in nullptr (TARGET_bindings of zid_soap_bindings).
+void registerBindings(const BindingTable *const *tables);
 
 // Settings come from the installation. The default reader takes the environment variable named "ZID_" followed
 // by the key in upper case with '/' turned into '_' ("soap/PamCardNamespace" -> ZID_SOAP_PAMCARDNAMESPACE).

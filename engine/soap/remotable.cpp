@@ -81,11 +81,14 @@ const MemberDesc &TRemotable::memberDesc(int index) const
     return c->members[index - c->first];
 }
 
-int TRemotable::memberIndex(QStringView name) const
+int TRemotable::memberIndex(QStringView name, int from) const
 {
-    for (int i = 0; i < memberCount(); ++i)
+    const int count = memberCount();
+    for (int k = 0; k < count; ++k) {
+        const int i = (from + k) % count;
         if (name == QLatin1StringView(memberDesc(i).name))
             return i;
+    }
     return -1;
 }
 

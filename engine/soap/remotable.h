@@ -208,8 +208,8 @@ public:
     const ClassDesc &remotableClass() const { return *m_desc; }
     int memberCount() const { return int(m_slots.size()); }
     const MemberDesc &memberDesc(int index) const;
-    // -1 when the class has no member of that name.
-    int memberIndex(QStringView name) const;
+    // -1 when the class has no member of that name. The search starts at `from` and wraps around.
+    int memberIndex(QStringView name, int from = 0) const;
 
     const Value &memberValue(int index) const { return m_slots.at(size_t(index)).value; }
     // Optional members: the present-mark; required members are always stored.

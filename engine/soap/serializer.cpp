@@ -148,17 +148,6 @@ public:
         }
     }
 
-    static QVariant scalarVariant(const TypeDesc *t, const Value &v)
-    {
-        switch (t->kind) {
-        case TypeKind::String: return fromValue<QString>(v);
-        case TypeKind::Double: return fromValue<double>(v);
-        case TypeKind::Boolean: return fromValue<bool>(v);
-        case TypeKind::Variant: return fromValue<QVariant>(v);
-        default: return fromValue<qint64>(v);
-        }
-    }
-
     void writeVariant(const QString &ns, const QString &name, const QVariant &q)
     {
         if (q.isNull() || !q.isValid()) {
@@ -699,15 +688,9 @@ public:
             cls = cls->base;  // an element class is read as its type class
         std::unique_ptr<TRemotable> obj(cls->create());
         int hint = 0;
-        const int count = obj->memberCount();
         m_t.forChildren(n, [&](const XNode &c) {
             // Elements normally come in member order, so the search starts where the last one matched.
-            int index = -1;
-            for (int k = 0; k < count && index < 0; ++k) {
-                const int i = (hint + k) % count;
-                if (c.name == QLatin1StringView(obj->memberDesc(i).name))
-                    index = i;
-            }
+            const int index = obj->memberIndex(c.name, hint);
             if (index < 0)
                 return;  // unknown elements are ignored
             hint = index;

@@ -37,12 +37,36 @@ struct Call
     QString request;  // the operation element and its parameters, canonical, without the envelope lines
 };
 
-template<class S>
-S &at(S &svc, const QUrl &url)
+// Runs `op` on a fresh binding of service S pointed at the loop server.
+template<class S, class Op>
+std::function<QString(const QUrl &)> on(Op op)
 {
-    svc.setURL(url);
-    return svc;
+    return [op](const QUrl &url) {
+        S svc;
+        svc.setURL(url);
+        return op(svc);
+    };
 }
+
+// The canonical operation element of a call with text parameters. Document style qualifies each
+// parameter with the service namespace; rpc style leaves it unqualified and types it xsd:string.
+enum Style { Document, Rpc };
+
+QString textRequest(Style style, const QString &ns, const char *op,
+                    std::initializer_list<std::pair<const char *, const char *>> params)
+{
+    QString out = u'{' + ns + u'}' + utf8(op);
+    for (const auto &[name, value] : params) {
+        out += QStringLiteral("\n {") + (style == Document ? ns : QString()) + u'}' + utf8(name);
+        if (style == Rpc)
+            out += QStringLiteral("\n  @{http://www.w3.org/2001/XMLSchema-instance}type="
+                                  "{http://www.w3.org/2001/XMLSchema}string");
+        out += QStringLiteral("\n  \"") + utf8(value) + u'"';
+    }
+    return out;
+}
+
+const QString tempuri = QStringLiteral("http://tempuri.org/");
 
 const QList<Call> &calls()
 {
@@ -50,87 +74,61 @@ const QList<Call> &calls()
         {"InvoiceCare ObterDadosNFe",
          "<ObterDadosNFeResponse xmlns='http://tempuri.org/'><ObterDadosNFeResult>&lt;nfe/&gt;</ObterDadosNFeResult>"
          "</ObterDadosNFeResponse>",
-         [](const QUrl &u) {
-             InvoiceCare::InvoiceCareServicesSoap s;
-             return at(s, u).ObterDadosNFe("user", "secret", "3524");
-         },
+         on<InvoiceCare::InvoiceCareServicesSoap>([](auto &s) { return s.ObterDadosNFe("user", "secret", "3524"); }),
          "\"http://tempuri.org/ObterDadosNFe\"", "<nfe/>",
-         "{http://tempuri.org/}ObterDadosNFe\n {http://tempuri.org/}userName\n  \"user\"\n"
-         " {http://tempuri.org/}Password\n  \"secret\"\n {http://tempuri.org/}chaveNFe\n  \"3524\""},
+         textRequest(Document, tempuri, "ObterDadosNFe",
+                     {{"userName", "user"}, {"Password", "secret"}, {"chaveNFe", "3524"}})},
         {"InvoiceCare ObterListagemNFe",
          "<ObterListagemNFeResponse xmlns='http://tempuri.org/'><ObterListagemNFeResult>lista</ObterListagemNFeResult>"
          "</ObterListagemNFeResponse>",
-         [](const QUrl &u) {
-             InvoiceCare::InvoiceCareServicesSoap s;
-             return at(s, u).ObterListagemNFe("user", "secret", 2, "07/2024");
-         },
+         on<InvoiceCare::InvoiceCareServicesSoap>(
+             [](auto &s) { return s.ObterListagemNFe("user", "secret", 2, "07/2024"); }),
          "\"http://tempuri.org/ObterListagemNFe\"", "lista",
-         "{http://tempuri.org/}ObterListagemNFe\n {http://tempuri.org/}userName\n  \"user\"\n"
-         " {http://tempuri.org/}Password\n  \"secret\"\n {http://tempuri.org/}tipoNfe\n  \"2\"\n"
-         " {http://tempuri.org/}PeriodoMesAno\n  \"07/2024\""},
+         textRequest(Document, tempuri, "ObterListagemNFe",
+                     {{"userName", "user"}, {"Password", "secret"}, {"tipoNfe", "2"}, {"PeriodoMesAno", "07/2024"}})},
         {"ISDM XmlArmazenado",
          "<NS1:XmlArmazenadoResponse xmlns:NS1='urn:U_SDM-ISDM'><return xsi:type='xsd:unsignedByte'>200</return>"
          "</NS1:XmlArmazenadoResponse>",
-         [](const QUrl &u) {
-             SDM::ISDM s;
-             return QString::number(at(s, u).XmlArmazenado("g", "k"));
-         },
+         on<SDM::ISDM>([](auto &s) { return QString::number(s.XmlArmazenado("g", "k")); }),
          "\"urn:U_SDM-ISDM#XmlArmazenado\"", "200",
-         "{urn:U_SDM-ISDM}XmlArmazenado\n {}grupo\n  @{http://www.w3.org/2001/XMLSchema-instance}type="
-         "{http://www.w3.org/2001/XMLSchema}string\n  \"g\"\n {}chave\n  @{http://www.w3.org/2001/XMLSchema-instance}type="
-         "{http://www.w3.org/2001/XMLSchema}string\n  \"k\""},
+         textRequest(Rpc, QStringLiteral("urn:U_SDM-ISDM"), "XmlArmazenado", {{"grupo", "g"}, {"chave", "k"}})},
         {"ISDMCep AS_GetProviderNames",
          "<NS1:AS_GetProviderNamesResponse xmlns:NS1='urn:U_SDM-ISDMCep'><return xsi:type='SOAP-ENC:Array' "
          "xmlns:SOAP-ENC='http://schemas.xmlsoap.org/soap/encoding/'><item xsi:type='xsd:string'>Cep</item>"
          "<item xsi:type='xsd:int'>2</item></return></NS1:AS_GetProviderNamesResponse>",
-         [](const QUrl &u) {
-             SDMCep::ISDMCep s;
-             const QVariantList names = at(s, u).AS_GetProviderNames().toList();
+         on<SDMCep::ISDMCep>([](auto &s) {
+             const QVariantList names = s.AS_GetProviderNames().toList();
              return names.value(0).toString() + u'+' + names.value(1).toString();
-         },
+         }),
          "\"urn:U_SDM-ISDMCep#AS_GetProviderNames\"", "Cep+2", "{urn:U_SDM-ISDMCep}AS_GetProviderNames"},
         {"LeitorCarnesWS xml",
          "<ns2:xmlResponse xmlns:ns2='http://safetrace.test/ws'><return>recebido</return></ns2:xmlResponse>",
-         [](const QUrl &u) {
-             LeitorCarnes::LeitorCarnesWS s;
-             return at(s, u).xml("<carnes/>", "12", "senha");
-         },
+         on<LeitorCarnes::LeitorCarnesWS>([](auto &s) { return s.xml("<carnes/>", "12", "senha"); }),
          "\"\"", "recebido",
-         "{http://safetrace.test/ws}xml\n {http://safetrace.test/ws}xml\n  \"<carnes/>\"\n"
-         " {http://safetrace.test/ws}codigoEmpresa\n  \"12\"\n {http://safetrace.test/ws}senha\n  \"senha\""},
+         textRequest(Document, safetraceNs, "xml",
+                     {{"xml", "<carnes/>"}, {"codigoEmpresa", "12"}, {"senha", "senha"}})},
         {"VisiLog getRotasPer",
          "<getRotasPerResponse xmlns='http://tempuri.org/'><getRotasPerResult>rotas</getRotasPerResult></getRotasPerResponse>",
-         [](const QUrl &u) {
-             VisiLogRotas::VisiLog_Rotas_PRO_WSSoap s;
-             return at(s, u).getRotasPer("key", "L1", "A", "R9", "2024-01-01", "2024-01-31");
-         },
+         on<VisiLogRotas::VisiLog_Rotas_PRO_WSSoap>(
+             [](auto &s) { return s.getRotasPer("key", "L1", "A", "R9", "2024-01-01", "2024-01-31"); }),
          "\"http://tempuri.org/getRotasPer\"", "rotas",
-         "{http://tempuri.org/}getRotasPer\n {http://tempuri.org/}SeacAut\n  \"key\"\n {http://tempuri.org/}Lote\n  \"L1\"\n"
-         " {http://tempuri.org/}status\n  \"A\"\n {http://tempuri.org/}codRota\n  \"R9\"\n"
-         " {http://tempuri.org/}dateI\n  \"2024-01-01\"\n {http://tempuri.org/}dateF\n  \"2024-01-31\""},
+         textRequest(Document, tempuri, "getRotasPer",
+                     {{"SeacAut", "key"}, {"Lote", "L1"}, {"status", "A"}, {"codRota", "R9"}, {"dateI", "2024-01-01"},
+                      {"dateF", "2024-01-31"}})},
         {"VisiLog deletePedidosLote",
          "<deletePedidosLoteResponse xmlns='http://tempuri.org/'><deletePedidosLoteResult>ok</deletePedidosLoteResult>"
          "</deletePedidosLoteResponse>",
-         [](const QUrl &u) {
-             VisiLogRotas::VisiLog_Rotas_PRO_WSSoap s;
-             return at(s, u).deletePedidosLote("key", "L1", "erro");
-         },
+         on<VisiLogRotas::VisiLog_Rotas_PRO_WSSoap>([](auto &s) { return s.deletePedidosLote("key", "L1", "erro"); }),
          "\"http://tempuri.org/deletePedidosLote\"", "ok",
-         "{http://tempuri.org/}deletePedidosLote\n {http://tempuri.org/}SeacAut\n  \"key\"\n"
-         " {http://tempuri.org/}Lote\n  \"L1\"\n {http://tempuri.org/}Justificativa\n  \"erro\""},
+         textRequest(Document, tempuri, "deletePedidosLote",
+                     {{"SeacAut", "key"}, {"Lote", "L1"}, {"Justificativa", "erro"}})},
         {"ATM averbaCTe",
          "<NS1:averbaCTeResponse xmlns:NS1='urn:ATMWebSvr'><return xsi:type='xsd:string'>Averbação 1</return>"
          "</NS1:averbaCTeResponse>",
-         [](const QUrl &u) {
-             ATMWebSvr::ATMWebSvrPortType s;
-             return at(s, u).averbaCTe("u", "p", "c", "<cte/>");
-         },
+         on<ATMWebSvr::ATMWebSvrPortType>([](auto &s) { return s.averbaCTe("u", "p", "c", "<cte/>"); }),
          "\"urn:ATMWebSvr#averbaCTe\"", utf8("Averbação 1"),
-         "{urn:ATMWebSvr}averbaCTe\n {}usuario\n  @{http://www.w3.org/2001/XMLSchema-instance}type="
-         "{http://www.w3.org/2001/XMLSchema}string\n  \"u\"\n {}senha\n  @{http://www.w3.org/2001/XMLSchema-instance}type="
-         "{http://www.w3.org/2001/XMLSchema}string\n  \"p\"\n {}codatm\n  @{http://www.w3.org/2001/XMLSchema-instance}type="
-         "{http://www.w3.org/2001/XMLSchema}string\n  \"c\"\n {}xmlCTe\n  @{http://www.w3.org/2001/XMLSchema-instance}type="
-         "{http://www.w3.org/2001/XMLSchema}string\n  \"<cte/>\""},
+         textRequest(Rpc, QStringLiteral("urn:ATMWebSvr"), "averbaCTe",
+                     {{"usuario", "u"}, {"senha", "p"}, {"codatm", "c"}, {"xmlCTe", "<cte/>"}})},
     };
     return list;
 }

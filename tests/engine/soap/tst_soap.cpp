@@ -50,8 +50,7 @@ class TstSoap : public QObject
 private slots:
     void initTestCase()
     {
-        for (const BindingTable *const *b = tst_soap_bindings; *b; ++b)
-            registerBinding(**b);
+        registerBindings(tst_soap_bindings);
     }
 
     void decimal_data()
@@ -224,6 +223,17 @@ private slots:
         QCOMPARE(&par->remotableClass(), &Fixture2::Bitrem::classDesc);
         QCOMPARE(par->Ano(), 9);
         QCOMPARE(static_cast<Fixture2::Bitrem *>(par)->Extras(), QList<qint32>{1});
+    }
+
+    void membersOutOfOrder()
+    {
+        // The member search starts after the last match and wraps around, so a later member may come first.
+        std::unique_ptr<TRemotable> back(deserializeObject(
+            "<r xmlns:f='urn:frota2' xmlns:v='" + nsFrota.toUtf8() + "'><f:Extras><n>1</n></f:Extras><v:Ano>9</v:Ano></r>",
+            Fixture2::Bitrem::classDesc));
+        const auto *b = static_cast<Fixture2::Bitrem *>(back.get());
+        QCOMPARE(b->Ano(), 9);
+        QCOMPARE(b->Extras(), QList<qint32>{1});
     }
 
     void replacingAMemberKeepsTheOldObject()
