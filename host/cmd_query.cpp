@@ -5,7 +5,6 @@
 
 #include "hostdb.h"
 #include "hostsupport.h"
-#include "report_demo.h"
 #include "statements.h"
 #include "zdb.h"
 
@@ -115,7 +114,7 @@ int cmdQuery(const QStringList& args)
         // The suite's sessions read dates as dd/mm/yyyy with Portuguese day names.
         database.afterConnect = [](zdb::Database& d) {
             QSqlDatabase c = d.connection();
-            hostdb::setNlsParameters(c);
+            hostdb::startHostSession(c);
         };
         zdb::Query query(QStringLiteral("Data_Base"));
         query.setStatement(statement);

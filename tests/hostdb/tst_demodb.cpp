@@ -1,6 +1,7 @@
 // zid050 demo-db as a user runs it: creates, refuses to overwrite, replaces
 // with --force, and leaves files the plain sqlite3 shell can read.
 
+#include "hostsupport.h"
 #include "testdb.h"
 
 #include <QCryptographicHash>
@@ -35,21 +36,16 @@ Run demoDb(const QStringList& args)
 QString contents(const QString& url)
 {
     QString text;
-    const QString name = QStringLiteral("demodb_contents");
-    {
-        QSqlDatabase db = zdb::openConnection(url, name);
-        for (const char* sql : {"SELECT codigo_empresa, razao_social, cnpj, logotipo FROM varko_fis.empresa ORDER BY 1",
-                                "SELECT session_id, name, c_value FROM varko.varko_session_data ORDER BY id"}) {
-            QSqlQuery q(db);
-            if (!q.exec(QString::fromLatin1(sql)))
-                text += q.lastError().databaseText();
-            while (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    text += q.value(i).toString() + u'|';
-        }
-        db.close();
+    hostdb::ScopedConnection connection(url, QStringLiteral("demodb_contents"));
+    for (const char* sql : {"SELECT codigo_empresa, razao_social, cnpj, logotipo FROM varko_fis.empresa ORDER BY 1",
+                            "SELECT session_id, name, c_value FROM varko.varko_session_data ORDER BY id"}) {
+        QSqlQuery q(connection.db());
+        if (!q.exec(QString::fromLatin1(sql)))
+            text += q.lastError().databaseText();
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                text += q.value(i).toString() + u'|';
     }
-    QSqlDatabase::removeDatabase(name);
     return text;
 }
 
