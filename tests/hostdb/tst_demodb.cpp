@@ -18,18 +18,11 @@ using testdb::TestDatabase;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
+using Run = testdb::ProgramRun;
 
 Run demoDb(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("demo-db")} + args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("demo-db")} + args);
 }
 
 // What a database holds, as one text: the companies and the session rows.

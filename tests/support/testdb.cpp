@@ -3,6 +3,7 @@
 #include "hostsupport.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -138,6 +139,15 @@ void TestDatabase::setClockOffset(QSqlDatabase& connection, qint64 seconds)
                                      ? QStringLiteral("SELECT varko.set_clock_offset(?)")
                                      : QStringLiteral("SELECT set_clock_offset(?)"),
                      {seconds});
+}
+
+ProgramRun runProgram(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 void addBackendColumn()
