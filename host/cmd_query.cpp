@@ -5,7 +5,6 @@
 
 #include "hostdb.h"
 #include "hostsupport.h"
-#include "report_demo.h"
 #include "statements.h"
 #include "zdb.h"
 
@@ -78,11 +77,12 @@ int cmdQuery(const QStringList& args)
             return usage(QStringLiteral("Invalid argument: %1").arg(name));
         opt.insert(name.mid(2), args[i + 1]);
     }
-    for (const char* required : {"db", "company", "from", "to", "query"})
-        if (!opt.contains(QLatin1String(required)))
-            return usage(QStringLiteral("Missing --%1").arg(QLatin1String(required)));
+    const QStringList required{"db", "company", "from", "to", "query"};
+    for (const QString& name : required)
+        if (!opt.contains(name))
+            return usage(QStringLiteral("Missing --%1").arg(name));
     for (auto it = opt.cbegin(); it != opt.cend(); ++it)
-        if (!QStringList{"db", "company", "from", "to", "query"}.contains(it.key()))
+        if (!required.contains(it.key()))
             return usage(QStringLiteral("Unknown option --%1").arg(it.key()));
 
     const QHash<QString, QString> statements{{QStringLiteral("empresa"), QStringLiteral("Q_empresa")},
@@ -115,7 +115,7 @@ int cmdQuery(const QStringList& args)
         // The suite's sessions read dates as dd/mm/yyyy with Portuguese day names.
         database.afterConnect = [](zdb::Database& d) {
             QSqlDatabase c = d.connection();
-            hostdb::setNlsParameters(c);
+            hostdb::startHostSession(c);
         };
         zdb::Query query(QStringLiteral("Data_Base"));
         query.setStatement(statement);

@@ -12,25 +12,7 @@
 
 namespace {
 
-// A Qt connection that is closed and unregistered when the scope ends.
-class ScopedConnection {
-public:
-    ScopedConnection(const QString& url, const QString& name)
-        : m_name(name), m_db(zdb::openConnection(url, name))
-    {
-    }
-    ~ScopedConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase& db() { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
+using hostdb::ScopedConnection;
 
 QSqlQuery run(QSqlDatabase& db, const QString& sql)
 {
@@ -131,11 +113,7 @@ QString buildSqlite(const DemoDbOptions& options, const QDir& target)
     QTemporaryDir staging(target.absoluteFilePath(QStringLiteral(".demo-db-XXXXXX")));
     if (!staging.isValid())
         throw zdb::DbError(QStringLiteral("Cannot create a folder in %1").arg(QDir::toNativeSeparators(target.absolutePath())));
-    for (const QString& s : schemas) {
-        QFile file(staging.filePath(s + QStringLiteral(".db")));
-        if (!file.open(QIODevice::WriteOnly)) // an empty file is an empty SQLite database
-            throw zdb::DbError(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(file.fileName())));
-    }
+    hostdb::createSqliteFiles(staging.path());
     QString text;
     {
         ScopedConnection connection(QStringLiteral("sqlite:") + staging.path(), QStringLiteral("zid050-demo-db"));

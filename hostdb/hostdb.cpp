@@ -260,6 +260,28 @@ const QStringList& schemaNames()
     return names;
 }
 
+void createSqliteFiles(const QString& folder)
+{
+    for (const QString& schema : schemaNames()) {
+        QFile file(QDir(folder).filePath(schema + QStringLiteral(".db")));
+        if (!file.open(QIODevice::WriteOnly))
+            throw zdb::DbError(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(file.fileName())));
+    }
+}
+
+ScopedConnection::ScopedConnection(const QString& url, const QString& name)
+    : m_name(name)
+    , m_db(zdb::openConnection(url, name))
+{
+}
+
+ScopedConnection::~ScopedConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase(); // no handle may remain when the name is removed
+    QSqlDatabase::removeDatabase(m_name);
+}
+
 sqlite3* sqliteHandle(const QSqlDatabase& db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();

@@ -45,4 +45,23 @@ void inTransaction(QSqlDatabase& db, const std::function<void()>& body);
 // The six host schemas, each a file "<name>.db" of a SQLite host database.
 const QStringList& schemaNames();
 
+// Creates the empty file of each schema in folder (an empty file is an empty
+// SQLite database), for createSchema to fill. Throws zdb::DbError.
+void createSqliteFiles(const QString& folder);
+
+// A Qt connection (zdb::openConnection) that is closed and unregistered when
+// the scope ends.
+class ScopedConnection {
+public:
+    ScopedConnection(const QString& url, const QString& name);
+    ~ScopedConnection();
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
 } // namespace hostdb

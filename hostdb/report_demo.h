@@ -19,11 +19,6 @@ struct ReportDemoPlan {
 
 void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 seed);
 
-// Sets a host connection's date format and language the way the suite's
-// sessions run (dd/mm/yyyy, Portuguese day names), as the host does before
-// it hands its connection to a module.
-void setNlsParameters(QSqlDatabase& db);
-
 // The two companies that buy cattle in the demo.
 inline constexpr int kReportDemoCompanies[] = {1, 2};
 

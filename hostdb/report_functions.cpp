@@ -3,10 +3,6 @@
 // schema and joins package and member with "_" (see schema/sqlite/20_report.sql).
 
 #include "hostdb.h"
-#include "report_demo.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -110,14 +106,6 @@ void dividir(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 } // namespace
-
-void setNlsParameters(QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    const bool sqlite = zdb::dialectOf(db) == zdb::Dialect::SQLite;
-    if (!q.exec(sqlite ? QStringLiteral("SELECT set_nls_parameters()") : QStringLiteral("SELECT varko.set_nls_parameters()")))
-        throw zdb::DbError(q.lastError().databaseText());
-}
 
 void installReportSqliteFunctions(sqlite3* handle)
 {

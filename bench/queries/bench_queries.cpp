@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -74,30 +73,19 @@ QString createDatabase(const QString& pgServer, const QString& folder, const QSt
         const QString dir = folder + u'/' + name;
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
-        for (const QString& schema : hostdb::schemaNames()) {
-            QFile f(dir + u'/' + schema + QLatin1String(".db"));
-            f.open(QIODevice::WriteOnly);
-        }
+        hostdb::createSqliteFiles(dir);
         url = QStringLiteral("sqlite:") + dir;
     } else {
-        {
-            QSqlDatabase admin = zdb::openConnection(pgServer, QStringLiteral("bench-admin"));
-            QSqlQuery q(admin);
-            for (const QString& sql : {QStringLiteral("DROP DATABASE IF EXISTS %1"), QStringLiteral("CREATE DATABASE %1")})
-                if (!q.exec(sql.arg(name)))
-                    throw zdb::DbError(q.lastError().text());
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+        hostdb::ScopedConnection admin(pgServer, QStringLiteral("bench-admin"));
+        for (const QString& sql : {QStringLiteral("DROP DATABASE IF EXISTS %1"), QStringLiteral("CREATE DATABASE %1")})
+            hostdb::execScript(admin.db(), sql.arg(name));
         url = pgServer.left(pgServer.lastIndexOf(u'/') + 1) + name;
     }
     {
-        QSqlDatabase db = zdb::openConnection(url, QStringLiteral("bench-create"));
-        hostdb::createSchema(db);
-        hostdb::inTransaction(db, [&] { hostdb::generateReportDemo(db, plan, 1); });
-        db.close();
+        hostdb::ScopedConnection create(url, QStringLiteral("bench-create"));
+        hostdb::createSchema(create.db());
+        hostdb::inTransaction(create.db(), [&] { hostdb::generateReportDemo(create.db(), plan, 1); });
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-create"));
     return url;
 }
 
@@ -115,7 +103,7 @@ Figures measure(const QString& url, const hostdb::ReportDemoPlan& plan, int runs
     database.setDriverName(url);
     database.afterConnect = [](zdb::Database& d) {
         QSqlDatabase c = d.connection();
-        hostdb::setNlsParameters(c);
+        hostdb::startHostSession(c);
     };
     const char* ids[] = {"Q_empresa", "Q_Sintetico", "Q_TotalGeral", "Q_Analitico"};
     for (int i = 0; i < 4; ++i) {

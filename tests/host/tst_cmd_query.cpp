@@ -3,24 +3,13 @@
 
 #include "reportfixture.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run {
-    int status;
-    QString out, err;
-};
-
-Run zid050Query(const QStringList& args)
+testdb::ProgramRun zid050Query(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("query")} + args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("query")} + args);
 }
 
 } // namespace
@@ -42,14 +31,14 @@ private slots:
         f.commit();
         const QStringList base{"--db", f.url(), "--company", "1", "--from", "10/03/2026", "--to", "10/03/2026", "--query"};
 
-        Run r = zid050Query(base + QStringList{"sintetico"});
-        QCOMPARE(r.status, 0);
+        testdb::ProgramRun r = zid050Query(base + QStringList{"sintetico"});
+        QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("id_alcada_compra_diaria\tcodigo_empresa\tdata_alcada\tcaixa_previsto\t"
                                        "valor_comprado\tvalor_faturado\tcaixa_disponivel\ttotal_pagar\trealizado\n"
                                        "1\t1\t10/03/2026       TER\t12345.6\t0\t0\t-0.5\t0\t0\n"));
         // A day without movement: no order, the day as installment date, NULL texts empty.
         r = zid050Query(base + QStringList{"analitico"});
-        QCOMPARE(r.status, 0);
+        QCOMPARE(r.exitCode, 0);
         const QStringList lines = r.out.split(u'\n');
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[1], QStringLiteral("1\t1\t10/03/2026       TER\t12345.6\t0\t0\t0\t-0.5\t0\t\t10/03/2026\t0\t0\t0\t\t"));
@@ -76,8 +65,8 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, message);
-        const Run r = zid050Query(args);
-        QCOMPARE(r.status, status);
+        const testdb::ProgramRun r = zid050Query(args);
+        QCOMPARE(r.exitCode, status);
         QCOMPARE(r.out, QString());
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
     }

@@ -1,6 +1,7 @@
 // zid050 demo-db as a user runs it: creates, refuses to overwrite, replaces
 // with --force, and leaves files the plain sqlite3 shell can read.
 
+#include "hostsupport.h"
 #include "testdb.h"
 
 #include <QCryptographicHash>
@@ -17,39 +18,27 @@ using testdb::TestDatabase;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
+using Run = testdb::ProgramRun;
 
 Run demoDb(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("demo-db")} + args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("demo-db")} + args);
 }
 
 // What a database holds, as one text: the companies and the session rows.
 QString contents(const QString& url)
 {
     QString text;
-    const QString name = QStringLiteral("demodb_contents");
-    {
-        QSqlDatabase db = zdb::openConnection(url, name);
-        for (const char* sql : {"SELECT codigo_empresa, razao_social, cnpj, logotipo FROM varko_fis.empresa ORDER BY 1",
-                                "SELECT session_id, name, c_value FROM varko.varko_session_data ORDER BY id"}) {
-            QSqlQuery q(db);
-            if (!q.exec(QString::fromLatin1(sql)))
-                text += q.lastError().databaseText();
-            while (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    text += q.value(i).toString() + u'|';
-        }
-        db.close();
+    hostdb::ScopedConnection connection(url, QStringLiteral("demodb_contents"));
+    for (const char* sql : {"SELECT codigo_empresa, razao_social, cnpj, logotipo FROM varko_fis.empresa ORDER BY 1",
+                            "SELECT session_id, name, c_value FROM varko.varko_session_data ORDER BY id"}) {
+        QSqlQuery q(connection.db());
+        if (!q.exec(QString::fromLatin1(sql)))
+            text += q.lastError().databaseText();
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                text += q.value(i).toString() + u'|';
     }
-    QSqlDatabase::removeDatabase(name);
     return text;
 }
 

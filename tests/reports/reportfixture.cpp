@@ -1,7 +1,6 @@
 #include "reportfixture.h"
 
 #include "hostsupport.h"
-#include "report_demo.h"
 #include "statements.h"
 #include "zdb.h"
 
@@ -17,7 +16,7 @@ QueryResult runReportQuery(const QString& url, const QString& statement, double 
     database.setDriverName(url);
     database.afterConnect = [](zdb::Database& d) {
         QSqlDatabase c = d.connection();
-        hostdb::setNlsParameters(c);
+        hostdb::startHostSession(c);
     };
     QueryResult result;
     zdb::Query query(QStringLiteral("Data_Base"));

@@ -3,10 +3,8 @@
 #include "hostsupport.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <atomic>
@@ -26,30 +24,12 @@ QString withDatabase(const QString& url, const QString& database)
     return url.left(url.lastIndexOf(u'/') + 1) + database;
 }
 
-void exec(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw zdb::DbError(q.lastError().databaseText());
-}
-
 // Runs body on a connection of its own that is gone afterwards.
 template <typename Body>
 void withConnection(const QString& url, const QString& name, Body body)
 {
-    {
-        QSqlDatabase db = zdb::openConnection(url, name);
-        try {
-            body(db);
-        } catch (...) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    hostdb::ScopedConnection connection(url, name);
+    body(connection.db());
 }
 
 QString uniqueName()
@@ -99,7 +79,7 @@ std::unique_ptr<TestDatabase> TestDatabase::createEmpty(Backend backend)
     } else {
         const QString name = uniqueName();
         withConnection(serverUrl(), name + QStringLiteral("_admin"),
-                       [&](QSqlDatabase& db) { exec(db, QStringLiteral("CREATE DATABASE ") + name); });
+                       [&](QSqlDatabase& db) { hostdb::execScript(db, QStringLiteral("CREATE DATABASE ") + name); });
         t->m_pgName = name; // dropped by the destructor from now on
         t->m_url = withDatabase(serverUrl(), name);
     }
@@ -110,13 +90,8 @@ std::unique_ptr<TestDatabase> TestDatabase::create(Backend backend, bool withDem
                                                    quint32 seed)
 {
     std::unique_ptr<TestDatabase> t = createEmpty(backend);
-    if (backend == Backend::SQLite) {
-        for (const QString& schema : hostdb::schemaNames()) {
-            QFile file(t->m_dir->filePath(schema + QStringLiteral(".db")));
-            if (!file.open(QIODevice::WriteOnly)) // an empty file is an empty SQLite database
-                throw zdb::DbError(QStringLiteral("Cannot create %1").arg(file.fileName()));
-        }
-    }
+    if (backend == Backend::SQLite)
+        hostdb::createSqliteFiles(t->m_dir->path());
     withConnection(t->m_url, uniqueName() + QStringLiteral("_setup"), [&](QSqlDatabase& db) {
         hostdb::createSchema(db);
         if (withDemo)
@@ -135,7 +110,7 @@ TestDatabase::~TestDatabase()
         return;
     try {
         withConnection(serverUrl(), m_pgName + QStringLiteral("_drop"), [&](QSqlDatabase& db) {
-            exec(db, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+            hostdb::execScript(db, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
         });
     } catch (const zdb::DbError& e) {
         qWarning("could not drop test database %s: %s", qPrintable(m_pgName), qPrintable(e.message()));
@@ -153,7 +128,7 @@ QSqlDatabase TestDatabase::open(const QString& connectionName)
 void TestDatabase::setClockOffset(qint64 seconds)
 {
     withConnection(m_url, uniqueName() + QStringLiteral("_clock"), [&](QSqlDatabase& db) {
-        exec(db, QStringLiteral("UPDATE varko.host_setting SET value = '%1' WHERE name = 'CLOCK_OFFSET_SECONDS'")
+        hostdb::execScript(db, QStringLiteral("UPDATE varko.host_setting SET value = '%1' WHERE name = 'CLOCK_OFFSET_SECONDS'")
                      .arg(seconds));
     });
 }
@@ -164,6 +139,15 @@ void TestDatabase::setClockOffset(QSqlDatabase& connection, qint64 seconds)
                                      ? QStringLiteral("SELECT varko.set_clock_offset(?)")
                                      : QStringLiteral("SELECT set_clock_offset(?)"),
                      {seconds});
+}
+
+ProgramRun runProgram(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 void addBackendColumn()

@@ -52,6 +52,14 @@ private:
     QStringList m_connections;
 };
 
+// A program run to its end (two minutes at most): its exit code, -1 when it
+// crashed or did not finish, and what it wrote.
+struct ProgramRun {
+    int exitCode = -1;
+    QString out, err;
+};
+ProgramRun runProgram(const QString& program, const QStringList& args);
+
 // For QTest data tables: adds a "backend" column and one row per backend.
 void addBackendColumn();
 void addBackendRows(const char* tag = "");
