@@ -4,8 +4,6 @@
 // before DBSync, and one run-time load of libzid050 with its three entry
 // points resolved. Header only: hosts load the module, they never link it.
 
-#include <QVariant> // hostsupport.h takes a QVariantList
-
 #include "hostsupport.h"
 #include "zid050.h"
 
