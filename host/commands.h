@@ -7,3 +7,4 @@ int cmdDemo(const QStringList& args);
 int cmdQuery(const QStringList& args);
 int cmdWindow(const QStringList& args);
 int cmdRender(const QStringList& args);
+int cmdScreenshots(const QStringList& args);

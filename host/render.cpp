@@ -1,6 +1,5 @@
 #include "render.h"
 
-#include "SessionQueries.h"
 #include "TDataModule_Library.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "application.h"
@@ -9,7 +8,6 @@
 #include "statements.h"
 #include "zdb.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -41,52 +39,92 @@ QString oneLine(QString text)
 
 } // namespace
 
+struct WindowSession::Private {
+    AnsweringDialogs* dialogs = nullptr;
+    std::unique_ptr<zdb::Database> host;
+    std::unique_ptr<zapp::Application> application;
+    std::unique_ptr<TDataModule_Library> dataModule;
+    std::unique_ptr<TF_RSaldoDisponivelVencimento> window;
+};
+
+WindowSession::WindowSession(const QString& url, double company, int language) : d(std::make_unique<Private>())
+{
+    // The reference host stands for a Brazilian workstation: its regional
+    // settings give the report's separators.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    auto dialogs = std::make_unique<AnsweringDialogs>();
+    d->dialogs = dialogs.get();
+    zui::DialogService::install(std::move(dialogs));
+
+    reports::loadStatements();
+    TDataModule_Library::loadStatements();
+    hostdb::installOpenHook();
+    d->host = std::make_unique<zdb::Database>(QStringLiteral("Host"));
+    d->host->setDriverName(url);
+    QSqlDatabase connection = d->host->connection();
+    hostdb::startHostSession(connection, company > 0 ? int(company) : 0);
+
+    d->application = std::make_unique<zapp::Application>();
+    d->dataModule = std::make_unique<TDataModule_Library>(d->application.get());
+    DataModule_Library = d->dataModule.get();
+    d->dataModule->Database1.attach(d->host->handle());
+    d->dataModule->siLangDispatcher_Main.setActiveLanguage(language);
+
+    d->window = std::make_unique<TF_RSaldoDisponivelVencimento>();
+    d->window->runFormCreate();
+    d->window->FormShow(d->window.get());
+}
+
+WindowSession::~WindowSession()
+{
+    d->window.reset();
+    if (d->dataModule)
+        d->dataModule->Database1.attach(nullptr);
+    DataModule_Library = nullptr;
+    d->dataModule.reset();
+    d->application.reset();
+    d->host.reset();
+    zui::DialogService::install(nullptr);
+}
+
+TF_RSaldoDisponivelVencimento& WindowSession::window()
+{
+    return *d->window;
+}
+
+zui::ScriptedDialogs& WindowSession::dialogs()
+{
+    return *d->dialogs;
+}
+
+QString WindowSession::choose(const Job& job)
+{
+    TF_RSaldoDisponivelVencimento& w = window();
+    w.setCompanyKey(job.company);
+    if (!w.companyKey().isValid())
+        return QStringLiteral("company %1 is not in the list of companies of this user").arg(job.company);
+    w.DateEditInicial->setDate(job.from);
+    w.DateEditFinal->setDate(job.to);
+    (job.sintetico ? w.rbSintetico : w.rbAnalitico)->setChecked(true);
+    return {};
+}
+
 Outcome run(const Job& job)
 {
     for (const QString& path : {job.pdf, job.xlsx})
         if (!path.isEmpty() && QFileInfo::exists(path) && !job.force)
             return {2, QStringLiteral("%1 already exists; --force replaces it").arg(path), {}};
-
-    // The reference host stands for a Brazilian workstation: its regional
-    // settings give the report's separators.
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    auto owned = std::make_unique<AnsweringDialogs>();
-    AnsweringDialogs* dialogs = owned.get();
-    zui::DialogService::install(std::move(owned));
-    const auto restoreDialogs = qScopeGuard([] { zui::DialogService::install(nullptr); });
-
     try {
-        reports::loadStatements();
-        TDataModule_Library::loadStatements();
-        hostdb::installOpenHook();
-        zdb::Database host(QStringLiteral("Host"));
-        host.setDriverName(job.url);
-        QSqlDatabase connection = host.connection();
-        hostdb::startHostSession(connection, job.company > 0 ? int(job.company) : 0);
-
-        zapp::Application application;
-        TDataModule_Library dataModule(&application);
-        DataModule_Library = &dataModule;
-        const auto forget = qScopeGuard([] { DataModule_Library = nullptr; });
-        dataModule.Database1.attach(host.handle());
-        dataModule.siLangDispatcher_Main.setActiveLanguage(job.language);
-
-        TF_RSaldoDisponivelVencimento window;
-        window.runFormCreate();
-        window.FormShow(&window);
-        window.setCompanyKey(job.company);
-        if (!window.companyKey().isValid())
-            return {2, QStringLiteral("company %1 is not in the list of companies of this user").arg(job.company), {}};
-        window.DateEditInicial->setDate(job.from);
-        window.DateEditFinal->setDate(job.to);
-        (job.sintetico ? window.rbSintetico : window.rbAnalitico)->setChecked(true);
-
+        WindowSession session(job.url, job.company, job.language);
+        if (const QString refused = session.choose(job); !refused.isEmpty())
+            return {2, refused, {}};
+        TF_RSaldoDisponivelVencimento& window = session.window();
         try {
             window.exportChosen(job.pdf, job.xlsx);
         } catch (const zapp::SilentAbort&) {
-            const QString said = dialogs->messages.isEmpty() ? QString() : dialogs->messages.constLast().text;
-            const bool noData = said.startsWith(QStringLiteral("Não há dados"));
-            return {noData ? 3 : 2, oneLine(said), {}};
+            const auto& said = session.dialogs().messages;
+            const QString last = said.isEmpty() ? QString() : said.constLast().text;
+            return {last.startsWith(QStringLiteral("Não há dados")) ? 3 : 2, oneLine(last), {}};
         }
         if (!window.lastExportError.isEmpty())
             return {1, oneLine(window.lastExportError), {}};
@@ -94,7 +132,6 @@ Outcome run(const Job& job)
         for (const QString& path : {job.pdf, job.xlsx})
             if (!path.isEmpty())
                 written << QFileInfo(path).absoluteFilePath();
-        dataModule.Database1.attach(nullptr);
         return {0, {}, written};
     } catch (const zdb::DbError& error) {
         return {1, oneLine(error.message()), {}};

@@ -1,12 +1,19 @@
 #pragma once
-// Renders report ZID050 without a display: the report window is created
-// hidden on the host database, the choices are set as a user would, every
-// dialog is answered from a script, and the print base's exports write the
-// files. Shared by "zid050 render", "zid050 demo" and the benchmarks.
+// Report ZID050 without a user: the report window is created on the host
+// database, the choices are set as a user would, and every dialog is answered
+// from a script. run() writes the files through the print base's exports;
+// WindowSession serves the screenshots and the benchmarks.
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class TF_RSaldoDisponivelVencimento;
+namespace zui {
+class ScriptedDialogs;
+}
 
 namespace render {
 
@@ -27,5 +34,22 @@ struct Outcome {
 };
 
 Outcome run(const Job& job);
+
+// The host's session on the database, the module's data module attached to
+// it, and the report window (not shown) with the job's choices. Dialogs
+// replace files and never open the spreadsheet. Throws what the database
+// throws; choose() returns why the choices cannot be set, if they cannot.
+class WindowSession {
+public:
+    WindowSession(const QString& url, double company, int language);
+    ~WindowSession();
+    TF_RSaldoDisponivelVencimento& window();
+    zui::ScriptedDialogs& dialogs();
+    QString choose(const Job& job);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 } // namespace render
