@@ -100,6 +100,7 @@ private slots:
     void detailsFlowThroughColumns();
     void bandsGrowWithWrappedText();
     void textThatDoesNotFitIsClipped();
+    void autoSizedTextIsNeverCut();
     void beforePrintRunsOnEveryRendering();
     void numberFormat_data();
     void numberFormat();
@@ -254,6 +255,26 @@ void TestReport::textThatDoesNotFitIsClipped()
     QVERIFY(!(pages.flags & Command::Clip));
     QVERIFY(pages.frame.width() > 1000);
     QCOMPARE(pages.x, 80000);
+}
+
+// A label lower than its font's line: cut when fixed, grown when auto-sized.
+void TestReport::autoSizedTextIsNeverCut()
+{
+    for (bool autoSize : {false, true}) {
+        SmallReport r(rowsFor({1}));
+        Component& title = r.component("title");
+        title.autoSize = autoSize;
+        title.height = 1000;
+        const Document& doc = r.generate();
+        const Placement& header = doc.placements.front();
+        const Command& c = doc.commands[header.first];
+        QCOMPARE(doc.componentOf(r.layout(), header, c).name, QString("title"));
+        QCOMPARE(c.text, QString("Title"));
+        QCOMPARE(bool(c.flags & Command::Clip), !autoSize);
+        QCOMPARE(c.frame.width(), 50000);
+        QVERIFY2(autoSize ? c.frame.height() > 2500 : c.frame.height() == 1000,
+                 qPrintable(QString::number(c.frame.height())));
+    }
 }
 
 void TestReport::beforePrintRunsOnEveryRendering()
