@@ -2,7 +2,6 @@
 // through in-memory pipelines named as the window names them. Outcomes are read
 // from the generated document: which component drew what text where.
 
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QProcess>
 #include <QStandardPaths>
@@ -148,11 +147,6 @@ double textWidth(const QFont& font, const QString& text)
     device.setDotsPerMeterX(100000);
     device.setDotsPerMeterY(100000);
     return QFontMetricsF(font, &device).horizontalAdvance(text) * 10.0;
-}
-
-bool haveLiberation()
-{
-    return QFontInfo(QFont(QStringLiteral("Arial"))).family().contains(QLatin1String("Liberation"));
 }
 
 } // namespace
