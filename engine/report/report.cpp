@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QPrinter>
 #include <QTextLayout>
 
@@ -760,7 +761,12 @@ void Report::writePdf(const QString& path)
 
 void Report::paintPdf(const QString& path) const
 {
-    QPdfWriter writer(path);
+    // Written beside the target and renamed over it: a failed or interrupted
+    // run never leaves a half file under the report's name.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QPdfWriter writer(&file);
     writer.setTitle(m_layout.output.jobName);
     writer.setCreator(QStringLiteral("zreport"));
     writer.setResolution(1200);
@@ -770,8 +776,8 @@ void Report::paintPdf(const QString& path) const
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("cannot write %1").arg(path));
     renderPages(painter, writer, m_doc, 1, m_doc.pageCount());
-    if (!painter.end())
-        throw ReportError(QStringLiteral("cannot write %1").arg(path));
+    if (!painter.end() || !file.commit())
+        throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
 } // namespace zrep
