@@ -157,6 +157,8 @@ private slots:
     void initTestCase();
     void settings_data();
     void settings();
+    void windowLabels_data();
+    void windowLabels();
     void syntheticLines();
     void syntheticTotals();
     void analyticDays();
@@ -212,12 +214,40 @@ void TestReportLayouts::settings()
         QCOMPARE(int(c.type), int(ComponentType::Label));
         QVERIFY2(c.text.isEmpty(), qPrintable(name));
     }
-    // The user label grows with the name; company and period keep their frames.
-    QVERIFY(l.component(filledByWindow[0]).autoSize);
-    QVERIFY(!l.component(filledByWindow[1]).autoSize);
-    QVERIFY(!l.component(filledByWindow[2]).autoSize);
     QCOMPARE(int(l.component(logo).type), int(ComponentType::Image));
     QVERIFY(l.component(logo).image.isNull());
+}
+
+void TestReportLayouts::windowLabels_data()
+{
+    settings_data();
+}
+
+// Long texts from the window: the user label grows with the name, company and
+// period are cut at their frames.
+void TestReportLayouts::windowLabels()
+{
+    QFETCH(QString, resource);
+    QFETCH(QStringList, filledByWindow);
+    LayoutReport r(resource, RowsCursor(resource == kSynthetic ? kDayFields : kAnalyticFields, {}));
+    const QString longText = QStringLiteral("MUITO LONGO ").repeated(30);
+    for (const QString& name : filledByWindow)
+        r.component(name).text = longText;
+    r.generate();
+    const std::vector<Item> items = itemsOf(r);
+    for (int i = 0; i < filledByWindow.size(); ++i) {
+        const Component& c = r.component(filledByWindow[i]);
+        const std::vector<Item> drawn = drawnBy(items, c.name);
+        QCOMPARE(drawn.size(), size_t(1));
+        QCOMPARE(drawn[0].text, longText);
+        QCOMPARE(drawn[0].x, 6350 + c.left);
+        const bool grows = i == 0;
+        QCOMPARE(bool(drawn[0].flags & Command::Clip), !grows);
+        if (grows)
+            QVERIFY(drawn[0].frame.width() > c.width);
+        else
+            QCOMPARE(drawn[0].frame.width(), c.width);
+    }
 }
 
 // One line per row; a day text equal to the line above prints blank; amounts in
