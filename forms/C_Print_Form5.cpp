@@ -302,22 +302,22 @@ void TF_Print_Form5::exportar_excel(zdb::Query& Q_Registro, const QString& camin
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     for (int r = 1; !Q_Registro.eof(); ++r, Q_Registro.next()) {
+        // Titles with the first row (the writer takes the rows in order).
+        for (int c = 0; r == 1 && c < columns; ++c) {
+            const QString title = Q_Registro.field(c).displayName();
+            if (widths[c] < title.size())
+                widths[c] = title.size() + 3;
+            sheet.writeText(0, c, title);
+        }
         for (int c = 0; c < columns; ++c) {
             zdb::Field& f = Q_Registro.field(c);
-            if (r == 1) {
-                const QString title = f.displayName();
-                if (widths[c] < title.size())
-                    widths[c] = title.size() + 3;
-                sheet.writeText(0, c, title);
-            }
             const QString text = f.displayText();
             if (!f.isNull() && widths[c] < text.size())
                 widths[c] = text.size() + 10;
             bool number = f.dataType() == zdb::FieldType::Float || f.dataType() == zdb::FieldType::Integer;
-            if (!number)
-                locale.toDouble(text, &number);
+            const double value = number ? f.asFloat() : locale.toDouble(text, &number);
             if (number && !f.isNull()) {
-                sheet.writeNumber(r, c, f.asFloat());
+                sheet.writeNumber(r, c, value);
             } else if (f.dataType() == zdb::FieldType::Date || f.dataType() == zdb::FieldType::DateTime) {
                 sheet.writeDateTime(r, c, f.asDateTime());
             } else if (const QDate day = QDate::fromString(text, zapp::shortDateFormat()); day.isValid()) {
