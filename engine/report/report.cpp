@@ -82,6 +82,7 @@ public:
 private:
     struct Bound {            // a component resolved for this run
         const Component* c = nullptr;
+        quint16 index = 0;    // in its band
         quint16 style = 0;
         Cursor* cursor = nullptr;
         int fieldIndex = -1;
@@ -192,9 +193,12 @@ private:
             const Band& band = L.bands[size_t(b)];
             BandRun run;
             run.index = b;
+            if (band.components.size() > 0xFFFF)
+                throw ReportError(QStringLiteral("%1: too many components in a band").arg(L.name));
             for (const Component& c : band.components) {
                 Bound bound;
                 bound.c = &c;
+                bound.index = quint16(run.parts.size());
                 bound.style = styleFor(c);
                 if (c.type == ComponentType::DataField) {
                     const QString where = L.name + QLatin1Char('/') + c.name;
@@ -303,6 +307,7 @@ private:
             Command cmd;
             cmd.kind = Command::Text;
             cmd.style = b.style;
+            cmd.component = b.index;
             cmd.flags = flags;
             cmd.frame = frame;
             double x = c.left;
@@ -312,10 +317,14 @@ private:
                 x = c.left + (c.width - width) / 2;
             cmd.x = qint32(std::lround(x));
             cmd.y = qint32(std::lround(top + ascent));
-            // A single-line auto-sized text widens its frame from its anchor.
-            if (c.autoSize && !c.wordWrap && width > c.width) {
-                const int w = int(std::ceil(width));
-                cmd.frame = QRect(cmd.x, c.top, w, std::max(c.height, int(std::ceil(lineHeight))));
+            // A single-line auto-sized text is never cut: its frame widens from
+            // its anchor and grows to the font's line height.
+            if (c.autoSize && !c.wordWrap) {
+                const int h = std::max(c.height, int(std::ceil(lineHeight)));
+                if (width > c.width)
+                    cmd.frame = QRect(cmd.x, c.top, int(std::ceil(width)), h);
+                else
+                    cmd.frame.setHeight(h);
             } else if (width > c.width + 1 || top + lineHeight > c.top + c.height + 1) {
                 cmd.flags |= Command::Clip;
             }
@@ -398,6 +407,7 @@ private:
                 cmd.kind = c.type == ComponentType::Box ? Command::Box
                            : c.type == ComponentType::Line ? Command::Line : Command::Image;
                 cmd.style = b.style;
+                cmd.component = b.index;
                 if (c.type == ComponentType::Line) {
                     // The pen lies inside the frame along the chosen edge.
                     const int w = int(std::lround(c.weight * 25400.0 / 72.0));
