@@ -29,6 +29,8 @@ const Command kCommands[] = {
     {"demo", "Show the report the way a user meets it.", cmdDemo},
     {"query", "Run one of the report's statements and print its rows.", cmdQuery},
     {"window", "Drive the module through its entry points and open the report window.", cmdWindow},
+    {"render", "Write the report as PDF and/or xlsx through its window, without a display.", cmdRender},
+    {"screenshots", "Make the pictures of the windows and report pages in a folder.", cmdScreenshots},
 };
 
 // Without XDG_RUNTIME_DIR (containers, su, cron) Qt warns on every start and
@@ -51,7 +53,7 @@ QString programHelp()
 {
     QString text = QStringLiteral("The ZID050 reference host.\n\nCommands:\n");
     for (const Command& c : kCommands)
-        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.name), -9).arg(QLatin1String(c.summary));
+        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.name), -12).arg(QLatin1String(c.summary));
     return text + QStringLiteral("\n\"zid050 COMMAND --help\" shows a command's options.");
 }
 
