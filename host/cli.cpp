@@ -29,7 +29,7 @@ CommandLine::CommandLine(const QString& command, const QString& description)
 QString CommandLine::helpText() const
 {
     // QCommandLineParser names the executable alone; the usage line names
-    // the command too, and the value options of a required kind stay as given.
+    // the command too.
     QString text = m_parser.helpText();
     static const QRegularExpression usage(QStringLiteral("^Usage: \\S+"));
     const QString program = QString::fromLatin1(kProgram) + (m_command.isEmpty() ? QString() : u' ' + m_command);
