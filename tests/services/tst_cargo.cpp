@@ -1,7 +1,15 @@
+#include "ATMWebSvr.h"
+#include "InvoiceCare.h"
+#include "LeitorCarnes.h"
+#include "SDM.h"
+#include "SDMCep.h"
+#include "VisiLogRotas.h"
 #include "WSCargas.h"
+#include "WSTransacional.h"
 #include "bindings.h"
 #include "loopserver.h"
 #include "serializer.h"
+#include "wsdl.h"
 
 #include <QtTest>
 
@@ -65,8 +73,9 @@ Value sample(const TypeDesc *t, int pass, int depth)
     case TypeKind::Boolean: return pass == 0;
     case TypeKind::Variant: return QVariant(pass ? QStringLiteral("any") : QString());
     case TypeKind::Decimal:
+        // 18 digits: what every XML Schema processor must hold.
         return static_cast<TRemotable *>(new TXSDecimal(pass ? QStringLiteral("-0.0000000001")
-                                                             : QStringLiteral("79228162514264337593543950335.5")));
+                                                             : QStringLiteral("9999999999999999.99")));
     case TypeKind::DateTime:
         return static_cast<TRemotable *>(new TXSDateTime(pass ? QStringLiteral("2024-02-29T23:59:59.999-03:00")
                                                               : QStringLiteral("0001-01-01T00:00:00")));
@@ -153,6 +162,21 @@ QStringList dump(const TRemotable &o)
     return out;
 }
 
+// The document of a contract for a round trip: filled for pass 0 and 1, left empty for pass 2.
+std::unique_ptr<TRemotable> roundTripObject(const ClassDesc *cls, int pass)
+{
+    return std::unique_ptr<TRemotable>(pass == 2 ? cls->create() : filled(cls, pass, 0));
+}
+
+QList<const ClassDesc *> cargoTypeClasses()
+{
+    QList<const ClassDesc *> out;
+    for (const TypeInfo &t : cargoTypes())
+        if (t.type->kind == TypeKind::Class && static_cast<const ClassDesc *>(t.type)->create)
+            out.append(static_cast<const ClassDesc *>(t.type));
+    return out;
+}
+
 // ---- requests -----------------------------------------------------------------------------------------------
 
 // The canonical body content of a request, one blank of indentation per level below the operation element.
@@ -190,7 +214,11 @@ class TstCargo : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerAllBindings(); }
+    void initTestCase()
+    {
+        setSettingsReader([](const QString &key) { return QStringLiteral("http://settings.test/") + key; });
+        registerAllBindings();
+    }
 
     // The numbers the cargo schema states: 101 operations answering in 38 wrappers, 91 enumerations with 676
     // members, 89 list types, 234 contracts registered as a type and an element class each, 117 item names.
@@ -329,19 +357,16 @@ private slots:
     {
         QTest::addColumn<const ClassDesc *>("cls");
         QTest::addColumn<int>("pass");
-        for (const TypeInfo &t : cargoTypes()) {
-            if (t.type->kind != TypeKind::Class || !static_cast<const ClassDesc *>(t.type)->create)
-                continue;
+        for (const ClassDesc *cls : cargoTypeClasses())
             for (int pass : {0, 1, 2})
-                QTest::addRow("%s %d", t.type->name, pass) << static_cast<const ClassDesc *>(t.type) << pass;
-        }
+                QTest::addRow("%s %d", cls->name, pass) << cls << pass;
     }
 
     void roundTripEveryContract()
     {
         QFETCH(const ClassDesc *, cls);
         QFETCH(int, pass);
-        const std::unique_ptr<TRemotable> original(pass == 2 ? cls->create() : filled(cls, pass, 0));
+        const std::unique_ptr<TRemotable> original = roundTripObject(cls, pass);
         const TypeInfo info = *RemClassRegistry().typeInfo(*cls);
         const QByteArray xml = serializeObject(*original, info.ns, info.xmlName());
         const std::unique_ptr<TRemotable> read(deserializeObject(xml, *cls));
@@ -521,6 +546,80 @@ private slots:
         QCOMPARE(bodyContent(server.last().body),
                  QStringLiteral("{http://tempuri.org/}BuscarCargasAguardandoConfirmacaoCancelamento\n"
                                 " {http://tempuri.org/}inicio\n  \"0\"\n {http://tempuri.org/}limite\n  \"3\""));
+    }
+
+    // The WSDL of each binding is well-formed and names every operation; its schemas compile under libxml2's
+    // validator, and every round-trip document of the cargo contracts validates against them.
+    void wsdlAndSchemas_data()
+    {
+        QTest::addColumn<const InterfaceDesc *>("intf");
+        QTest::addColumn<bool>("cargo");
+        QTest::newRow("ICargas") << &ICargas::interfaceDesc << true;
+        QTest::newRow("WSTransacional") << &WSTransacional::WSTransacional::interfaceDesc << false;
+        QTest::newRow("InvoiceCare") << &InvoiceCare::InvoiceCareServicesSoap::interfaceDesc << false;
+        QTest::newRow("ISDM") << &SDM::ISDM::interfaceDesc << false;
+        QTest::newRow("ISDMCep") << &SDMCep::ISDMCep::interfaceDesc << false;
+        QTest::newRow("LeitorCarnesWS") << &LeitorCarnes::LeitorCarnesWS::interfaceDesc << false;
+        QTest::newRow("VisiLog") << &VisiLogRotas::VisiLog_Rotas_PRO_WSSoap::interfaceDesc << false;
+        QTest::newRow("ATMWebSvr") << &ATMWebSvr::ATMWebSvrPortType::interfaceDesc << false;
+    }
+
+    void wsdlAndSchemas()
+    {
+        QFETCH(const InterfaceDesc *, intf);
+        QFETCH(bool, cargo);
+        QXmlStreamReader wsdl(buildWsdl(*intf, QStringLiteral("http://localhost:8080/service")));
+        int operations = 0;
+        while (!wsdl.atEnd())
+            if (wsdl.readNext() == QXmlStreamReader::StartElement && wsdl.name() == u"operation" &&
+                wsdl.namespaceUri() == u"http://schemas.xmlsoap.org/wsdl/soap/")
+                ++operations;
+        QVERIFY2(!wsdl.hasError(), qPrintable(wsdl.errorString()));
+        QCOMPARE(operations, intf->count);
+
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        if (xmllint.isEmpty())
+            QSKIP("xmllint (Debian package libxml2-utils) is not installed");
+        QTemporaryDir dir;
+        QList<const TypeDesc *> roots;
+        if (cargo)
+            for (const ClassDesc *cls : cargoTypeClasses())
+                roots.append(cls);
+        const QMap<QString, QByteArray> schemas = buildSchemas(roots, intf);
+        QByteArray driver = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\n";
+        for (auto it = schemas.cbegin(); it != schemas.cend(); ++it) {
+            QFile f(dir.filePath(schemaFileName(it.key())));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(*it) == it->size());
+            driver += "<xs:import namespace='" + it.key().toUtf8() + "' schemaLocation='" +
+                      schemaFileName(it.key()).toUtf8() + "'/>\n";
+        }
+        QFile d(dir.filePath(QStringLiteral("all.xsd")));
+        QVERIFY(d.open(QIODevice::WriteOnly) && d.write(driver + "</xs:schema>\n") > 0);
+        d.close();
+
+        // A document for each round trip; the other bindings validate a document that holds nothing of theirs,
+        // which still makes the validator compile their schemas.
+        QStringList documents;
+        if (cargo) {
+            for (const ClassDesc *cls : cargoTypeClasses()) {
+                for (int pass : {0, 1, 2}) {
+                    const TypeInfo info = *RemClassRegistry().typeInfo(*cls);
+                    QFile f(dir.filePath(QStringLiteral("%1-%2.xml").arg(utf8(cls->name)).arg(pass)));
+                    QVERIFY(f.open(QIODevice::WriteOnly));
+                    f.write(serializeObject(*roundTripObject(cls, pass), info.ns, info.xmlName()));
+                    documents << f.fileName();
+                }
+            }
+        }
+        QProcess lint;
+        lint.setWorkingDirectory(dir.path());
+        lint.start(xmllint, QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), d.fileName()}
+                                << (documents.isEmpty() ? QStringList{d.fileName()} : documents));
+        QVERIFY(lint.waitForFinished(120000));
+        const QString errors = QString::fromUtf8(lint.readAllStandardError());
+        QVERIFY2(!errors.contains(QStringLiteral("failed to compile")), qPrintable(errors.left(4000)));
+        if (cargo)
+            QVERIFY2(lint.exitCode() == 0, qPrintable(errors.left(4000)));
     }
 
     // Wire names of the enumerations as the service spells them, accents and odd spellings included.
