@@ -622,6 +622,13 @@ private slots:
             QVERIFY2(lint.exitCode() == 0, qPrintable(errors.left(4000)));
     }
 
+    // A list that serves only as a member's type (written as repeated items) adds no registration of its own.
+    void unregisteredListType()
+    {
+        QVERIFY(!RemClassRegistry().typeInfo(WSTransacional::desc_Array_Of_fieldTO));
+        QVERIFY(RemClassRegistry().typeInfo(WSTransacional::desc_responseTO));
+    }
+
     // Wire names of the enumerations as the service spells them, accents and odd spellings included.
     void enumerationWireNames()
     {
