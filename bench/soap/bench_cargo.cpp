@@ -2,29 +2,15 @@
 // Run: build/bench/bench_cargo
 #include "WSCargas.h"
 #include "bindings.h"
+#include "cputime.h"
 #include "serializer.h"
 
 #include <QCoreApplication>
-
-#include <malloc.h>
-#include <time.h>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-double cpuMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-size_t heapInUse()
-{
-    return mallinfo2().uordblks;
-}
 
 // An order with every plain member set, as an integration would send it.
 WSCargas::Pedido7 *order(int i)
