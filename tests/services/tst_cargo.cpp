@@ -177,6 +177,46 @@ QList<const ClassDesc *> cargoTypeClasses()
     return out;
 }
 
+// The operation element of a request envelope as a document of its own, with the envelope's namespace
+// declarations carried over so that prefixed values (xsi:type) keep their meaning.
+QByteArray operationDocument(const QByteArray &envelope)
+{
+    QXmlStreamReader r(envelope);
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    QXmlStreamNamespaceDeclarations outer;
+    int depth = -1;  // below the Body: 0 is the operation element
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (depth < 0) {
+                outer += r.namespaceDeclarations();
+                if (r.name() == u"Body")
+                    depth = 0;
+                break;
+            }
+            w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
+            for (const auto &d : depth == 0 ? outer + r.namespaceDeclarations() : r.namespaceDeclarations())
+                w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
+            w.writeAttributes(r.attributes());
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth > 0 && --depth >= 0)
+                w.writeEndElement();
+            if (depth == 0)
+                depth = -2;  // past the operation
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth > 0)
+                w.writeCharacters(r.text().toString());
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
 // ---- requests -----------------------------------------------------------------------------------------------
 
 // The canonical body content of a request, one blank of indentation per level below the operation element.
@@ -611,6 +651,22 @@ private slots:
                 }
             }
         }
+        // And the request of every operation, each parameter filled.
+        if (cargo) {
+            const TSOAPSerializer serializer(*InvRegistry().interfaceInfo(*intf));
+            for (int i = 0; i < intf->count; ++i) {
+                const MethodDesc &m = intf->methods[i];
+                QList<Value> args;
+                for (int p = 0; p < m.count; ++p)
+                    args.append(sample(m.params[p].type, i % 2, 1));
+                QFile f(dir.filePath(QStringLiteral("%1.xml").arg(utf8(m.name))));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(operationDocument(serializer.writeRequest(i, args)));
+                documents << f.fileName();
+                for (Value &v : args)
+                    destroyValue(v);
+            }
+        }
         QProcess lint;
         lint.setWorkingDirectory(dir.path());
         lint.start(xmllint, QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), d.fileName()}
@@ -618,8 +674,10 @@ private slots:
         QVERIFY(lint.waitForFinished(120000));
         const QString errors = QString::fromUtf8(lint.readAllStandardError());
         QVERIFY2(!errors.contains(QStringLiteral("failed to compile")), qPrintable(errors.left(4000)));
-        if (cargo)
+        if (cargo) {
             QVERIFY2(lint.exitCode() == 0, qPrintable(errors.left(4000)));
+            QCOMPARE(errors.count(QStringLiteral(" validates\n")), documents.size());
+        }
     }
 
     // A list that serves only as a member's type (written as repeated items) adds no registration of its own.
