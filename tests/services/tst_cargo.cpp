@@ -442,6 +442,18 @@ private slots:
         QVERIFY(text.contains(c + QStringLiteral("BookingDate\n        \"") + TXSDateTime().NativeToXS() + u'"'));
     }
 
+    // Optional members are written only once set: a new load writes no element, one set member writes one.
+    void onlySetMembersAreWritten()
+    {
+        const QString ns = dc("Dominio.ObjetosDeValor.WebService.Carga");
+        CargaIntegracao2 carga;
+        QCOMPARE(canonicalXml(serializeObject(carga, ns, QStringLiteral("CargaIntegracao"))),
+                 u'{' + ns + QStringLiteral("}CargaIntegracao"));
+        carga.setNumeroCarga(QString());
+        QCOMPARE(canonicalXml(serializeObject(carga, ns, QStringLiteral("CargaIntegracao"))),
+                 u'{' + ns + QStringLiteral("}CargaIntegracao\n  {") + ns + QStringLiteral("}NumeroCarga"));
+    }
+
     // A nillable value member holds no value until set, and nil travels both ways.
     void nillableValueMembers()
     {
