@@ -66,6 +66,10 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     provideRuntimeDir();
+    // Without TZ, the C library reads the zone file again at every local-time
+    // conversion, which the host's date functions make per row.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     // Qt would take options such as --style or --platform out of the
     // arguments it sees; every argument is the commands', so Qt sees the
     // program's name alone (its own settings come from the environment).
