@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "C_Form5.h"
+#include "SpeedButton.h"
 #include "application.h"
 #include "dialogs.h"
 
