@@ -6,11 +6,9 @@
 #include <QPainter>
 
 namespace {
-// The strip's parts: a 5-pixel top panel, the 30-pixel tool bar below it and
-// the 3-pixel bevel at the bottom of the 37-pixel panel, under the bar's
-// last row as in the stored layout.
-constexpr int kTopPanel = 5;
-constexpr int kToolBar = 30;
+// The strip: a 5-pixel top panel and the 30-pixel tool bar in a 37-pixel
+// panel, the 3-pixel bevel at its bottom, under the bar's last row as in the
+// stored layout.
 constexpr int kBevel = 3;
 }
 
@@ -19,7 +17,9 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent)
 {
     ui->setupUi(this);
     Panel_ToolBar = ui->Panel_ToolBar;
-    Bevel_Panel = ui->Bevel_Panel;
+    Bevel_Panel = new QFrame(Panel_ToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->lower();
     Panel_TopToolBar = ui->Panel_TopToolBar;
     ToolBar1 = ui->ToolBar1;
     ClientArea = ui->ClientArea;
@@ -29,10 +29,9 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent)
     Panel_Separator_1->setFixedSize(1, 26);
     ToolBar1->addWidget(Panel_Separator_1);
     ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->raise();
     Panel_ToolBar->installEventFilter(this);
     Bevel_Panel->installEventFilter(this);
-    placeToolStrip();
+    placeBevel();
 
     setFixedBorder(true);
     setFont(formFont());
@@ -71,12 +70,9 @@ void TF_Global_Form5::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-void TF_Global_Form5::placeToolStrip()
+void TF_Global_Form5::placeBevel()
 {
-    const int w = Panel_ToolBar->width();
-    Panel_TopToolBar->setGeometry(0, 0, w, kTopPanel);
-    ToolBar1->setGeometry(0, kTopPanel, w, kToolBar);
-    Bevel_Panel->setGeometry(0, Panel_ToolBar->height() - kBevel, w, kBevel);
+    Bevel_Panel->setGeometry(0, Panel_ToolBar->height() - kBevel, Panel_ToolBar->width(), kBevel);
 }
 
 bool TF_Global_Form5::event(QEvent* event)
@@ -88,7 +84,7 @@ bool TF_Global_Form5::eventFilter(QObject* watched, QEvent* event)
 {
     return zapp::handleEvent(this, [&] {
         if (watched == Panel_ToolBar && event->type() == QEvent::Resize)
-            placeToolStrip();
+            placeBevel();
         if (watched == Bevel_Panel && event->type() == QEvent::Paint) {
             // A bottom line: shadow above highlight in the bevel's last two rows.
             QPainter p(Bevel_Panel);

@@ -47,7 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void placeToolStrip();
+    void placeBevel();
 
     std::unique_ptr<Ui::TF_Global_Form5> ui;
     bool m_fixedBorder = true;

@@ -144,6 +144,7 @@ void TestBaseForms::strip()
     QCOMPARE(w.Panel_TopToolBar->geometry(), QRect(0, 0, w.width(), 5));
     QCOMPARE(w.ToolBar1->geometry(), QRect(0, 5, w.width(), 30));
     QCOMPARE(w.Bevel_Panel->geometry(), QRect(0, 34, w.width(), 3));
+    QCOMPARE(w.Panel_ToolBar->sizeHint().height(), 37); // where derived windows place their controls from
     QVERIFY(w.ToolBar1->rect().contains(QRect(w.B_Sair->mapTo(w.ToolBar1, QPoint()), w.B_Sair->size())));
 }
 
