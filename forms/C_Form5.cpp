@@ -1,5 +1,7 @@
 #include "C_Form5.h"
 
+#include "EnterKey.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -80,25 +82,7 @@ void TF_Single_Form5::FormDestroy(QObject*) {}
 
 void TF_Single_Form5::FormKeyPress(QObject*, QChar& Key)
 {
-    if (Key != QChar(13))
-        return;
-    QWidget* focused = focusWidget();
-    // A cell editor belongs to its grid.
-    for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
-        if (auto* grid = qobject_cast<QTableView*>(w)) {
-            if (!grid->model())
-                return;
-            const QModelIndex current = grid->currentIndex();
-            const int columns = grid->model()->columnCount();
-            const int column = current.column() >= columns - 1 ? 0 : current.column() + 1;
-            grid->setCurrentIndex(grid->model()->index(std::max(0, current.row()), column));
-            return; // the grid receives Enter too
-        }
-    }
-    if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))
-        return;
-    Key = QChar(0);
-    focusNextChild();
+    nextControlOnEnter(this, Key);
 }
 
 bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event)
@@ -108,20 +92,8 @@ bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event)
 
 bool TF_Single_Form5::keyPreview(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && isActiveWindow()) {
-        // Only the first delivery, to the focused control; a key it ignores
-        // travels on to its parents and must not be handled twice.
-        QWidget* focused = QApplication::focusWidget();
-        if (watched == focused && focused && focused->window() == this) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                QChar ch(13);
-                FormKeyPress(this, ch);
-                if (ch.isNull())
-                    return true;
-            }
-        }
-    }
+    if (previewEnter(this, watched, event, [this](QChar& Key) { FormKeyPress(this, Key); }))
+        return true;
     return TF_Global_Form5::eventFilter(watched, event);
 }
 
