@@ -169,6 +169,8 @@ void TF_Erro::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    // Without a title bar the user cannot click it active; Enter must work at once.
+    activateWindow();
     Memo1->setFocus();
 }
 

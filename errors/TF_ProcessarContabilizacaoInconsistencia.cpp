@@ -145,7 +145,12 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     fillGrid();
 }
 
-TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() = default;
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
+{
+    // The grid resizes its sections while it is destroyed; the footer must not follow.
+    cxGrid1->horizontalHeader()->disconnect(this);
+    cxGrid1->horizontalScrollBar()->disconnect(this);
+}
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender)
 {
@@ -218,7 +223,8 @@ void TF_ProcessarContabilizacaoInconsistencia::fillGrid()
 void TF_ProcessarContabilizacaoInconsistencia::placeFooter()
 {
     QHeaderView* header = cxGrid1->horizontalHeader();
-    const int x = cxGrid1->viewport()->mapTo(cxGrid1Footer->parentWidget(), QPoint(header->sectionViewportPosition(0), 0)).x();
+    const QPoint at = cxGrid1->viewport()->mapTo(ClientArea, QPoint(header->sectionViewportPosition(0), 0));
+    const int x = at.x() - cxGrid1Footer->parentWidget()->x();
     cxGrid1Footer->setGeometry(x + 1, 2, header->sectionSize(0) - 2, 17);
 }
 
