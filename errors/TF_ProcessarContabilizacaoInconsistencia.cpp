@@ -83,10 +83,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime->setFixedSize(65, 26);
     B_Imprime->setAutoRaise(true);
     B_Imprime->setFocusPolicy(Qt::NoFocus);
-    B_Imprime->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    B_Imprime->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    B_Imprime->setToolButtonStyle(Qt::ToolButtonTextOnly);
     B_Imprime->setFont(formFont(11, true));
-    B_Imprime->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    B_Imprime->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; padding: 0px; }"));
     QAction* after = ToolBar1->actions().value(1); // B_Sair comes first
     ToolBar1->insertWidget(after, divider);
     ToolBar1->insertWidget(after, B_Imprime);
