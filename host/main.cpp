@@ -28,6 +28,7 @@ int main(int argc, char** argv)
         {"render", cmdRender,
          "render --db URL --company N --from DD/MM/YYYY --to DD/MM/YYYY --variant sintetico|analitico [--pdf FILE] [--xlsx FILE] [--language 1|2|3] [--force]"},
         {"screenshots", cmdScreenshots, "screenshots DIR"},
+        {"error", cmdError, "error --db URL --message TEXT [--company N] [--copy]"},
     };
     if (!args.isEmpty()) {
         const QString name = args.takeFirst();

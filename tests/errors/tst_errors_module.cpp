@@ -81,6 +81,44 @@ private slots:
         QVERIFY(!dialog); // freed, not left to the unload
         library.unload();
     }
+
+    // The reference host's headless command on the demo database.
+    void errorCommand_data()
+    {
+        QTest::addColumn<testdb::Backend>("backend");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("lines"); // the first lines of standard output
+        const QString duplicate = QStringLiteral("ORA-00001: unique constraint (VARKO_FIS.PK_EMPRESA) violated");
+        const QString online = QStringLiteral("ORA-20901: CTB_ONLINE recusou o lançamento");
+        for (testdb::Backend b : {testdb::Backend::SQLite, testdb::Backend::PostgreSQL}) {
+            const char* name = b == testdb::Backend::SQLite ? "sqlite" : "postgresql";
+            QTest::addRow("%s/ordinary", name)
+                << b << QStringList{QStringLiteral("--message"), duplicate, QStringLiteral("--copy")} << 0
+                << QStringList{QStringLiteral("Registro duplicado: já existe um registro com estes dados (VARKO_FIS.PK_EMPRESA)."),
+                               QStringLiteral("****** Mensagem Exibida ******\r")};
+            QTest::addRow("%s/online", name)
+                << b << QStringList{QStringLiteral("--message"), online} << 0
+                << QStringList{QStringLiteral("Empresa\tData\tChave\tEspécie\tDocumento\tDescrição"),
+                               QStringLiteral("1\t28/11/2026\t95\tADIANTAMENTO\tAD 31\tHistórico padrão não informado")};
+            QTest::addRow("%s/online without inconsistencies", name)
+                << b << QStringList{QStringLiteral("--message"), online, QStringLiteral("--company"), QStringLiteral("2")}
+                << 3 << QStringList{QString()};
+            QTest::addRow("%s/no message", name) << b << QStringList() << 2 << QStringList{QString()};
+        }
+    }
+    void errorCommand()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, lines);
+        auto db = testdb::TestDatabase::create(backend, true);
+        const testdb::ProgramRun run = testdb::runProgram(
+            QStringLiteral(ZID050_HOST), QStringList{QStringLiteral("error"), QStringLiteral("--db"), db->url()} + args);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        QCOMPARE(run.out.split(u'\n').mid(0, lines.size()), lines);
+    }
 };
 
 QTEST_MAIN(TestErrorsModule)
