@@ -8,3 +8,4 @@ int cmdQuery(const QStringList& args);
 int cmdWindow(const QStringList& args);
 int cmdRender(const QStringList& args);
 int cmdScreenshots(const QStringList& args);
+int cmdError(const QStringList& args);

@@ -4,6 +4,7 @@
 #include "zid050.h"
 
 #include "TDataModule_Library.h"
+#include "TF_Erro.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "SessionQueries.h"
 #include "application.h"
@@ -57,16 +58,22 @@ zapp::Application& application()
 // the lookup dialogs F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5
 // and the error dialog F_Erro, each created with createGlobal() and owned by
 // the application, in that order.
-void registerServicesAndCreateDialogs(zapp::Application&)
+void registerServicesAndCreateDialogs(zapp::Application& app)
 {
     registerAllBindings();
+    createGlobal(F_Erro, app.createForm<TF_Erro>());
 }
 
 // The exception event that DBSync binds: the error dialog's Translate once it
 // exists, the default display until then.
 zapp::Application::ExceptionEvent errorDialogTranslate()
 {
-    return {};
+    return [](QObject* sender, const std::exception& error) {
+        if (F_Erro)
+            F_Erro->Translate(sender, error);
+        else
+            zapp::Application::showException(error);
+    };
 }
 
 void loadModule()

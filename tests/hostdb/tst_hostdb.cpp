@@ -342,8 +342,10 @@ private slots:
             {"pg lost", QStringLiteral("server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally"), lost},
             {"sqlite unique", QStringLiteral("UNIQUE constraint failed: empresa.codigo_empresa"),
              duplicate.arg(QStringLiteral("empresa.codigo_empresa"))},
-            {"other", QStringLiteral("ORA-20001: Saldo insuficiente para a baixa"), QStringLiteral("ORA-20001: Saldo insuficiente para a baixa")},
-            {"marker lower case", QStringLiteral("ORA-20999: ctb_online recusou"), QStringLiteral("ORA-20999: ctb_online recusou")},
+            {"host application error", QStringLiteral("ORA-20001: Saldo insuficiente para a baixa"), QStringLiteral("Saldo insuficiente para a baixa")},
+            {"marker lower case", QStringLiteral("ORA-20999: ctb_online recusou"), QStringLiteral("ctb_online recusou")},
+            {"unknown", QStringLiteral("Segmentation fault\nat 0x0"),
+             QStringLiteral("Ocorreu um erro não previsto ao executar a operação: Segmentation fault")},
             {"empty", QStringLiteral(""), QStringLiteral("")},
         };
         for (Backend backend : {Backend::SQLite, Backend::PostgreSQL})
@@ -391,8 +393,9 @@ private slots:
         QVERIFY(recorded[1][5].toString().size() > 250);
         QCOMPARE(recorded[1][6].toString().size(), 250);
         rows(db, QStringLiteral("SELECT %1()").arg(fn(backend, "varko_fis", "pkg_inconsistencia_contabil_zera_inconsistencia")));
-        QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_pendente"))).toInt(), 0);
-        QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_contabilizacao"))).toInt(), 3);
+        // The reset forgets what this session recorded; the pending ones stay.
+        QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_pendente"))).toInt(), 3);
+        QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_contabilizacao"))).toInt(), 0);
     }
 
     void numberMasks_data()
