@@ -12,8 +12,9 @@ class QNetworkAccessManager;
 
 namespace zsoap {
 
-// The HTTP exchange failed: a status outside 2xx without a SOAP fault (status()), or no answer at all (status 0:
-// refused connection, time-out, answer too large).
+// The HTTP exchange failed: a status outside 2xx without a SOAP fault (status()), a redirect (3xx, never
+// followed), or no whole answer at all (status 0: refused connection, time-out, answer too large, connection lost
+// or body not decodable after the headers).
 class ESOAPHTTPException : public ESOAPError
 {
 public:

@@ -1,0 +1,140 @@
+// Hostile answers through the answer reader: processor time and peak memory of each, one child process per case
+// so that the peak belongs to that case alone. Run: build/bench/bench_soap_hostile [case...]
+#include "loopserver.h"
+#include "serializer.h"
+
+#include <QCoreApplication>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <new>
+
+namespace {
+
+using namespace zsoap;
+
+const ParamDesc rpcParams[] = {{"Dados", &xsAnyType, pmOut}};
+const MethodDesc rpcMethods[] = {{"Trocar", rpcParams, 1, &xsAnyType, nullptr}};
+const InterfaceDesc rpcIntf{"IBenchRpc", "{0}", rpcMethods, 1};
+
+QByteArray envelope(const QByteArray &body, const QByteArray &wrapperAttrs = {}, const QByteArray &after = {})
+{
+    return "<?xml version='1.0' encoding='utf-8'?>"
+           "<soap:Envelope xmlns:soap='http://schemas.xmlsoap.org/soap/envelope/' "
+           "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
+           "<soap:Body><r:TrocarResponse xmlns:r='urn:bench' " + wrapperAttrs + ">" + body + "</r:TrocarResponse>"
+        + after + "</soap:Body></soap:Envelope>";
+}
+
+QByteArray referenceChain(int levels)
+{
+    return envelope("<return href='#l0'/>", {}, referenceChainParts(levels));
+}
+
+QByteArray chainOfSize(qsizetype bytes)
+{
+    int levels = 1;
+    while (referenceChain(levels + 1).size() <= bytes)
+        ++levels;
+    return referenceChain(levels);
+}
+
+// `count` declarations in scope; every item's xsi:type names a prefix declared last (or first), until `bytes`.
+QByteArray manyDeclarations(int count, qsizetype bytes, bool typePrefixFirst)
+{
+    QByteArray decls;
+    if (typePrefixFirst)
+        decls += "xmlns:t='http://www.w3.org/2001/XMLSchema' ";
+    for (int i = 0; i < count - 1; ++i)
+        decls += "xmlns:p" + QByteArray::number(i) + "='urn:n" + QByteArray::number(i) + "' ";
+    if (!typePrefixFirst)
+        decls += "xmlns:t='http://www.w3.org/2001/XMLSchema' ";
+    const QByteArray item = "<i xsi:type='t:string'>v</i>";
+    const QByteArray head = envelope("<return xsi:type='t:anyType'>", decls);
+    QByteArray body;
+    while (head.size() + body.size() + item.size() + 40 < bytes)
+        body += item;
+    return envelope("<return>" + body + "</return>", decls);
+}
+
+QByteArray emptyElements(qsizetype bytes)
+{
+    QByteArray body;
+    body.reserve(bytes);
+    while (body.size() + 4 < bytes - 300)
+        body += "<e/>";
+    return envelope("<return>" + body + "</return>");
+}
+
+double seconds(const timeval &t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+// Runs the read in a child process; prints its processor time, peak resident memory and outcome.
+void runCase(const char *name, const QByteArray &answer, rlim_t addressLimit)
+{
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (addressLimit) {
+            const rlimit rl{addressLimit, addressLimit};
+            setrlimit(RLIMIT_AS, &rl);
+        }
+        const char *outcome = "read";
+        try {
+            TSOAPSerializer s(*InvRegistry().interfaceInfo(rpcIntf));
+            QList<Value> args;
+            Value v = s.readResponse(0, answer, args);
+            destroyValue(v);
+        } catch (const ESOAPError &e) {
+            std::printf("    %s\n", e.what());
+            outcome = "refused";
+        } catch (const std::bad_alloc &) {
+            outcome = "std::bad_alloc";
+        }
+        std::printf("    outcome: %s\n", outcome);
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    std::printf("%-44s %9.1f KiB answer %9.2f s cpu %9.1f MiB peak%s\n", name, answer.size() / 1024.0,
+                seconds(ru.ru_utime) + seconds(ru.ru_stime), ru.ru_maxrss / 1024.0,
+                WIFSIGNALED(status) ? "  (killed by a signal)" : "");
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    InvRegistry().RegisterInterface(rpcIntf, QStringLiteral("urn:bench"));
+
+    const auto wanted = [&](const char *name) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], name) == 0)
+                return true;
+        return false;
+    };
+    constexpr rlim_t fourGiB = rlim_t(4) << 30;
+    if (wanted("chain"))
+        runCase("reference chain, 1.4 KB", chainOfSize(1400), fourGiB);
+    if (wanted("chain2"))
+        runCase("reference chain, 2.3 KB", chainOfSize(2300), fourGiB);
+    if (wanted("decl"))
+        runCase("100,000 declarations, 8 MB, type prefix last", manyDeclarations(100000, 8 << 20, false), fourGiB);
+    if (wanted("declfirst"))
+        runCase("100,000 declarations, 8 MB, type prefix first", manyDeclarations(100000, 8 << 20, true), fourGiB);
+    if (wanted("empty"))
+        runCase("empty elements, 60 MiB", emptyElements(60 << 20), rlim_t(6) << 30);
+    return 0;
+}
