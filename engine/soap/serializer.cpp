@@ -566,6 +566,9 @@ public:
                     boundPrefixes.push_back(prefix);
                 }
                 declared.push_back(decls.size());
+                if (qsizetype(boundPrefixes.size()) > limits.maxNamespaces)
+                    throw ESOAPParseError(QStringLiteral("The answer declares more than %1 namespaces in one scope, which is refused")
+                                              .arg(limits.maxNamespaces));
                 const auto extra = [&]() -> XExtra & {
                     if (n.extra < 0) {
                         budget.charge(qint64(sizeof(XExtra)));
@@ -670,6 +673,10 @@ public:
 private:
     int intern(QStringView s, Budget &budget)
     {
+        // An answer mostly repeats a few dozen names: a short scan finds them without building a key.
+        for (size_t i = 0, n = std::min<size_t>(m_strings.size(), 64); i < n; ++i)
+            if (m_strings[i] == s)
+                return int(i);
         const QString key = s.toString();
         auto it = m_stringIndex.constFind(key);
         if (it != m_stringIndex.cend())

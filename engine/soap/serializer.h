@@ -9,7 +9,8 @@
 // Reading is lenient about names: member, return and parameter elements are matched by local name alone,
 // whatever namespace the answer gives them (third-party stacks qualify them in different ways); only xsi:type
 // and the envelope itself are matched with their namespaces. It is strict about everything that costs: DTDs and
-// entity references are refused, and an answer stops at ReadLimits: its size, its depth, and a memory budget.
+// entity references are refused, and an answer stops at ReadLimits: its size, its depth, the namespace
+// declarations in scope, and a memory budget.
 // The elements of the answer and every object, list entry and value object built from it are charged against
 // maxMemory, so reading an answer holds at most the answer itself plus about maxMemory (256 MiB by default, four
 // times the 64 MiB size limit) whatever the answer holds. References (href/id) are followed only in RPC-encoded
@@ -46,6 +47,9 @@ struct ReadLimits
     qint64 maxBytes = 64 * 1024 * 1024;
     int maxDepth = 256;
     qint64 maxMemory = 256 * 1024 * 1024;  // what the answer's elements and the objects read from them may take
+    // Namespace declarations in scope at once. Qt's XML reader resolves every prefix by scanning them all, so an
+    // answer that declares thousands would make each element cost thousands of comparisons.
+    int maxNamespaces = 256;
 };
 
 class TSOAPSerializer

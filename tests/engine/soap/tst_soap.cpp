@@ -562,6 +562,15 @@ private slots:
         QCOMPARE(parClass("<f:Par xmlns:p='urn:other' xsi:type='p:Carreta'/><f:Par xsi:type='p:Carreta'/>"),
                  &Carreta::classDesc);
         QCOMPARE(parClass("<f:Par xmlns='" + nsFrota.toUtf8() + "' xsi:type='Carreta'/>"), &Carreta::classDesc);
+
+        // Declarations in scope are bounded, since Qt's own prefix lookup scans them all.
+        QByteArray many;
+        for (int i = 0; i < 300; ++i)
+            many += " xmlns:p" + QByteArray::number(i) + "='urn:" + QByteArray::number(i) + "'";
+        QVERIFY_THROWS_EXCEPTION(ESOAPParseError, deserializeObject("<r" + many + "/>", Veiculo4::classDesc));
+        ReadLimits limits;
+        limits.maxNamespaces = 400;
+        delete deserializeObject("<r" + many + "/>", Veiculo4::classDesc, limits);
     }
 
     void memoryBudget()
