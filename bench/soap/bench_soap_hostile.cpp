@@ -22,7 +22,7 @@ const ParamDesc rpcParams[] = {{"Dados", &xsAnyType, pmOut}};
 const MethodDesc rpcMethods[] = {{"Trocar", rpcParams, 1, &xsAnyType, nullptr}};
 const InterfaceDesc rpcIntf{"IBenchRpc", "{0}", rpcMethods, 1};
 
-QByteArray envelope(const QByteArray &body, const QByteArray &wrapperAttrs = {}, const QByteArray &after = {})
+QByteArray answerEnvelope(const QByteArray &body, const QByteArray &wrapperAttrs = {}, const QByteArray &after = {})
 {
     return "<?xml version='1.0' encoding='utf-8'?>"
            "<soap:Envelope xmlns:soap='http://schemas.xmlsoap.org/soap/envelope/' "
@@ -33,7 +33,7 @@ QByteArray envelope(const QByteArray &body, const QByteArray &wrapperAttrs = {},
 
 QByteArray referenceChain(int levels)
 {
-    return envelope("<return href='#l0'/>", {}, referenceChainParts(levels));
+    return answerEnvelope("<return href='#l0'/>", {}, referenceChainParts(levels));
 }
 
 QByteArray chainOfSize(qsizetype bytes)
@@ -44,22 +44,35 @@ QByteArray chainOfSize(qsizetype bytes)
     return referenceChain(levels);
 }
 
-// `count` declarations in scope; every item's xsi:type names a prefix declared last (or first), until `bytes`.
-QByteArray manyDeclarations(int count, qsizetype bytes, bool typePrefixFirst)
+// `count` declarations in scope on the response element; every item names its type by the prefix "t". With
+// `qtWorst` the prefixes in use are declared first, so that Qt's own lookup, which scans from the innermost
+// declaration, passes all the others for every element and attribute; otherwise they are declared last (Qt finds
+// them at once and only a lookup that scans from the first declaration pays).
+QByteArray manyDeclarations(int count, qsizetype bytes, bool qtWorst)
 {
-    QByteArray decls;
-    if (typePrefixFirst)
-        decls += "xmlns:t='http://www.w3.org/2001/XMLSchema' ";
-    for (int i = 0; i < count - 1; ++i)
+    const QByteArray used = "xmlns:t='http://www.w3.org/2001/XMLSchema' "
+                            "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns='urn:items' ";
+    QByteArray decls = qtWorst ? used : QByteArray();
+    for (int i = 0; i < count - 3; ++i)
         decls += "xmlns:p" + QByteArray::number(i) + "='urn:n" + QByteArray::number(i) + "' ";
-    if (!typePrefixFirst)
-        decls += "xmlns:t='http://www.w3.org/2001/XMLSchema' ";
+    if (!qtWorst)
+        decls += used;
     const QByteArray item = "<i xsi:type='t:string'>v</i>";
-    const QByteArray head = envelope("<return xsi:type='t:anyType'>", decls);
+    const qsizetype fixed = answerEnvelope("<return></return>", decls).size();
     QByteArray body;
-    while (head.size() + body.size() + item.size() + 40 < bytes)
+    body.reserve(bytes);
+    while (fixed + body.size() + item.size() <= bytes)
         body += item;
-    return envelope("<return>" + body + "</return>", decls);
+    return answerEnvelope("<return>" + body + "</return>", decls);
+}
+
+// An ordinary answer of `count` strings, to see what the bounds cost where nothing is hostile.
+QByteArray plainStrings(int count)
+{
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += "<i xsi:type='xsd:string'>valor n\xc3\xbamero " + QByteArray::number(i) + "</i>";
+    return answerEnvelope("<return>" + body + "</return>");
 }
 
 QByteArray emptyElements(qsizetype bytes)
@@ -68,7 +81,7 @@ QByteArray emptyElements(qsizetype bytes)
     body.reserve(bytes);
     while (body.size() + 4 < bytes - 300)
         body += "<e/>";
-    return envelope("<return>" + body + "</return>");
+    return answerEnvelope("<return>" + body + "</return>");
 }
 
 double seconds(const timeval &t)
@@ -77,7 +90,7 @@ double seconds(const timeval &t)
 }
 
 // Runs the read in a child process; prints its processor time, peak resident memory and outcome.
-void runCase(const char *name, const QByteArray &answer, rlim_t addressLimit)
+void runCase(const char *name, const QByteArray &answer, rlim_t addressLimit, ReadLimits limits = {})
 {
     std::fflush(stdout);
     const pid_t pid = fork();
@@ -89,11 +102,12 @@ void runCase(const char *name, const QByteArray &answer, rlim_t addressLimit)
         const char *outcome = "read";
         try {
             TSOAPSerializer s(*InvRegistry().interfaceInfo(rpcIntf));
+            s.setLimits(limits);
             QList<Value> args;
             Value v = s.readResponse(0, answer, args);
             destroyValue(v);
         } catch (const ESOAPError &e) {
-            std::printf("    %s\n", e.what());
+            std::printf("    refused: %s\n", e.what());
             outcome = "refused";
         } catch (const std::bad_alloc &) {
             outcome = "std::bad_alloc";
@@ -130,11 +144,18 @@ int main(int argc, char **argv)
         runCase("reference chain, 1.4 KB", chainOfSize(1400), fourGiB);
     if (wanted("chain2"))
         runCase("reference chain, 2.3 KB", chainOfSize(2300), fourGiB);
-    if (wanted("decl"))
-        runCase("100,000 declarations, 8 MB, type prefix last", manyDeclarations(100000, 8 << 20, false), fourGiB);
-    if (wanted("declfirst"))
-        runCase("100,000 declarations, 8 MB, type prefix first", manyDeclarations(100000, 8 << 20, true), fourGiB);
+    if (wanted("decl")) {
+        const QByteArray answer = manyDeclarations(100000, 8 << 20, false);
+        runCase("100,000 declarations, 8 MB", answer, fourGiB);
+        ReadLimits unbounded;
+        unbounded.maxNamespaces = 1 << 20;
+        runCase("  the same, declarations not bounded", answer, fourGiB, unbounded);
+    }
+    if (wanted("declqt"))
+        runCase("100,000 declarations, 8 MB, Qt's worst order", manyDeclarations(100000, 8 << 20, true), fourGiB);
     if (wanted("empty"))
         runCase("empty elements, 60 MiB", emptyElements(60 << 20), rlim_t(6) << 30);
+    if (wanted("plain"))
+        runCase("ordinary answer, 200,000 strings", plainStrings(200000), fourGiB);
     return 0;
 }

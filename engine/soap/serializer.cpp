@@ -537,14 +537,30 @@ public:
     {
         if (xml.size() > limits.maxBytes)
             throw ESOAPParseError(QStringLiteral("The answer is larger than %1 bytes").arg(limits.maxBytes));
-        QXmlStreamReader r(xml);
+        // Fed in slices, so that the XML reader decodes a slice at a time instead of a copy of the whole answer.
+        constexpr qsizetype slice = 16 * 1024;
+        QXmlStreamReader r;
+        qsizetype fed = 0;
+        const auto feed = [&] {
+            r.addData(xml.mid(fed, slice));
+            fed += slice;
+        };
+        feed();
         std::vector<int> stack, last;
         std::vector<qsizetype> declared;  // per open element: how many prefixes it bound
         std::vector<QString> boundPrefixes;
         m_strings.push_back(QString());  // index 0: no namespace
         m_stringIndex.insert(QString(), 0);
-        while (!r.atEnd()) {
-            switch (r.readNext()) {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = r.readNext();
+            if (token == QXmlStreamReader::Invalid && r.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                && fed < xml.size()) {
+                feed();
+                continue;
+            }
+            if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
+                break;
+            switch (token) {
             case QXmlStreamReader::DTD:
                 throw ESOAPParseError(QStringLiteral("The answer carries a document type declaration, which is refused"));
             case QXmlStreamReader::EntityReference:

@@ -11,9 +11,10 @@
 // and the envelope itself are matched with their namespaces. It is strict about everything that costs: DTDs and
 // entity references are refused, and an answer stops at ReadLimits: its size, its depth, the namespace
 // declarations in scope, and a memory budget.
-// The elements of the answer and every object, list entry and value object built from it are charged against
-// maxMemory, so reading an answer holds at most the answer itself plus about maxMemory (256 MiB by default, four
-// times the 64 MiB size limit) whatever the answer holds. References (href/id) are followed only in RPC-encoded
+// The XML parser is fed a slice at a time, and the elements of the answer and every object, list entry and
+// value object built from it are charged against maxMemory, so reading an answer holds at most the answer itself
+// plus about maxMemory (256 MiB by default, four times the 64 MiB size limit) whatever the answer holds; an
+// answer that needs more is refused. References (href/id) are followed only in RPC-encoded
 // answers; a reference cycle is refused, and a part used more than once is decoded again at each use, but
 // decoding never visits more than eight times as many elements as the answer holds.
 
