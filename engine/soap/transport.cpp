@@ -88,7 +88,7 @@ QByteArray THTTPReqResp::execute(const QByteArray &request, const QString &soapA
     if (*status >= 300 && *status < 400)
         throw ESOAPHTTPException(*status, QStringLiteral("The SOAP call to %1 was redirected (HTTP %2) to \"%3\", which is not followed")
                                               .arg(m_url.toDisplayString(QUrl::RemoveUserInfo)).arg(*status)
-                                              .arg(QString::fromUtf8(reply->rawHeader("Location").left(256))));
+                                              .arg(QUrl::fromEncoded(reply->rawHeader("Location").left(512)).toDisplayString(QUrl::RemoveUserInfo)));
     return reply->readAll();
 }
 

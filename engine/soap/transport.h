@@ -40,7 +40,8 @@ public:
     void setCredentials(const QString &userName, const QString &password);
     void setMaxResponseBytes(qint64 bytes) { m_maxBytes = bytes; }
 
-    // Posts one SOAP 1.1 request and waits for the answer; status receives the HTTP status.
+    // Posts one SOAP 1.1 request and waits for the answer; status receives the HTTP status. A redirect, which is
+    // never followed, and an answer that did not arrive whole throw ESOAPHTTPException.
     QByteArray execute(const QByteArray &request, const QString &soapAction, int *status,
                        const QByteArray &charset = "utf-8");
 
