@@ -1,5 +1,13 @@
 // Hostile answers through the answer reader: processor time and peak memory of each, one child process per case
 // so that the peak belongs to that case alone. Run: build/bench/bench_soap_hostile [case...]
+//
+// Figures on the 2-core build machine, before the reader was bounded and after (cpu s, peak MiB, outcome):
+//   reference chain 1.4 KB           3.44 s   516 MiB  read              0.01 s     5 MiB  refused
+//   reference chain 2.3 KB          41.83 s  4050 MiB  std::bad_alloc    0.01 s     5 MiB  refused
+//   100,000 declarations, 8 MB      18.03 s   126 MiB  read              0.33 s    56 MiB  refused
+//     the same, not bounded                                             0.77 s    97 MiB  read
+//   empty elements, 60 MiB          24.95 s  1948 MiB  read              2.40 s   334 MiB  refused
+//   ordinary answer, 200,000 strings 0.77 s   104 MiB  read              0.50 s    67 MiB  read
 #include "loopserver.h"
 #include "serializer.h"
 
