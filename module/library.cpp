@@ -142,6 +142,9 @@ ZID050_EXPORT void ZID050_CALL Ex_F_RSaldoDisponivelVencimento(std::uint32_t, st
     zapp::Application& app = application();
     F_RSaldoDisponivelVencimento = app.createForm<TF_RSaldoDisponivelVencimento>();
     QPointer<TF_RSaldoDisponivelVencimento> window = F_RSaldoDisponivelVencimento;
+    // The creation handler handles waiting events: it runs before the window
+    // shows, never from inside its first showing.
+    window->runFormCreate();
     try {
         const QDateTime server = DataHoraServidor();
         const QDateTime local = QDateTime::currentDateTime();

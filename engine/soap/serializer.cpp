@@ -60,7 +60,9 @@ public:
             if (!t || seen.contains(t))
                 continue;
             seen.insert(t);
-            if (t->kind == TypeKind::Class || t->kind == TypeKind::List || t->kind == TypeKind::Enum)
+            // A list written as repeated items only (no wrapper element) need not be registered.
+            if (t->kind == TypeKind::Class || t->kind == TypeKind::Enum ||
+                (t->kind == TypeKind::List && m_reg.typeInfo(*t)))
                 prefixFor(info(t).ns);
             if (t->kind == TypeKind::List) {
                 todo.append(static_cast<const ListDesc *>(t)->item);
@@ -238,9 +240,16 @@ public:
         case TypeKind::Decimal: case TypeKind::DateTime: case TypeKind::Class: {
             const TRemotable *o = fromValue<TRemotable *>(v);
             if (!o) {
-                if (nillable)
+                if (nillable) {
                     writeNil(ns, name);
-                return;
+                    return;
+                }
+                // A required decimal or dateTime that holds no object is still written, with the value's default.
+                if (t->kind == TypeKind::Class || (flags & mfOptional))
+                    return;
+                static const TXSDecimal noDecimal;
+                static const TXSDateTime noDateTime;
+                o = t->kind == TypeKind::Decimal ? static_cast<const TRemotable *>(&noDecimal) : &noDateTime;
             }
             if (t->kind == TypeKind::Decimal || t->kind == TypeKind::DateTime) {
                 m_w.writeStartElement(ns, name);
@@ -292,6 +301,11 @@ public:
             return;
         }
         default: {
+            // A nillable int, boolean, double or enumeration that holds no value.
+            if (nillable && std::holds_alternative<std::monostate>(v)) {
+                writeNil(ns, name);
+                return;
+            }
             const QString text = scalarText(t, v);
             if (text.isEmpty() && !m_rpc) {
                 m_w.writeEmptyElement(ns, name);
@@ -899,13 +913,13 @@ public:
         switch (t->kind) {
         case TypeKind::String: return n.text;
         case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
-            return n.nil ? qint64(0) : parseInteger(n, t->kind);
-        case TypeKind::Double: return n.nil ? 0.0 : parseDouble(n);
-        case TypeKind::Boolean: return n.nil ? false : parseBool(n);
+            return n.nil ? Value() : parseInteger(n, t->kind);
+        case TypeKind::Double: return n.nil ? Value() : parseDouble(n);
+        case TypeKind::Boolean: return n.nil ? Value() : parseBool(n);
         case TypeKind::Variant: return readVariant(n, depth);
         case TypeKind::Enum: {
             if (n.nil)
-                return qint64(0);
+                return Value();
             const auto *e = static_cast<const EnumDesc *>(t);
             const QString s = n.text.trimmed();
             for (int i = 0; i < e->count; ++i)
