@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <atomic>
+
 namespace zsoap {
 
 ESOAPError::ESOAPError(const QString &message) : std::runtime_error(message.toStdString()) {}
@@ -28,8 +30,16 @@ bool isSubclassOf(const ClassDesc *cls, const ClassDesc *base)
 
 // ---- TRemotable ---------------------------------------------------------------------------------------------
 
+static std::atomic<qint64> liveCount{0};
+
+qint64 TRemotable::liveInstances()
+{
+    return liveCount.load(std::memory_order_relaxed);
+}
+
 TRemotable::TRemotable(const ClassDesc &desc) : m_desc(&desc), m_slots(size_t(desc.first + desc.count))
 {
+    liveCount.fetch_add(1, std::memory_order_relaxed);
     for (int i = 0; i < memberCount(); ++i) {
         const MemberDesc &m = memberDesc(i);
         // A nillable value member starts with no value (written as nil); the accessors read it as zero.
@@ -61,6 +71,7 @@ TRemotable::TRemotable(const ClassDesc &desc) : m_desc(&desc), m_slots(size_t(de
 // order, before the level it derives from.
 TRemotable::~TRemotable()
 {
+    liveCount.fetch_sub(1, std::memory_order_relaxed);
     for (const ClassDesc *c = m_desc; c; c = c->base) {
         for (int i = c->first; i < c->first + c->count; ++i) {
             if (auto *a = std::get_if<TRemotableArray>(&m_slots[size_t(i)].value)) {
@@ -191,6 +202,7 @@ void TXSDateTime::set(QDate date, QTime time)
     m_time = time;
     m_hasOffset = false;
     m_offset = 0;
+    m_subMillis.clear();
 }
 
 void TXSDateTime::set(QDate date, QTime time, int offsetMinutes)
@@ -199,6 +211,7 @@ void TXSDateTime::set(QDate date, QTime time, int offsetMinutes)
     m_time = time;
     m_hasOffset = true;
     m_offset = offsetMinutes;
+    m_subMillis.clear();
 }
 
 void TXSDateTime::XSToNative(const QString &lexical)
@@ -213,7 +226,8 @@ void TXSDateTime::XSToNative(const QString &lexical)
         fail();
     const QDate d(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
     int hour = m.capturedView(4).toInt();
-    const int msec = m.capturedView(7).isEmpty() ? 0 : m.capturedView(7).left(3).toString().leftJustified(3, u'0').toInt();
+    const QStringView fraction = m.capturedView(7);
+    const int msec = fraction.isEmpty() ? 0 : fraction.left(3).toString().leftJustified(3, u'0').toInt();
     QTime t(hour == 24 ? 0 : hour, m.capturedView(5).toInt(), m.capturedView(6).toInt(), msec);
     if (!d.isValid() || !t.isValid() || (hour == 24 && t != QTime(0, 0)))
         fail();
@@ -224,18 +238,24 @@ void TXSDateTime::XSToNative(const QString &lexical)
     } else if (zone == u"Z") {
         set(date, t, 0);
     } else {
-        const int minutes = zone.mid(1, 2).toInt() * 60 + zone.mid(4, 2).toInt();
-        if (minutes > 14 * 60)
+        const int hours = zone.mid(1, 2).toInt(), minutes = zone.mid(4, 2).toInt();
+        if (minutes > 59 || hours * 60 + minutes > 14 * 60)
             fail();
-        set(date, t, zone[0] == u'-' ? -minutes : minutes);
+        set(date, t, zone[0] == u'-' ? -(hours * 60 + minutes) : hours * 60 + minutes);
     }
+    QStringView rest = fraction.size() > 3 ? fraction.mid(3) : QStringView();
+    while (!rest.isEmpty() && rest.back() == u'0')
+        rest.chop(1);
+    if (hour == 24 && !rest.isEmpty())
+        fail();
+    m_subMillis = rest.toString();
 }
 
 QString TXSDateTime::NativeToXS() const
 {
     QString s = m_date.toString(QStringLiteral("yyyy-MM-dd")) + u'T' + m_time.toString(QStringLiteral("HH:mm:ss"));
-    if (m_time.msec())
-        s += u'.' + QString::number(m_time.msec()).rightJustified(3, u'0');
+    if (m_time.msec() || !m_subMillis.isEmpty())
+        s += u'.' + QString::number(m_time.msec()).rightJustified(3, u'0') + m_subMillis;
     if (m_hasOffset) {
         if (m_offset == 0)
             return s + u'Z';

@@ -205,6 +205,9 @@ public:
     TRemotable(const TRemotable &) = delete;
     TRemotable &operator=(const TRemotable &) = delete;
 
+    // Contracts and value objects alive in the process: what leak checks count.
+    static qint64 liveInstances();
+
     const ClassDesc &remotableClass() const { return *m_desc; }
     int memberCount() const { return int(m_slots.size()); }
     const MemberDesc &memberDesc(int index) const;
@@ -263,7 +266,8 @@ private:
     QString m_text = QStringLiteral("0");
 };
 
-// An XML Schema dateTime: date, time to the millisecond, and an optional zone offset.
+// An XML Schema dateTime: date, time, and an optional zone offset. Fraction digits past the millisecond are kept
+// as read and written back unchanged, so a value from a service that counts finer goes back to it intact.
 class TXSDateTime : public TRemotable
 {
 public:
@@ -279,7 +283,9 @@ public:
     int offsetMinutes() const { return m_offset; }
     void set(QDate date, QTime time);
     void set(QDate date, QTime time, int offsetMinutes);
-    QDateTime AsDateTime() const;  // local time when no offset was given
+    QDateTime AsDateTime() const;  // local time when no offset was given; to the millisecond
+    // The fraction digits after the millisecond ("4567" for ".1234567"), without trailing zeros.
+    QString subMillisecondDigits() const { return m_subMillis; }
 
     static const ClassDesc classDesc;
 
@@ -288,6 +294,7 @@ private:
     QTime m_time{0, 0};
     bool m_hasOffset = false;
     int m_offset = 0;
+    QString m_subMillis;
 };
 
 }  // namespace zsoap

@@ -1,11 +1,14 @@
 #include "serializer.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 
 namespace zsoap {
@@ -118,6 +121,42 @@ public:
         return m_prefixes.value(ns) + u':' + local;
     }
 
+    // XML 1.0 carries neither most control characters, nor U+FFFE and U+FFFF, nor half of a surrogate pair; such
+    // a value would leave a request the service cannot read, or silently lose characters, so it is refused.
+    static void checkText(const QString &text, const QString &name)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            bool ok;
+            if (QChar::isHighSurrogate(c)) {
+                ok = i + 1 < text.size() && text[i + 1].isLowSurrogate();
+                ++i;
+            } else {
+                ok = (c >= 0x20 && c <= 0xd7ff) || c == 0x9 || c == 0xa || c == 0xd || (c >= 0xe000 && c <= 0xfffd);
+            }
+            if (!ok)
+                throw ESOAPError(QStringLiteral("Member \"%1\": the value holds the character U+%2, which XML 1.0 cannot carry")
+                                     .arg(name, QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper()));
+        }
+    }
+
+    // Readers turn a literal CR (and CR LF) into LF, so a CR goes as a character reference to arrive as sent.
+    void writeText(const QString &text, const QString &name)
+    {
+        checkText(text, name);
+        qsizetype from = 0;
+        for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', from)) {
+            if (cr > from)
+                m_w.writeCharacters(text.mid(from, cr - from));
+            m_w.writeEntityReference(QStringLiteral("#13"));
+            from = cr + 1;
+        }
+        if (from == 0)
+            m_w.writeCharacters(text);
+        else if (from < text.size())
+            m_w.writeCharacters(text.mid(from));
+    }
+
     void writeNil(const QString &ns, const QString &name)
     {
         m_w.writeEmptyElement(ns, name);
@@ -185,7 +224,7 @@ public:
         }
         m_w.writeStartElement(ns, name);
         m_w.writeAttribute(QString::fromUtf16(nsXsi), QStringLiteral("type"), qname(QString::fromUtf16(nsXsd), type));
-        m_w.writeCharacters(text);
+        writeText(text, name);
         m_w.writeEndElement();
     }
 
@@ -275,7 +314,7 @@ public:
             m_w.writeStartElement(ns, name);
             if (m_rpc)
                 writeXsiType(t);
-            m_w.writeCharacters(text);
+            writeText(text, name);
             m_w.writeEndElement();
         }
         }
@@ -453,10 +492,31 @@ QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QStri
 
 namespace {
 
+// What reading one answer may still spend, in bytes as the heap counts them (roughly): the tree and everything
+// built from it draw on the same account, so neither a flat mass of elements nor a small answer that expands
+// through references can take more.
+class Budget
+{
+public:
+    explicit Budget(qint64 bytes) : m_left(bytes), m_total(bytes) {}
+    void charge(qint64 bytes)
+    {
+        m_left -= bytes;
+        if (m_left < 0)
+            throw ESOAPParseError(QStringLiteral("Reading the answer would take more than %1 MiB of memory, which is refused")
+                                      .arg(m_total / (1024 * 1024)));
+    }
+
+private:
+    qint64 m_left, m_total;
+};
+
 // The answer as a compact tree: RPC answers may point at their values with href, so a pure stream will not do.
+// Names and namespaces are kept once in a table and referred to by index.
 struct XNode
 {
-    QString ns, name, text;
+    QString text;
+    int ns = 0, name = 0;
     int firstChild = -1, nextSibling = -1;
     int extra = -1;  // index of the rarely present attributes
     bool nil = false;
@@ -468,10 +528,13 @@ struct XExtra
     QString typeNs, typeName, href;
 };
 
+// Rough heap cost of one entry of a hash or a chunked container, beyond the payload.
+constexpr qint64 entryOverhead = 32;
+
 class Tree
 {
 public:
-    std::vector<XNode> nodes;
+    std::deque<XNode> nodes;  // chunked: growing never copies the whole tree
     std::vector<XExtra> extras;
     QHash<QString, int> ids;
 
@@ -480,29 +543,38 @@ public:
         static const XExtra none;
         return n.extra < 0 ? none : extras[size_t(n.extra)];
     }
+    const QString &name(const XNode &n) const { return m_strings[size_t(n.name)]; }
+    const QString &ns(const XNode &n) const { return m_strings[size_t(n.ns)]; }
 
-    void parse(const QByteArray &xml, const ReadLimits &limits)
+    // `references`: whether href and id attributes mean anything (RPC encoding) or are plain attributes.
+    void parse(const QByteArray &xml, const ReadLimits &limits, bool references, Budget &budget)
     {
         if (xml.size() > limits.maxBytes)
             throw ESOAPParseError(QStringLiteral("The answer is larger than %1 bytes").arg(limits.maxBytes));
-        QXmlStreamReader r(xml);
-        std::vector<int> stack, last;
-        QList<QXmlStreamNamespaceDeclarations> scopes;
-        std::vector<bool> declares;  // per open element: whether it pushed a scope
-        nodes.reserve(size_t(xml.size() / 48));
-        QString lastNs;
-        QList<QString> names;  // element names seen so far, shared instead of copied for every element
-        const auto intern = [&names](QStringView v) {
-            for (const QString &n : names)
-                if (n == v)
-                    return n;
-            QString n = v.toString();
-            if (names.size() < 64)
-                names.append(n);
-            return n;
+        // Fed in slices, so that the XML reader decodes a slice at a time instead of a copy of the whole answer.
+        constexpr qsizetype slice = 16 * 1024;
+        QXmlStreamReader r;
+        qsizetype fed = 0;
+        const auto feed = [&] {
+            r.addData(xml.mid(fed, slice));
+            fed += slice;
         };
-        while (!r.atEnd()) {
-            switch (r.readNext()) {
+        feed();
+        std::vector<int> stack, last;
+        std::vector<qsizetype> declared;  // per open element: how many prefixes it bound
+        std::vector<QString> boundPrefixes;
+        m_strings.push_back(QString());  // index 0: no namespace
+        m_stringIndex.insert(QString(), 0);
+        for (;;) {
+            const QXmlStreamReader::TokenType token = r.readNext();
+            if (token == QXmlStreamReader::Invalid && r.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                && fed < xml.size()) {
+                feed();
+                continue;
+            }
+            if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
+                break;
+            switch (token) {
             case QXmlStreamReader::DTD:
                 throw ESOAPParseError(QStringLiteral("The answer carries a document type declaration, which is refused"));
             case QXmlStreamReader::EntityReference:
@@ -510,19 +582,26 @@ public:
             case QXmlStreamReader::StartElement: {
                 if (int(stack.size()) >= limits.maxDepth)
                     throw ESOAPParseError(QStringLiteral("The answer nests elements deeper than %1 levels").arg(limits.maxDepth));
+                budget.charge(qint64(sizeof(XNode)));
                 const int index = int(nodes.size());
                 nodes.emplace_back();
                 XNode &n = nodes.back();
-                if (r.namespaceUri() != lastNs)
-                    lastNs = r.namespaceUri().toString();
-                n.ns = lastNs;
-                n.name = intern(r.name());
+                n.ns = intern(r.namespaceUri(), budget);
+                n.name = intern(r.name(), budget);
                 const QXmlStreamNamespaceDeclarations decls = r.namespaceDeclarations();
-                declares.push_back(!decls.isEmpty());
-                if (!decls.isEmpty())
-                    scopes.append(decls);
+                for (const QXmlStreamNamespaceDeclaration &d : decls) {
+                    const QString prefix = d.prefix().toString();
+                    budget.charge(2 * (d.prefix().size() + d.namespaceUri().size()) + 2 * entryOverhead);
+                    m_bound[prefix].push_back(d.namespaceUri().toString());
+                    boundPrefixes.push_back(prefix);
+                }
+                declared.push_back(decls.size());
+                if (qsizetype(boundPrefixes.size()) > limits.maxNamespaces)
+                    throw ESOAPParseError(QStringLiteral("The answer declares more than %1 namespaces in one scope, which is refused")
+                                              .arg(limits.maxNamespaces));
                 const auto extra = [&]() -> XExtra & {
                     if (n.extra < 0) {
+                        budget.charge(qint64(sizeof(XExtra)));
                         n.extra = int(extras.size());
                         extras.emplace_back();
                     }
@@ -534,11 +613,14 @@ public:
                             n.nil = a.value() == u"true" || a.value() == u"1";
                         } else if (a.name() == u"type") {
                             XExtra &x = extra();
-                            resolveQName(a.value(), scopes, x.typeNs, x.typeName);
+                            resolveQName(a.value(), x.typeNs, x.typeName);
+                            budget.charge(2 * a.value().size());
                         }
-                    } else if (a.namespaceUri().isEmpty() && a.name() == u"href") {
+                    } else if (references && a.namespaceUri().isEmpty() && a.name() == u"href") {
                         extra().href = a.value().toString();
-                    } else if (a.namespaceUri().isEmpty() && a.name() == u"id") {
+                        budget.charge(2 * a.value().size());
+                    } else if (references && a.namespaceUri().isEmpty() && a.name() == u"id") {
+                        budget.charge(2 * a.value().size() + entryOverhead);
                         ids.insert(a.value().toString(), index);
                     }
                 }
@@ -558,13 +640,21 @@ public:
             case QXmlStreamReader::EndElement:
                 stack.pop_back();
                 last.pop_back();
-                if (declares.back())
-                    scopes.removeLast();
-                declares.pop_back();
+                for (qsizetype i = declared.back(); i > 0; --i) {
+                    auto it = m_bound.find(boundPrefixes.back());
+                    it->pop_back();
+                    if (it->empty())
+                        m_bound.erase(it);
+                    boundPrefixes.pop_back();
+                }
+                declared.pop_back();
                 break;
             case QXmlStreamReader::Characters:
-                if (!stack.empty())
-                    nodes[size_t(stack.back())].text += r.text();
+                if (!stack.empty()) {
+                    QString &text = nodes[size_t(stack.back())].text;
+                    budget.charge(2 * r.text().size() + (text.isEmpty() ? entryOverhead : 0));
+                    text += r.text();
+                }
                 break;
             default:
                 break;
@@ -577,29 +667,30 @@ public:
             throw ESOAPParseError(QStringLiteral("The answer holds no XML element"));
     }
 
-    static void resolveQName(QStringView qname, const QList<QXmlStreamNamespaceDeclarations> &scopes, QString &ns,
-                             QString &local)
+    // The innermost declaration of the prefix, found in constant time however many are in scope.
+    void resolveQName(QStringView qname, QString &ns, QString &local) const
     {
         const qsizetype colon = qname.indexOf(u':');
         const QStringView prefix = colon < 0 ? QStringView() : qname.left(colon);
         local = qname.mid(colon + 1).toString();
-        for (qsizetype s = scopes.size() - 1; s >= 0; --s)
-            for (const auto &d : scopes[s])
-                if (d.prefix() == prefix) {
-                    ns = d.namespaceUri().toString();
-                    return;
-                }
+        const auto it = m_bound.constFind(prefix.toString());
+        if (it != m_bound.cend())
+            ns = it->back();
     }
 
-    // Follows an RPC reference to the element that holds the value.
-    const XNode &target(const XNode &n, int hops = 0) const
+    // The element that holds the value: `n` itself, or what its reference points to.
+    const XNode &target(const XNode &n) const
     {
         const QString &href = extraOf(n).href;
         if (href.isEmpty())
             return n;
-        if (hops > 32 || !href.startsWith(u'#') || !ids.contains(href.mid(1)))
+        const auto it = href.startsWith(u'#') ? ids.constFind(href.mid(1)) : ids.cend();
+        if (it == ids.cend())
             throw ESOAPParseError(QStringLiteral("Unresolved reference \"%1\" in the answer").arg(href.left(64)));
-        return target(nodes[size_t(ids.value(href.mid(1)))], hops + 1);
+        const XNode &t = nodes[size_t(*it)];
+        if (!extraOf(t).href.isEmpty())
+            throw ESOAPParseError(QStringLiteral("The reference \"%1\" points at another reference").arg(href.left(64)));
+        return t;
     }
 
     template<class F>
@@ -608,19 +699,62 @@ public:
         for (int c = n.firstChild; c >= 0; c = nodes[size_t(c)].nextSibling)
             f(nodes[size_t(c)]);
     }
+
+private:
+    int intern(QStringView s, Budget &budget)
+    {
+        // An answer mostly repeats a few dozen names: a short scan finds them without building a key.
+        for (size_t i = 0, n = std::min<size_t>(m_strings.size(), 64); i < n; ++i)
+            if (m_strings[i] == s)
+                return int(i);
+        const QString key = s.toString();
+        auto it = m_stringIndex.constFind(key);
+        if (it != m_stringIndex.cend())
+            return *it;
+        budget.charge(4 * s.size() + 2 * entryOverhead);
+        const int index = int(m_strings.size());
+        m_strings.push_back(key);
+        m_stringIndex.insert(key, index);
+        return index;
+    }
+
+    std::deque<QString> m_strings;
+    QHash<QString, int> m_stringIndex;
+    QHash<QString, std::vector<QString>> m_bound;  // prefix -> namespaces in scope, innermost last
 };
 
 class Reader
 {
 public:
-    Reader(const Tree &t, const ReadLimits &limits) : m_t(t), m_limits(limits), m_reg(RemClassRegistry()) {}
-
-    [[noreturn]] static void bad(const XNode &n, const QString &what)
+    Reader(const Tree &t, const ReadLimits &limits, Budget &budget)
+        : m_t(t), m_limits(limits), m_reg(RemClassRegistry()), m_budget(budget),
+          m_visitsLeft(8 * qint64(t.nodes.size()) + 1024)
     {
-        throw ESOAPParseError(QStringLiteral("Element \"%1\": %2").arg(n.name.left(64), what));
     }
 
-    static qint64 parseInteger(const XNode &n, TypeKind k)
+    [[noreturn]] void bad(const XNode &n, const QString &what) const
+    {
+        throw ESOAPParseError(QStringLiteral("Element \"%1\": %2").arg(m_t.name(n).left(64), what));
+    }
+
+    // Decodes the value that child `c` holds or refers to. A part that refers to itself, directly or through
+    // others, would never end; a part used many times is charged at each use.
+    template<class F>
+    auto at(const XNode &c, F decode)
+    {
+        if (--m_visitsLeft < 0)
+            throw ESOAPParseError(QStringLiteral("The answer's references repeat its parts more than eight times over, which is refused"));
+        const XNode &t = m_t.target(c);
+        if (&t == &c)
+            return decode(t);
+        if (std::find(m_open.begin(), m_open.end(), &t) != m_open.end())
+            bad(c, QStringLiteral("the reference \"%1\" forms a cycle").arg(m_t.extraOf(c).href.left(64)));
+        m_open.push_back(&t);
+        struct Pop { std::vector<const XNode *> &v; ~Pop() { v.pop_back(); } } pop{m_open};
+        return decode(t);
+    }
+
+    qint64 parseInteger(const XNode &n, TypeKind k) const
     {
         bool ok = false;
         const qint64 v = n.text.trimmed().toLongLong(&ok);
@@ -633,25 +767,38 @@ public:
         return v;
     }
 
-    static double parseDouble(const XNode &n)
+    double parseDouble(const XNode &n) const
     {
+        // The XML Schema lexical form only: no "inf", "nan" or hexadecimal that a general number parser takes.
+        static const QRegularExpression lexical(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
         const QString s = n.text.trimmed();
         if (s == u"INF") return std::numeric_limits<double>::infinity();
         if (s == u"-INF") return -std::numeric_limits<double>::infinity();
         if (s == u"NaN") return std::numeric_limits<double>::quiet_NaN();
         bool ok = false;
-        const double d = s.toDouble(&ok);
+        const double d = lexical.match(s).hasMatch() ? s.toDouble(&ok) : 0.0;
         if (!ok)
             bad(n, QStringLiteral("\"%1\" is not a valid double").arg(s.left(64)));
         return d;
     }
 
-    static bool parseBool(const XNode &n)
+    bool parseBool(const XNode &n) const
     {
         const QString s = n.text.trimmed();
         if (s == u"true" || s == u"1") return true;
         if (s == u"false" || s == u"0") return false;
         bad(n, QStringLiteral("\"%1\" is not a valid boolean").arg(s.left(64)));
+    }
+
+    // A value object from its lexical form; an invalid form names the element that carried it.
+    template<class T>
+    T *valueObject(const XNode &n) const
+    {
+        try {
+            return new T(n.text);
+        } catch (const ESOAPParseError &e) {
+            bad(n, e.message());
+        }
     }
 
     QVariant readVariant(const XNode &n, int depth)
@@ -667,17 +814,24 @@ public:
                 return QVariant(parseDouble(n));
             if (type == u"boolean")
                 return QVariant(parseBool(n));
-            if (type == u"dateTime")
-                return QVariant(TXSDateTime(n.text.trimmed()).AsDateTime());
-            if (type == u"base64Binary")
+            if (type == u"dateTime") {
+                std::unique_ptr<TXSDateTime> d(valueObject<TXSDateTime>(n));
+                return QVariant(d->AsDateTime());
+            }
+            if (type == u"base64Binary") {
+                m_budget.charge(n.text.size());
                 return QVariant(QByteArray::fromBase64(n.text.trimmed().toLatin1()));
+            }
             return QVariant(n.text);  // strings, decimals (kept exact as text) and anything else
         }
         if (n.hasChildren) {
             if (depth > m_limits.maxDepth)
                 bad(n, QStringLiteral("nested too deeply"));
             QVariantList list;
-            m_t.forChildren(n, [&](const XNode &c) { list.append(readVariant(m_t.target(c), depth + 1)); });
+            m_t.forChildren(n, [&](const XNode &c) {
+                m_budget.charge(qint64(sizeof(QVariant)));
+                list.append(at(c, [&](const XNode &x) { return readVariant(x, depth + 1); }));
+            });
             return list;
         }
         return QVariant(n.text);
@@ -700,20 +854,27 @@ public:
         const ClassDesc *cls = classOf(n, expected);
         while (!cls->create)
             cls = cls->base;  // an element class is read as its type class
+        m_budget.charge(objectCost + qint64(sizeof(Value) + 8) * (cls->first + cls->count));
         std::unique_ptr<TRemotable> obj(cls->create());
         int hint = 0;
         m_t.forChildren(n, [&](const XNode &c) {
             // Elements normally come in member order, so the search starts where the last one matched.
-            const int index = obj->memberIndex(c.name, hint);
+            const int index = obj->memberIndex(m_t.name(c), hint);
             if (index < 0)
                 return;  // unknown elements are ignored
             hint = index;
             const MemberDesc &m = obj->memberDesc(index);
             if (m.type->kind == TypeKind::List && (m.flags & mfUnbounded)) {
-                appendItem(obj.get(), index, static_cast<const ListDesc *>(m.type)->item, m_t.target(c), depth + 1);
+                at(c, [&](const XNode &x) {
+                    appendItem(obj.get(), index, static_cast<const ListDesc *>(m.type)->item, x, depth + 1);
+                });
                 return;
             }
-            obj->setMemberValue(index, readValue(m_t.target(c), m.type, depth + 1));
+            Value v = at(c, [&](const XNode &x) { return readValue(x, m.type, depth + 1); });
+            // A member that occurs again replaces what the reader built for it before, which is freed here.
+            Value old = obj->memberValue(index);
+            obj->setMemberValue(index, std::move(v));
+            destroyValue(old);
         });
         return obj.release();
     }
@@ -721,13 +882,16 @@ public:
     void appendItem(TRemotable *obj, int index, const TypeDesc *item, const XNode &c, int depth)
     {
         Value v = readValue(c, item, depth);
+        m_budget.charge(qint64(sizeof(QVariant)));
         // Take the list out of the store before appending, so the shared copy does not detach on every item.
         Value list = obj->memberValue(index);
         obj->setMemberValue(index, Value());
-        if (auto *a = std::get_if<TRemotableArray>(&list))
+        if (auto *a = std::get_if<TRemotableArray>(&list)) {
             a->append(fromValue<TRemotable *>(v));
-        else if (auto *q = std::get_if<QVariantList>(&list))
+        } else if (auto *q = std::get_if<QVariantList>(&list)) {
             q->append(valueToVariant(v));
+            destroyValue(v);
+        }
         obj->setMemberValue(index, std::move(list));
     }
 
@@ -765,10 +929,12 @@ public:
         }
         case TypeKind::Decimal:
             if (n.nil) return static_cast<TRemotable *>(nullptr);
-            return static_cast<TRemotable *>(new TXSDecimal(n.text));
+            m_budget.charge(objectCost + 2 * n.text.size());
+            return static_cast<TRemotable *>(valueObject<TXSDecimal>(n));
         case TypeKind::DateTime:
             if (n.nil) return static_cast<TRemotable *>(nullptr);
-            return static_cast<TRemotable *>(new TXSDateTime(n.text));
+            m_budget.charge(objectCost);
+            return static_cast<TRemotable *>(valueObject<TXSDateTime>(n));
         case TypeKind::Class:
             if (n.nil) return static_cast<TRemotable *>(nullptr);
             return readObject(n, static_cast<const ClassDesc *>(t), depth);
@@ -778,8 +944,10 @@ public:
                 std::vector<std::unique_ptr<TRemotable>> hold;
                 if (!n.nil)
                     m_t.forChildren(n, [&](const XNode &c) {
-                        const XNode &x = m_t.target(c);
-                        hold.emplace_back(x.nil ? nullptr : readObject(x, static_cast<const ClassDesc *>(item), depth + 1));
+                        m_budget.charge(2 * qint64(sizeof(void *)));
+                        hold.emplace_back(at(c, [&](const XNode &x) {
+                            return x.nil ? nullptr : readObject(x, static_cast<const ClassDesc *>(item), depth + 1);
+                        }));
                     });
                 TRemotableArray a;
                 a.reserve(qsizetype(hold.size()));
@@ -789,36 +957,48 @@ public:
             }
             QVariantList q;
             if (!n.nil)
-                m_t.forChildren(n, [&](const XNode &c) { q.append(valueToVariant(readValue(m_t.target(c), item, depth + 1))); });
+                m_t.forChildren(n, [&](const XNode &c) {
+                    m_budget.charge(qint64(sizeof(QVariant)));
+                    Value v = at(c, [&](const XNode &x) { return readValue(x, item, depth + 1); });
+                    q.append(valueToVariant(v));
+                    destroyValue(v);
+                });
             return q;
         }
         }
         return {};
     }
 
+private:
+    static constexpr qint64 objectCost = 96;  // an object's own size and its allocation
+
     const Tree &m_t;
     ReadLimits m_limits;
     TRemotableTypeRegistry &m_reg;
+    Budget &m_budget;
+    qint64 m_visitsLeft;
+    std::vector<const XNode *> m_open;  // referenced parts being decoded, to refuse cycles
 };
 
 const XNode *child(const Tree &t, const XNode &n, QStringView name)
 {
     for (int c = n.firstChild; c >= 0; c = t.nodes[size_t(c)].nextSibling)
-        if (t.nodes[size_t(c)].name == name)
+        if (t.name(t.nodes[size_t(c)]) == name)
             return &t.nodes[size_t(c)];
     return nullptr;
 }
 
+// The envelope's Body content, or the fault it carries thrown as ERemotableException.
 const XNode &bodyContent(const Tree &t)
 {
     const XNode &env = t.nodes.front();
-    if (env.name != u"Envelope" || env.ns != QStringView(nsSoapEnvelope))
+    if (t.name(env) != u"Envelope" || t.ns(env) != QStringView(nsSoapEnvelope))
         throw ESOAPParseError(QStringLiteral("The answer is not a SOAP 1.1 envelope"));
     const XNode *body = child(t, env, u"Body");
     if (!body || body->firstChild < 0)
         throw ESOAPParseError(QStringLiteral("The answer has an empty SOAP body"));
     const XNode &content = t.nodes[size_t(body->firstChild)];
-    if (content.name == u"Fault" && content.ns == QStringView(nsSoapEnvelope)) {
+    if (t.name(content) == u"Fault" && t.ns(content) == QStringView(nsSoapEnvelope)) {
         const auto text = [&](QStringView name) {
             const XNode *c = child(t, content, name);
             return c ? c->text.trimmed() : QString();
@@ -837,29 +1017,36 @@ const XNode &bodyContent(const Tree &t)
 
 Value TSOAPSerializer::readResponse(int method, const QByteArray &xml, QList<Value> &args) const
 {
+    Budget budget(m_limits.maxMemory);
     Tree t;
-    t.parse(xml, m_limits);
+    t.parse(xml, m_limits, !m_info.isDocument(), budget);
     const XNode &wrapper = bodyContent(t);
     const MethodDesc &m = m_info.desc->methods[method];
-    Reader r(t, m_limits);
-    const QString op = utf8(m.name);
+    Reader r(t, m_limits, budget);
     const QString ret = returnElementName(method);
     Value result;
     QList<Value> outs(m.count);
     try {
         t.forChildren(wrapper, [&](const XNode &c) {
-            if (m.result && c.name == ret && std::holds_alternative<std::monostate>(result)) {
-                result = r.readValue(t.target(c), m.result, 1);
+            const QString &name = t.name(c);
+            if (m.result && name == ret && std::holds_alternative<std::monostate>(result)) {
+                result = r.at(c, [&](const XNode &x) { return r.readValue(x, m.result, 1); });
                 return;
             }
             for (int i = 0; i < m.count; ++i) {
                 const ParamDesc &p = m.params[i];
-                if (p.mode == pmIn || c.name != QLatin1StringView(p.name))
+                if (p.mode == pmIn || name != QLatin1StringView(p.name))
                     continue;
+                Value v = r.at(c, [&](const XNode &x) { return r.readValue(x, p.type, 1); });
                 destroyValue(outs[i]);
-                outs[i] = r.readValue(t.target(c), p.type, 1);
+                outs[i] = std::move(v);
             }
         });
+        if (m.result && std::holds_alternative<std::monostate>(result)) {
+            XNode absent;  // no return element: the type's empty value
+            absent.nil = true;
+            result = r.readValue(absent, m.result, 1);
+        }
     } catch (...) {
         destroyValue(result);
         for (Value &v : outs)
@@ -871,20 +1058,26 @@ Value TSOAPSerializer::readResponse(int method, const QByteArray &xml, QList<Val
     for (int i = 0; i < m.count; ++i)
         if (m.params[i].mode != pmIn && !std::holds_alternative<std::monostate>(outs[i]))
             args[i] = std::move(outs[i]);
-    if (m.result && std::holds_alternative<std::monostate>(result))
-    {
-        XNode absent;  // no return element: the type's empty value
-        absent.nil = true;
-        result = r.readValue(absent, m.result, 1);
-    }
     return result;
+}
+
+void raiseFault(const QByteArray &xml, ReadLimits limits)
+{
+    Budget budget(limits.maxMemory);
+    Tree t;
+    try {
+        t.parse(xml, limits, false, budget);
+        bodyContent(t);
+    } catch (const ESOAPParseError &) {
+    }
 }
 
 TRemotable *deserializeObject(const QByteArray &xml, const ClassDesc &cls, ReadLimits limits)
 {
+    Budget budget(limits.maxMemory);
     Tree t;
-    t.parse(xml, limits);
-    Reader r(t, limits);
+    t.parse(xml, limits, false, budget);
+    Reader r(t, limits, budget);
     return r.readObject(t.nodes.front(), &cls, 1);
 }
 

@@ -1,7 +1,22 @@
 #pragma once
 // SOAP 1.1 envelopes for document/literal and RPC style bindings, written from the registries' names and read
-// back into typed objects. Reading refuses DTDs and entity references and stops at the configured size and
-// depth, so a hostile answer cannot blow up memory or the stack.
+// back into typed objects.
+//
+// Writing refuses a string that XML 1.0 cannot carry (control characters, U+FFFE, U+FFFF, lone surrogates)
+// before anything is produced, and escapes carriage returns so that they survive the receiver's line-end
+// normalisation.
+//
+// Reading is lenient about names: member, return and parameter elements are matched by local name alone,
+// whatever namespace the answer gives them (third-party stacks qualify them in different ways); only xsi:type
+// and the envelope itself are matched with their namespaces. It is strict about everything that costs: DTDs and
+// entity references are refused, and an answer stops at ReadLimits: its size, its depth, the namespace
+// declarations in scope, and a memory budget.
+// The XML parser is fed a slice at a time, and the elements of the answer and every object, list entry and
+// value object built from it are charged against maxMemory, so reading an answer holds at most the answer itself
+// plus about maxMemory (256 MiB by default, four times the 64 MiB size limit) whatever the answer holds; an
+// answer that needs more is refused. References (href/id) are followed only in RPC-encoded
+// answers; a reference cycle is refused, and a part used more than once is decoded again at each use, but
+// decoding never visits more than eight times as many elements as the answer holds.
 
 #include "registry.h"
 
@@ -32,6 +47,10 @@ struct ReadLimits
 {
     qint64 maxBytes = 64 * 1024 * 1024;
     int maxDepth = 256;
+    qint64 maxMemory = 256 * 1024 * 1024;  // what the answer's elements and the objects read from them may take
+    // Namespace declarations in scope at once. Qt's XML reader resolves every prefix by scanning them all, so an
+    // answer that declares thousands would make each element cost thousands of comparisons.
+    int maxNamespaces = 256;
 };
 
 class TSOAPSerializer
@@ -62,6 +81,9 @@ private:
 QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QString &name);
 // The reverse: the document's root element read as `cls` (or a registered subclass named by xsi:type).
 TRemotable *deserializeObject(const QByteArray &xml, const ClassDesc &cls, ReadLimits limits = {});
+
+// Throws ERemotableException when the answer is a SOAP fault; returns for anything else, malformed XML included.
+void raiseFault(const QByteArray &xml, ReadLimits limits = {});
 
 QByteArray toLatin1Document(const QByteArray &utf8Document);
 

@@ -7,6 +7,14 @@
 
 namespace zsoap {
 
+// The errors by which Qt reports an HTTP status of 400 or more: content (2xx), protocol (3xx) and server (4xx)
+// groups of QNetworkReply::NetworkError.
+static bool isStatusError(QNetworkReply::NetworkError e, int status)
+{
+    return status >= 400 && ((e > 200 && e < 300) || e == QNetworkReply::ProtocolInvalidOperationError || (e > 400 && e < 500)
+                             || e == QNetworkReply::ProxyAuthenticationRequiredError);
+}
+
 THTTPReqResp::THTTPReqResp() = default;
 THTTPReqResp::~THTTPReqResp() = default;
 
@@ -71,10 +79,16 @@ QByteArray THTTPReqResp::execute(const QByteArray &request, const QString &soapA
         throw ESOAPHTTPException(0, QStringLiteral("The answer of %1 is larger than %2 bytes")
                                         .arg(m_url.toDisplayString(QUrl::RemoveUserInfo)).arg(m_maxBytes));
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!code.isValid())
+    // Qt reports an HTTP error status as an error of its own; anything else (the connection lost halfway, a body
+    // that does not decompress) leaves an answer that is not whole, and the call failed in transport.
+    if (!code.isValid() || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error(), code.toInt())))
         throw ESOAPHTTPException(0, QStringLiteral("The SOAP call to %1 failed: %2")
                                         .arg(m_url.toDisplayString(QUrl::RemoveUserInfo), reply->errorString()));
     *status = code.toInt();
+    if (*status >= 300 && *status < 400)
+        throw ESOAPHTTPException(*status, QStringLiteral("The SOAP call to %1 was redirected (HTTP %2) to \"%3\", which is not followed")
+                                              .arg(m_url.toDisplayString(QUrl::RemoveUserInfo)).arg(*status)
+                                              .arg(QUrl::fromEncoded(reply->rawHeader("Location").left(512)).toDisplayString(QUrl::RemoveUserInfo)));
     return reply->readAll();
 }
 
@@ -89,17 +103,12 @@ Value TInvokable::invoke(int method, QList<Value> &args)
     int status = 0;
     const QByteArray answer = m_http.execute(s.writeRequest(method, args), info->soapAction(op), &status,
                                              s.requestCharset());
-    const bool ok = status >= 200 && status < 300;
-    try {
-        return s.readResponse(method, answer, args);
-    } catch (const ERemotableException &) {
-        throw;
-    } catch (const ESOAPError &e) {
-        if (ok)
-            throw;
-        // An HTTP error without a readable SOAP fault is reported as the HTTP error it is.
+    if (status < 200 || status >= 300) {
+        // Outside 2xx only a SOAP fault is read; any other body, a well-formed answer included, is the HTTP error.
+        raiseFault(answer, m_limits);
         throw ESOAPHTTPException(status, QStringLiteral("The SOAP call %1 answered HTTP %2").arg(op).arg(status));
     }
+    return s.readResponse(method, answer, args);
 }
 
 }  // namespace zsoap

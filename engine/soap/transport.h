@@ -12,8 +12,9 @@ class QNetworkAccessManager;
 
 namespace zsoap {
 
-// The HTTP exchange failed: a status outside 2xx without a SOAP fault (status()), or no answer at all (status 0:
-// refused connection, time-out, answer too large).
+// The HTTP exchange failed: a status outside 2xx without a SOAP fault (status()), a redirect (3xx, never
+// followed), or no whole answer at all (status 0: refused connection, time-out, answer too large, connection lost
+// or body not decodable after the headers).
 class ESOAPHTTPException : public ESOAPError
 {
 public:
@@ -39,7 +40,8 @@ public:
     void setCredentials(const QString &userName, const QString &password);
     void setMaxResponseBytes(qint64 bytes) { m_maxBytes = bytes; }
 
-    // Posts one SOAP 1.1 request and waits for the answer; status receives the HTTP status.
+    // Posts one SOAP 1.1 request and waits for the answer; status receives the HTTP status. A redirect, which is
+    // never followed, and an answer that did not arrive whole throw ESOAPHTTPException.
     QByteArray execute(const QByteArray &request, const QString &soapAction, int *status,
                        const QByteArray &charset = "utf-8");
 

@@ -27,6 +27,13 @@ void LoopServer::reply(int status, const QByteArray &body, const QByteArray &con
     m_status = status;
     m_body = body;
     m_contentType = contentType;
+    m_raw.clear();
+}
+
+void LoopServer::replyRaw(const QByteArray &response)
+{
+    m_status = -1;
+    m_raw = response;
 }
 
 void LoopServer::serve(QTcpSocket *s)
@@ -54,6 +61,11 @@ void LoopServer::serve(QTcpSocket *s)
     m_requests.append(r);
     if (m_status == 0)
         return;
+    if (m_status < 0) {
+        s->write(m_raw);
+        s->disconnectFromHost();
+        return;
+    }
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status) + (m_status == 200 ? " OK" : " Error") + "\r\n";
     answer += "Content-Type: " + m_contentType + "\r\nContent-Length: " + QByteArray::number(m_body.size())
         + "\r\nConnection: close\r\n\r\n" + m_body;
@@ -116,4 +128,13 @@ QByteArray envelope(const QByteArray &bodyContent, const QByteArray &extraNamesp
            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
         + extraNamespaces + "><soap:Body>" + bodyContent + "</soap:Body></soap:Envelope>";
+}
+
+QByteArray referenceChainParts(int levels)
+{
+    QByteArray parts;
+    for (int i = 0; i < levels; ++i)
+        parts += "<m id='l" + QByteArray::number(i) + "'><a href='#l" + QByteArray::number(i + 1) + "'/><b href='#l"
+            + QByteArray::number(i + 1) + "'/></m>";
+    return parts + "<m id='l" + QByteArray::number(levels) + "'>x</m>";
 }

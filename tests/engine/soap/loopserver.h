@@ -21,6 +21,8 @@ public:
 
     // The reply to every following request; a status of 0 means never answer (for time-outs).
     void reply(int status, const QByteArray &body, const QByteArray &contentType = "text/xml; charset=utf-8");
+    // The exact bytes to send back (status line, headers and body), for answers that break the protocol.
+    void replyRaw(const QByteArray &response);
     const QList<RecordedRequest> &requests() const { return m_requests; }
     RecordedRequest last() const { return m_requests.isEmpty() ? RecordedRequest() : m_requests.last(); }
 
@@ -28,7 +30,7 @@ private:
     void serve(QTcpSocket *socket);
     QTcpServer m_server;
     int m_status = 200;
-    QByteArray m_body, m_contentType;
+    QByteArray m_body, m_contentType, m_raw;
     QList<RecordedRequest> m_requests;
 };
 
@@ -39,3 +41,7 @@ QString canonicalXml(const QByteArray &xml);
 
 // A SOAP 1.1 envelope around the given body content (prefix "soap" for the envelope namespace).
 QByteArray envelope(const QByteArray &bodyContent, const QByteArray &extraNamespaces = {});
+
+// Multi-reference parts (ids "l0" to "lN") in which each level refers twice to the next, so that decoding every
+// use doubles the work per level; the answer's value refers to "#l0".
+QByteArray referenceChainParts(int levels);

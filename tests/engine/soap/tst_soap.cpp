@@ -34,6 +34,31 @@ public:
     QString m_tag;
 };
 
+// An RPC answer of IRpc.Trocar: `content` inside the response element, `parts` after it (multi-reference parts).
+QByteArray rpcAnswer(const QByteArray &content, const QByteArray &parts = {})
+{
+    return envelope("<r:TrocarResponse xmlns:r='urn:Fixture-IRpc'>" + content + "</r:TrocarResponse>" + parts);
+}
+
+// What IRpc.Trocar answers for `answer`, as "return|Dados|Total", or the message of the SOAP error it throws.
+QString callTrocar(LoopServer &server, const QByteArray &answer)
+{
+    server.reply(200, answer);
+    IRpc svc;
+    svc.setURL(server.url());
+    QVariant dados;
+    qint32 total = 0;
+    try {
+        const QVariant r = svc.Trocar(QString(), dados, total);
+        const auto text = [](const QVariant &v) {
+            return v.typeId() == QMetaType::QVariantList ? v.toStringList().join(u',') : v.toString();
+        };
+        return text(r) + u'|' + text(dados) + u'|' + QString::number(total);
+    } catch (const ESOAPError &e) {
+        return QStringLiteral("error: ") + e.message();
+    }
+}
+
 // The members of a contract as canonical XML, without the root element's line.
 QString membersOf(const TRemotable &obj)
 {
@@ -90,6 +115,38 @@ private slots:
         QTest::newRow("not a leap year") << "2023-02-29T00:00:00" << "";
         QTest::newRow("date only") << "2024-01-01" << "";
         QTest::newRow("bad offset") << "2024-01-01T10:00:00+15:00" << "";
+        QTest::newRow("offset minutes beyond 59") << "2024-01-01T10:00:00+05:99" << "";
+        QTest::newRow("offset beyond 14:00") << "2024-01-01T10:00:00-14:30" << "";
+        QTest::newRow("largest offset") << "2024-01-01T10:00:00-14:00" << "2024-01-01T10:00:00-14:00";
+        // .NET writes seven fraction digits; they are kept, not cut to milliseconds.
+        QTest::newRow("fraction past millis") << "2024-01-01T10:00:00.1234567-03:00" << "2024-01-01T10:00:00.1234567-03:00";
+        QTest::newRow("fraction trailing zeros") << "2024-01-01T10:00:00.1230000Z" << "2024-01-01T10:00:00.123Z";
+        QTest::newRow("fraction without digits") << "2024-01-01T10:00:00.Z" << "";
+    }
+
+    void invalidMemberValuesNameTheMember_data()
+    {
+        QTest::addColumn<QByteArray>("members");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("dateTime offset") << QByteArray("<v:Data>2024-01-01T10:00:00+05:99</v:Data>")
+                                         << "Element \"Data\": \"2024-01-01T10:00:00+05:99\" is not a valid dateTime";
+        QTest::newRow("decimal comma") << QByteArray("<v:Anexos><c:Anexo><c:Valor>1,5</c:Valor></c:Anexo></v:Anexos>")
+                                       << "Element \"Valor\": \"1,5\" is not a valid decimal";
+        QTest::newRow("enumeration") << QByteArray("<v:Conta>Salario</v:Conta>")
+                                     << "Element \"Conta\": \"Salario\" is not a member of enumeration";
+    }
+
+    void invalidMemberValuesNameTheMember()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(QString, message);
+        try {
+            delete deserializeObject("<r xmlns:v='" + nsFrota.toUtf8() + "' xmlns:c='" + nsCarga.toUtf8() + "'>" + members
+                                         + "</r>", Veiculo4::classDesc);
+            QFAIL("no exception");
+        } catch (const ESOAPParseError &e) {
+            QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+        }
     }
 
     void dateTime()
@@ -375,6 +432,16 @@ private slots:
             << "parse" << "document type";
         QTest::newRow("deep nesting") << 200 << envelope(QByteArray("<a>").repeated(1000) + QByteArray("</a>").repeated(1000))
             << "parse" << "deeper than";
+        const QByteArray ok = rpcAnswer("<return xsi:type='xsd:string'>ok</return>");
+        for (int status : {500, 404, 302, 503})
+            QTest::addRow("well-formed answer with %d", status) << status << ok << "http" << QString::number(status);
+        QTest::newRow("double inf") << 200 << rpcAnswer("<return xsi:type='xsd:double'>inf</return>")
+            << "parse" << "Element \"return\": \"inf\" is not a valid double";
+        QTest::newRow("double hexadecimal") << 200 << rpcAnswer("<return xsi:type='xsd:double'>0x1p3</return>")
+            << "parse" << "is not a valid double";
+        QTest::newRow("offset minutes beyond 59") << 200
+            << rpcAnswer("<return xsi:type='xsd:dateTime'>2024-01-01T10:00:00+05:99</return>")
+            << "parse" << "Element \"return\": \"2024-01-01T10:00:00+05:99\" is not a valid dateTime";
         QTest::newRow("bad number") << 200 << envelope("<r><return xsi:type='xsd:string'>x</return><Total>1x</Total></r>")
             << "parse" << "\"1x\" is not a valid integer";
     }
@@ -404,6 +471,242 @@ private slots:
             QCOMPARE(kind, QStringLiteral("parse"));
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
+    }
+
+    void references_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("expected");  // "return|Dados|Total", or "error: " and part of the message
+        QTest::newRow("multi-reference parts") << rpcAnswer(
+            "<return href='#r'/><Dados href='#d'/><Total xsi:type='xsd:int'>2</Total>",
+            "<m id='r' xsi:type='xsd:string'>ok</m><m id='d'><i>1</i><i href='#s'/><i href='#s'/></m><s id='s'>x</s>")
+            << "ok|1,x,x|2";
+        QTest::newRow("chain doubling per level") << rpcAnswer("<return href='#l0'/>", referenceChainParts(16)) << "error: repeat";
+        QTest::newRow("cycle") << rpcAnswer("<return href='#a'/>", "<m id='a'><i>1</i><i href='#a'/></m>")
+                               << "error: forms a cycle";
+        QTest::newRow("cycle through another part")
+            << rpcAnswer("<return href='#a'/>", "<m id='a'><i href='#b'/></m><m id='b'><i href='#a'/></m>")
+            << "error: forms a cycle";
+        QTest::newRow("reference to a reference") << rpcAnswer("<return href='#a'/>", "<m id='a' href='#a'/>")
+                                                  << "error: points at another reference";
+        QTest::newRow("unresolved") << rpcAnswer("<return href='#nowhere'/>") << "error: Unresolved reference";
+    }
+
+    void references()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, expected);
+        LoopServer server;
+        const QString got = callTrocar(server, answer);
+        if (expected.startsWith(u"error: "))
+            QVERIFY2(got.startsWith(u"error: ") && got.contains(expected.mid(7)), qPrintable(got));
+        else
+            QCOMPARE(got, expected);
+    }
+
+    void documentAnswersFollowNoReference()
+    {
+        LoopServer server;
+        server.reply(200, envelope(
+            "<EnviarResponse xmlns='http://tempuri.org/'><EnviarResult href='#v'><f:Placa xmlns:f='" + nsFrota.toUtf8()
+            + "'>own</f:Placa></EnviarResult></EnviarResponse><x id='v'><Placa>referred</Placa></x>"));
+        IFixture svc;
+        svc.setURL(server.url());
+        Veiculo4 v;
+        std::unique_ptr<Veiculo4> result(svc.Enviar(&v, {}, QString()));
+        QCOMPARE(result->Placa(), QStringLiteral("own"));
+    }
+
+    void repeatedMembersAreFreed()
+    {
+        Veiculo4 v;
+        const qint64 live = TRemotable::liveInstances();
+        const QByteArray data = "<f:Data>2024-01-01T10:00:00Z</f:Data>";
+        const QByteArray anexos = "<f:Anexos><c:Anexo><c:Valor>1</c:Valor><c:Valor>2</c:Valor></c:Anexo><c:Anexo/></f:Anexos>";
+        const QByteArray dono = "<f:Dono xsi:type='c:Veiculo'><c:Placa>D</c:Placa></f:Dono>";
+        LoopServer server;
+        server.reply(200, envelope(
+            "<EnviarResponse xmlns='http://tempuri.org/'><EnviarResult xmlns:f='" + nsFrota.toUtf8() + "' xmlns:c='"
+            + nsCarga.toUtf8() + "'>" + (data + anexos + dono).repeated(3) + "<f:Codigos/><f:Codigos/></EnviarResult>"
+            "<EnviarResult><Placa>second result is ignored</Placa></EnviarResult></EnviarResponse>"));
+        IFixture svc;
+        svc.setURL(server.url());
+        std::unique_ptr<Veiculo4> result(svc.Enviar(&v, {}, QString()));
+        // The last occurrence wins; what the earlier ones built is freed, not leaked.
+        QCOMPARE(result->Anexos().size(), 2);
+        QCOMPARE(result->Anexos()[0]->Valor()->DecimalString(), QStringLiteral("2"));
+        QCOMPARE(result->Dono()->Placa(), QStringLiteral("D"));
+        QCOMPARE(TRemotable::liveInstances() - live, 6);  // result, Data, two items, one Valor, Dono
+        result.reset();
+        QCOMPARE(TRemotable::liveInstances(), live);
+
+        // A failure halfway frees everything read so far.
+        server.reply(200, envelope("<EnviarResponse xmlns='http://tempuri.org/'><EnviarResult xmlns:f='" + nsFrota.toUtf8()
+                                   + "' xmlns:c='" + nsCarga.toUtf8() + "'>" + data + anexos + dono
+                                   + "<f:Ano>x</f:Ano></EnviarResult></EnviarResponse>"));
+        QVERIFY_THROWS_EXCEPTION(ESOAPParseError, svc.Enviar(&v, {}, QString()));
+        QCOMPARE(TRemotable::liveInstances(), live);
+    }
+
+    void xsiTypePrefixesFollowTheirScope()
+    {
+        const QByteArray head = "<r xmlns:f='urn:frota2' xmlns:v='" + nsFrota.toUtf8()
+            + "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:p='" + nsFrota.toUtf8() + "'>";
+        const auto parClass = [&](const QByteArray &members) {
+            std::unique_ptr<TRemotable> back(deserializeObject(head + members + "</r>", Fixture2::Bitrem::classDesc));
+            return &static_cast<Fixture2::Bitrem *>(back.get())->Par()->remotableClass();
+        };
+        QCOMPARE(parClass("<f:Par xsi:type='p:Carreta'/>"), &Carreta::classDesc);
+        // An inner declaration hides the outer one on its element only.
+        QCOMPARE(parClass("<f:Par xmlns:p='urn:other' xsi:type='p:Carreta'/>"), &Veiculo4::classDesc);
+        QCOMPARE(parClass("<f:Par xmlns:p='urn:other' xsi:type='p:Carreta'/><f:Par xsi:type='p:Carreta'/>"),
+                 &Carreta::classDesc);
+        QCOMPARE(parClass("<f:Par xmlns='" + nsFrota.toUtf8() + "' xsi:type='Carreta'/>"), &Carreta::classDesc);
+
+        // Declarations in scope are bounded, since Qt's own prefix lookup scans them all.
+        QByteArray many;
+        for (int i = 0; i < 300; ++i)
+            many += " xmlns:p" + QByteArray::number(i) + "='urn:" + QByteArray::number(i) + "'";
+        QVERIFY_THROWS_EXCEPTION(ESOAPParseError, deserializeObject("<r" + many + "/>", Veiculo4::classDesc));
+        ReadLimits limits;
+        limits.maxNamespaces = 400;
+        delete deserializeObject("<r" + many + "/>", Veiculo4::classDesc, limits);
+    }
+
+    void memoryBudget()
+    {
+        const QByteArray items = "<f:Anexos xmlns:f='" + nsFrota.toUtf8() + "' xmlns:c='" + nsCarga.toUtf8() + "'>"
+            + QByteArray("<c:Anexo/>").repeated(20000) + "</f:Anexos>";
+        const QByteArray doc = "<r>" + items + "</r>";
+        const qint64 live = TRemotable::liveInstances();
+        ReadLimits limits;
+        std::unique_ptr<TRemotable> back(deserializeObject(doc, Veiculo4::classDesc, limits));
+        QCOMPARE(static_cast<Veiculo4 *>(back.get())->Anexos().size(), 20000);
+        back.reset();
+
+        // The same answer with a budget below what its elements and objects take is refused, and nothing stays.
+        limits.maxMemory = 1024 * 1024;
+        try {
+            back.reset(deserializeObject(doc, Veiculo4::classDesc, limits));
+            QFAIL("no exception");
+        } catch (const ESOAPParseError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("more than 1 MiB")), qPrintable(e.message()));
+        }
+        QCOMPARE(TRemotable::liveInstances(), live);
+        // A flat mass of empty elements is charged while the tree is built.
+        QVERIFY_THROWS_EXCEPTION(ESOAPParseError, deserializeObject("<r>" + QByteArray("<e/>").repeated(100000) + "</r>",
+                                                                    Veiculo4::classDesc, limits));
+    }
+
+    void requestTextXmlCannotCarry_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("U+0001") << QStringLiteral("a\u0001b");
+        QTest::newRow("U+001F") << QStringLiteral("a\u001fb");
+        QTest::newRow("U+FFFE") << QStringLiteral("a\ufffeb");
+        QTest::newRow("lone high surrogate") << (QStringLiteral("a") + QChar(0xd800) + u'b');
+        QTest::newRow("lone low surrogate at the end") << (QStringLiteral("a") + QChar(0xdc00));
+        QTest::newRow("reversed pair") << (QString(QChar(0xdc00)) + QChar(0xd800));
+    }
+
+    void requestTextXmlCannotCarry()
+    {
+        QFETCH(QString, text);
+        LoopServer server;
+        server.reply(200, envelope("<EnviarResponse xmlns='http://tempuri.org/'/>"));
+        IFixture svc;
+        svc.setURL(server.url());
+        Veiculo4 v;
+        v.setPlaca(text);
+        try {
+            delete svc.Enviar(&v, {}, QString());
+            QFAIL("no exception");
+        } catch (const ESOAPError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("\"Placa\"")), qPrintable(e.message()));
+        }
+        QVERIFY(server.requests().isEmpty());  // refused before anything was sent
+    }
+
+    void requestTextSurvivesExactly()
+    {
+        // Carriage returns, tabs, characters beyond the BMP and markup characters reach the service unchanged.
+        const QString text = QStringLiteral("l1\r\nl2\rl3\n\t<&>\"' \U0001F600 \uFFFD");
+        for (const char *charset : {"utf-8", "ISO-8859-1"}) {
+            LoopServer server;
+            server.reply(200, envelope("<EnviarResponse xmlns='http://tempuri.org/'/>"));
+            Veiculo4 v;
+            v.setPlaca(text);
+            QByteArray request;
+            if (QByteArray(charset) == "utf-8") {
+                IFixture svc;
+                svc.setURL(server.url());
+                delete svc.Enviar(&v, {}, QString());
+                request = server.last().body;
+            } else {
+                request = toLatin1Document(serializeObject(v, QStringLiteral("urn:t"), QStringLiteral("root")));
+            }
+            QXmlStreamReader r(request);
+            QString placa;
+            while (!r.atEnd())
+                if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"Placa")
+                    placa = r.readElementText();
+            QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+            QCOMPARE(placa, text);
+        }
+    }
+
+    void transportFailureAfterTheHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        const QByteArray answer = envelope("<r><return>ok</return></r>");
+        QTest::newRow("connection closed halfway")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(answer.size() + 100)
+                          + "\r\n\r\n" + answer.left(answer.size() / 2));
+        // 64 MiB of blanks after the envelope's start, deflated to a few kilobytes.
+        QByteArray bomb = qCompress(answer.left(answer.indexOf("<soap:Body>")) + QByteArray(64 << 20, ' '), 9).mid(4);
+        QTest::newRow("decompression bomb")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: deflate\r\nContent-Length: "
+                          + QByteArray::number(bomb.size()) + "\r\n\r\n" + bomb);
+    }
+
+    void transportFailureAfterTheHeaders()
+    {
+        QFETCH(QByteArray, response);
+        LoopServer server;
+        server.replyRaw(response);
+        IRpc svc;
+        svc.setURL(server.url());
+        QVariant dados;
+        qint32 total = 0;
+        try {
+            svc.Trocar(QString(), dados, total);
+            QFAIL("no exception");
+        } catch (const ESOAPHTTPException &e) {
+            QCOMPARE(e.status(), 0);
+            QVERIFY2(e.message().contains(QStringLiteral("failed")), qPrintable(e.message()));
+        } catch (const ESOAPError &e) {
+            QFAIL(qPrintable(QStringLiteral("not reported as a transport failure: ") + e.message()));
+        }
+    }
+
+    void redirectIsNotFollowed()
+    {
+        LoopServer server, other;
+        other.reply(200, rpcAnswer("<return>moved</return>"));
+        server.replyRaw("HTTP/1.1 302 Found\r\nLocation: " + other.url().toEncoded() + "\r\nContent-Type: text/xml\r\n"
+                        "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        IRpc svc;
+        svc.setURL(server.url());
+        QVariant dados;
+        qint32 total = 0;
+        try {
+            svc.Trocar(QString(), dados, total);
+            QFAIL("no exception");
+        } catch (const ESOAPHTTPException &e) {
+            QCOMPARE(e.status(), 302);
+            QVERIFY2(e.message().contains(other.url().toString()), qPrintable(e.message()));
+        }
+        QVERIFY(other.requests().isEmpty());
     }
 
     void timeoutAndMissingEndpoint()
