@@ -21,15 +21,11 @@ LookupDialog::LookupDialog(QWidget* parent)
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
 
-    B_OK = addToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), {}, QStyle::SP_DialogOkButton);
-    B_Cancela = addToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {},
-                              QStyle::SP_DialogCancelButton);
     // OK and Cancela stand before the strip's divider.
     QAction* divider = ToolBar1->actions().value(0);
-    for (QToolButton* b : {B_OK, B_Cancela}) {
-        ToolBar1->removeAction(m_stripActions.value(b));
-        m_stripActions[b] = ToolBar1->insertWidget(divider, b);
-    }
+    B_OK = addToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), {}, QStyle::SP_DialogOkButton, divider);
+    B_Cancela = addToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {},
+                              QStyle::SP_DialogCancelButton, divider);
     B_Tabela = addToolButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), {},
                              QStyle::SP_FileDialogDetailedView);
     setToolButtonVisible(B_Tabela, false);
@@ -85,10 +81,10 @@ LookupDialog::LookupDialog(QWidget* parent)
 LookupDialog::~LookupDialog() = default;
 
 QToolButton* LookupDialog::addToolButton(const QString& name, const QString& caption, const QString& hint,
-                                         int standardIcon)
+                                         int standardIcon, QAction* before)
 {
     QToolButton* button = TF_Consult_Form5::stripButton(ToolBar1, name, caption, hint, standardIcon);
-    m_stripActions[button] = ToolBar1->addWidget(button);
+    m_stripActions[button] = before ? ToolBar1->insertWidget(before, button) : ToolBar1->addWidget(button);
     return button;
 }
 

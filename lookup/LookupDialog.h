@@ -47,8 +47,10 @@ public:
     virtual void searchClick() = 0;
 
 protected:
-    // A flat strip button with its glyph above the caption.
-    QToolButton* addToolButton(const QString& name, const QString& caption, const QString& hint, int standardIcon);
+    // A flat strip button with its glyph above the caption, at the end of the
+    // strip or before the given item.
+    QToolButton* addToolButton(const QString& name, const QString& caption, const QString& hint, int standardIcon,
+                               QAction* before = nullptr);
     // Shows or hides a button of the strip.
     void setToolButtonVisible(QToolButton* button, bool visible);
     // A menu of shortcuts for keys typed in widget or its children (and its
