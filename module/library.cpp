@@ -5,6 +5,9 @@
 
 #include "TDataModule_Library.h"
 #include "TF_RSaldoDisponivelVencimento.h"
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
 #include "SessionQueries.h"
 #include "application.h"
 #include "bindings.h"
@@ -57,9 +60,12 @@ zapp::Application& application()
 // the lookup dialogs F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5
 // and the error dialog F_Erro, each created with createGlobal() and owned by
 // the application, in that order.
-void registerServicesAndCreateDialogs(zapp::Application&)
+void registerServicesAndCreateDialogs(zapp::Application& app)
 {
     registerAllBindings();
+    createGlobal(F_PesquisaGlobal, app.createForm<TF_PesquisaGlobal>());
+    createGlobal(F_PesquisaGlobal2, app.createForm<TF_PesquisaGlobal2>());
+    createGlobal(F_PesquisaGlobal5, app.createForm<TF_PesquisaGlobal5>());
 }
 
 // The exception event that DBSync binds: the error dialog's Translate once it
