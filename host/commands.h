@@ -6,3 +6,5 @@ int cmdDemoDb(const QStringList& args);
 int cmdDemo(const QStringList& args);
 int cmdQuery(const QStringList& args);
 int cmdWindow(const QStringList& args);
+int cmdRender(const QStringList& args);
+int cmdScreenshots(const QStringList& args);

@@ -25,6 +25,9 @@ int main(int argc, char** argv)
         {"query", cmdQuery,
          "query --db URL --company N --from DD/MM/YYYY --to DD/MM/YYYY --query empresa|sintetico|totalgeral|analitico"},
         {"window", cmdWindow, "window --db URL [--company N] [--language N] [--non-modal]"},
+        {"render", cmdRender,
+         "render --db URL --company N --from DD/MM/YYYY --to DD/MM/YYYY --variant sintetico|analitico [--pdf FILE] [--xlsx FILE] [--language 1|2|3] [--force]"},
+        {"screenshots", cmdScreenshots, "screenshots DIR"},
     };
     if (!args.isEmpty()) {
         const QString name = args.takeFirst();
