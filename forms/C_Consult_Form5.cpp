@@ -52,11 +52,13 @@ QToolButton* TF_Consult_Form5::stripButton(QWidget* parent, const QString& name,
     button->setToolTip(hint);
     button->setIcon(parent->style()->standardIcon(QStyle::StandardPixmap(standardIcon)));
     button->setFixedSize(65, 26);
+    // Glyph and caption share 26 pixels.
+    button->setIconSize(QSize(12, 12));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFont(formFont(11, true));
-    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"
+    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; padding: 0px; }"
                                          "QToolButton:disabled { color: gray; }"));
     return button;
 }

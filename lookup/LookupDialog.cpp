@@ -4,8 +4,10 @@
 #include "application.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QStyle>
 #include <QTableView>
@@ -21,6 +23,9 @@ LookupDialog::LookupDialog(QWidget* parent)
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
 
+    // The 26-pixel buttons fill the strip's height: no margin above them.
+    ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->setIconSize(QSize(12, 12));
     // OK and Cancela stand before the strip's divider.
     QAction* divider = ToolBar1->actions().value(0);
     B_OK = addToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), {}, QStyle::SP_DialogOkButton, divider);
@@ -58,6 +63,7 @@ LookupDialog::LookupDialog(QWidget* parent)
             zapp::guard(this, [this](int section) { DBGrid1TitleClick(section); }));
     connect(DataSource1, &QueryModel::opened, this, zapp::guard(this, [this] {
                 QueryAfterOpen(this);
+                fitColumns();
                 goToFirstRow();
             }));
 
@@ -146,6 +152,15 @@ QVariant LookupDialog::currentValue(int field)
         return {};
     const QModelIndex current = DBGrid1->currentIndex();
     return DataSource1->value(current.isValid() ? current.row() : 0, field);
+}
+
+void LookupDialog::fitColumns()
+{
+    // Wide enough to read, never wider than half the window; the first rows decide.
+    DBGrid1->horizontalHeader()->setResizeContentsPrecision(50);
+    DBGrid1->resizeColumnsToContents();
+    for (int c = 0; c < DataSource1->columnCount(); ++c)
+        DBGrid1->setColumnWidth(c, std::min(DBGrid1->columnWidth(c), width() / 2));
 }
 
 void LookupDialog::goToFirstRow()

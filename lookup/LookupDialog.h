@@ -66,6 +66,7 @@ protected:
     // field's own type; Null on an empty grid. Throws for a field outside the list.
     QVariant currentValue(int field);
     void goToFirstRow();
+    void fitColumns();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
