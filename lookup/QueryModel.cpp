@@ -29,33 +29,29 @@ void QueryModel::refresh()
     m_names.clear();
     m_titles.clear();
     m_numeric.clear();
-    m_values.clear();
-    m_texts.clear();
+    m_rows = 0;
     if (m_query.isActive()) {
-        const int columns = m_query.fieldCount();
-        for (int c = 0; c < columns; ++c) {
+        for (int c = 0; c < m_query.fieldCount(); ++c) {
             const zdb::Field& f = m_query.field(c);
             m_names << f.fieldName();
             m_titles << f.displayName();
             m_numeric << (f.dataType() == zdb::FieldType::Integer || f.dataType() == zdb::FieldType::Float);
         }
-        m_values.reserve(m_query.recordCount());
-        m_texts.reserve(m_query.recordCount());
-        for (m_query.first(); !m_query.eof(); m_query.next()) {
-            QVector<QVariant> values(columns);
-            QStringList texts;
-            texts.reserve(columns);
-            for (int c = 0; c < columns; ++c) {
-                const zdb::Field& f = m_query.field(c);
-                values[c] = f.value();
-                texts << f.displayText();
-            }
-            m_values.push_back(std::move(values));
-            m_texts.push_back(std::move(texts));
-        }
-        m_query.first();
+        m_rows = m_query.recordCount();
     }
     endResetModel();
+}
+
+zdb::Field* QueryModel::fieldAt(int row, int column) const
+{
+    // The query keeps its rows; moving its cursor there costs one step per row.
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_names.size() || !m_query.isActive()
+        || row >= m_query.recordCount())
+        return nullptr;
+    m_query.first();
+    for (int r = 0; r < row; ++r)
+        m_query.next();
+    return &m_query.field(column);
 }
 
 QString QueryModel::fieldName(int column) const
@@ -73,14 +69,13 @@ int QueryModel::fieldIndex(const QString& name) const
 
 QVariant QueryModel::value(int row, int column) const
 {
-    if (row < 0 || row >= m_values.size() || column < 0 || column >= m_names.size())
-        return {};
-    return m_values[row][column];
+    const zdb::Field* f = fieldAt(row, column);
+    return f ? f->value() : QVariant();
 }
 
 int QueryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_values.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int QueryModel::columnCount(const QModelIndex& parent) const
@@ -90,11 +85,13 @@ int QueryModel::columnCount(const QModelIndex& parent) const
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_texts.size())
+    if (!index.isValid())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return m_texts[index.row()][index.column()];
+    case Qt::DisplayRole: {
+        const zdb::Field* f = fieldAt(index.row(), index.column());
+        return f ? f->displayText() : QString();
+    }
     case Qt::TextAlignmentRole:
         return m_numeric[index.column()] ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                          : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

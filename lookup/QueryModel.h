@@ -1,7 +1,9 @@
 #pragma once
 // The rows of a data-engine query as a read-only table model: what a grid
-// shows through its data source. The query stays with its owner; open() and
-// close() go through the model so that the grid follows.
+// shows through its data source. The rows stay in the query, which keeps
+// them; the model moves the query's cursor to read a cell. The query stays
+// with its owner; open() and close() go through the model so that the grid
+// follows.
 
 #include "zdb.h"
 
@@ -42,6 +44,7 @@ private:
     QStringList m_names;
     QStringList m_titles;
     QVector<bool> m_numeric;
-    QVector<QVector<QVariant>> m_values;
-    QVector<QStringList> m_texts;
+    int m_rows = 0;
+
+    zdb::Field* fieldAt(int row, int column) const;
 };
