@@ -5,6 +5,7 @@
 #include "application.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
@@ -17,6 +18,9 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent)
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowMaximizeButtonHint);
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
+    // The 26-pixel buttons fill the strip's height: no margin above them.
+    ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->setIconSize(QSize(12, 12));
 
     auto* ToolButton1 = new QWidget(ToolBar1);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
@@ -34,10 +38,9 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent)
                     QStyle::SP_FileDialogInfoView).first;
     b_imprime = add("b_imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir os dados da consulta"),
                     QStyle::SP_DialogSaveButton).first;
-    auto [grafico, graficoAction] = add("b_grafico", QStringLiteral("&Gráfico"),
-                                        QStringLiteral("Exibir o gráfico da consulta"), QStyle::SP_FileDialogListView);
-    b_grafico = grafico;
-    graficoAction->setVisible(false);
+    b_grafico = add("b_grafico", QStringLiteral("&Gráfico"), QStringLiteral("Exibir o gráfico da consulta"),
+                    QStyle::SP_FileDialogListView).first;
+    setStripButtonVisible(b_grafico, false);
     connect(B_Localiza, &QToolButton::clicked, this, zapp::guard(this, [this] { B_LocalizaClick(B_Localiza); }));
 }
 
@@ -80,4 +83,11 @@ void TF_Consult_Form5::bindTitleClick(QTableView* grid)
     grid->horizontalHeader()->setSectionsClickable(true);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             zapp::guard(this, [this, grid](int section) { CliqueTitulo(grid, section); }));
+}
+
+void TF_Consult_Form5::setStripButtonVisible(QToolButton* button, bool visible)
+{
+    for (QAction* action : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(action) == button)
+            action->setVisible(visible);
 }

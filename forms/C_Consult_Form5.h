@@ -29,6 +29,8 @@ public:
 
     // A title click on the grid runs CliqueTitulo through the exception wrapper.
     void bindTitleClick(QTableView* grid);
+    // Shows or hides a button of the strip.
+    void setStripButtonVisible(QToolButton* button, bool visible);
 
     // A strip button as the consultation windows draw them: 65 x 26, flat,
     // glyph above the caption, bold navy.

@@ -6,6 +6,7 @@
 #include "C_PesquisaGlobal.h"
 #include "C_PesquisaGlobal2.h"
 #include "C_PesquisaGlobal5.h"
+#include "U_RelatorioExportar.h"
 #include "hostsupport.h"
 
 #include <QApplication>
@@ -74,6 +75,14 @@ int main(int argc, char** argv)
             word.DBGrid1->horizontalHeader()->sectionClicked(1);
         });
         word.Open();
+
+        // The export destination dialog of the report windows.
+        auto* exportar = TF_Single_Form5::create<TF_RelatorioExportar>();
+        exportar->show();
+        exportar->caminho->setText(QStringLiteral("/home/usuario/relatorios/saldo-disponivel"));
+        QApplication::processEvents();
+        exportar->grab().save(dir + QStringLiteral("/export-dialog.png"));
+        delete exportar;
     } catch (const std::exception& e) {
         QTextStream(stderr) << e.what() << "\n";
         return 1;
