@@ -74,6 +74,19 @@ void launch(const QString& program, const QStringList& arguments)
         throw std::runtime_error("the spreadsheet program could not be started");
 }
 
+// A date-time field's cell. Stored texts are read as they stand: a trip
+// through the local time zone for every cell would cost more than the file.
+void writeDateTime(zxlsx::Sheet& sheet, int row, int column, const zdb::Field& f)
+{
+    const QVariant v = f.value();
+    if (v.metaType().id() == QMetaType::QString && v.toString().size() >= 19)
+        sheet.writeDateTime(row, column, f.asDate(), QTime::fromString(v.toString().mid(11, 8), u"HH:mm:ss"));
+    else if (const QDateTime at = f.asDateTime(); at.isValid())
+        sheet.writeDateTime(row, column, at.date(), at.time());
+    else
+        sheet.writeDate(row, column, {});
+}
+
 } // namespace
 
 TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent)
@@ -263,8 +276,8 @@ void TF_Print_Form5::exportar_excel2(zdb::Query& Q_Registro, const QString& cami
                 switch (f.dataType()) {
                 case zdb::FieldType::Float: sheet.writeNumber(row, c, f.asFloat()); break;
                 case zdb::FieldType::Integer: sheet.writeNumber(row, c, double(f.asInteger())); break;
-                case zdb::FieldType::Date:
-                case zdb::FieldType::DateTime: sheet.writeDateTime(row, c, f.asDateTime()); break;
+                case zdb::FieldType::Date: sheet.writeDate(row, c, f.asDate()); break;
+                case zdb::FieldType::DateTime: writeDateTime(sheet, row, c, f); break;
                 default: sheet.writeText(row, c, f.displayText()); break;
                 }
             }
@@ -319,10 +332,12 @@ void TF_Print_Form5::exportar_excel(zdb::Query& Q_Registro, const QString& camin
             const double value = number ? f.asFloat() : locale.toDouble(text, &number);
             if (number && !f.isNull()) {
                 sheet.writeNumber(r, c, value);
-            } else if (f.dataType() == zdb::FieldType::Date || f.dataType() == zdb::FieldType::DateTime) {
-                sheet.writeDateTime(r, c, f.asDateTime());
+            } else if (f.dataType() == zdb::FieldType::Date) {
+                sheet.writeDate(r, c, f.asDate());
+            } else if (f.dataType() == zdb::FieldType::DateTime) {
+                writeDateTime(sheet, r, c, f);
             } else if (const QDate day = QDate::fromString(text, zapp::shortDateFormat()); day.isValid()) {
-                sheet.writeDateTime(r, c, day.startOfDay());
+                sheet.writeDate(r, c, day);
             } else {
                 sheet.writeText(r, c, text);
             }

@@ -62,11 +62,12 @@ int cmdScreenshots(const QStringList& args)
         render::Job job;
         job.from = QDate(2026, 11, 1);
         job.to = QDate(2026, 11, 30);
-        session.choose(job);
         TF_RSaldoDisponivelVencimento& window = session.window();
         for (zrep::Report* r : {window.Relatorio.get(), window.RelatorioAnalitico.get()})
             r->setPrintDateTime(QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
-        window.show();
+        window.show(); // showing sets the dates to the server's: the choices come after
+        settle();
+        session.choose(job);
         settle();
         if (!save(window, dir.filePath(QStringLiteral("report-window.png")), out))
             throw std::runtime_error("cannot write the pictures");

@@ -6,6 +6,8 @@
 
 #include <xlsxwriter.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +39,13 @@ void check(lxw_error error, const QString& what)
 {
     if (error != LXW_NO_ERROR)
         throw XlsxError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))));
+}
+
+// Cells are many: their context is spelled out only on failure.
+void checkCell(lxw_error error, int row, int column)
+{
+    if (error != LXW_NO_ERROR)
+        check(error, QStringLiteral("cell %1,%2").arg(row).arg(column));
 }
 
 lxw_worksheet* sheetOf(void* p)
@@ -91,6 +100,10 @@ void XlsxFile::save()
     lxw_workbook* workbook = d->workbook;
     d->workbook = nullptr; // closing frees it, whatever the outcome
     check(workbook_close(workbook), QStringLiteral("cannot write %1").arg(m_path));
+    // The staging file was made private; the result gets a new file's permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(d->stagingName.constData(), 0666 & ~mask);
     if (std::rename(d->stagingName.constData(), QFile::encodeName(m_path).constData()) != 0)
         throw XlsxError(QStringLiteral("cannot write %1: %2").arg(m_path, QString::fromLocal8Bit(strerror(errno))));
     d->staging.setAutoRemove(false);
@@ -99,31 +112,41 @@ void XlsxFile::save()
 void Sheet::writeText(int row, int column, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    check(worksheet_write_string(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr),
-          QStringLiteral("cell %1,%2").arg(row).arg(column));
+    checkCell(worksheet_write_string(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(),
+                                     nullptr),
+              row, column);
 }
 
 void Sheet::writeNumber(int row, int column, double value)
 {
-    check(worksheet_write_number(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), value, nullptr),
-          QStringLiteral("cell %1,%2").arg(row).arg(column));
+    checkCell(worksheet_write_number(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), value, nullptr), row,
+              column);
 }
 
-void Sheet::writeDateTime(int row, int column, const QDateTime& value)
+void Sheet::writeDateTime(int row, int column, const QDate& day, const QTime& time)
 {
-    if (!value.isValid()) {
-        check(worksheet_write_number(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), 0,
-                                     m_file.d->date),
-              QStringLiteral("cell %1,%2").arg(row).arg(column));
+    if (!day.isValid() || !time.isValid() || time == QTime(0, 0)) {
+        writeDate(row, column, day);
         return;
     }
-    const QDate day = value.date();
-    const QTime time = value.time();
     lxw_datetime at{day.year(), day.month(), day.day(), time.hour(), time.minute(),
                     time.second() + time.msec() / 1000.0};
-    lxw_format* format = time == QTime(0, 0) ? m_file.d->date : m_file.d->dateTime;
-    check(worksheet_write_datetime(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), &at, format),
-          QStringLiteral("cell %1,%2").arg(row).arg(column));
+    checkCell(worksheet_write_datetime(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), &at,
+                                       m_file.d->dateTime),
+              row, column);
+}
+
+void Sheet::writeDate(int row, int column, const QDate& day)
+{
+    if (!day.isValid()) {
+        checkCell(worksheet_write_number(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), 0, m_file.d->date),
+                  row, column);
+        return;
+    }
+    lxw_datetime at{day.year(), day.month(), day.day(), 0, 0, 0};
+    checkCell(worksheet_write_datetime(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), &at,
+                                       m_file.d->date),
+              row, column);
 }
 
 void Sheet::setColumnWidth(int column, double width)

@@ -7,7 +7,7 @@
 //     zxlsx::Sheet& sheet = file.addSheet("Relatório");
 //     sheet.writeText(0, 0, "Data");
 //     sheet.writeNumber(1, 0, 12.5);
-//     sheet.writeDateTime(2, 0, QDateTime(...));
+//     sheet.writeDate(2, 0, QDate(2026, 11, 2));
 //     sheet.setColumnWidth(0, 14);
 //     file.addSheet("Sheet2");                    // an empty sheet after it
 //     file.save();                                // the file appears whole, or not at all
@@ -18,7 +18,8 @@
 // object is destroyed unsaved, the target is left as it was. Failures throw
 // zxlsx::XlsxError with libxlsxwriter's text.
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 #include <QString>
 
 #include <memory>
@@ -37,9 +38,10 @@ class Sheet {
 public:
     void writeText(int row, int column, const QString& text);
     void writeNumber(int row, int column, double value);
-    // Shown with the picture "dd/mm/yyyy", or "dd/mm/yyyy hh:mm" when the value
-    // has a time of day. A null value writes day zero of the date system.
-    void writeDateTime(int row, int column, const QDateTime& value);
+    // Shown with the picture "dd/mm/yyyy", or "dd/mm/yyyy hh:mm" when there is
+    // a time of day. A null date writes day zero of the date system.
+    void writeDate(int row, int column, const QDate& day);
+    void writeDateTime(int row, int column, const QDate& day, const QTime& time);
     // Width in characters of the default font, as spreadsheets count it.
     void setColumnWidth(int column, double width);
 
