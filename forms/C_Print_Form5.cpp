@@ -1,4 +1,5 @@
 #include "C_Print_Form5.h"
+#include "U_RelatorioExportar.h"
 
 #include "EnterKey.h"
 #include "SpeedButton.h"
@@ -336,9 +337,16 @@ void TF_Print_Form5::exportar_excel(zdb::Query& Q_Registro, const QString& camin
     ask(this, kExported, zui::Icon::Information);
 }
 
-void TF_Print_Form5::exportar_relatorio(zdb::Query&, zrep::Report*, int)
+void TF_Print_Form5::exportar_relatorio(zdb::Query& Q_Registro, zrep::Report* ppRelatorio, int NumeroTotalColunas)
 {
-    throw std::runtime_error("A janela de exportação não está disponível nesta versão do módulo.");
+    zapp::Application* app = zapp::Application::instance();
+    auto* dialog = app ? app->createForm<TF_RelatorioExportar>() : new TF_RelatorioExportar(this);
+    const auto release = qScopeGuard([dialog] { zapp::Application::release(dialog); });
+    dialog->Q_Registro = &Q_Registro;
+    dialog->ppRelatorio = ppRelatorio;
+    dialog->NumeroTotalColunas = NumeroTotalColunas;
+    dialog->runFormCreate();
+    zapp::Application::showModal(dialog);
 }
 
 QString TF_Print_Form5::openOfficeUrl(const QString& caminho)

@@ -6,6 +6,9 @@
 #include "TDataModule_Library.h"
 #include "TF_Erro.h"
 #include "TF_RSaldoDisponivelVencimento.h"
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
 #include "SessionQueries.h"
 #include "application.h"
 #include "bindings.h"
@@ -61,6 +64,9 @@ zapp::Application& application()
 void registerServicesAndCreateDialogs(zapp::Application& app)
 {
     registerAllBindings();
+    createGlobal(F_PesquisaGlobal, app.createForm<TF_PesquisaGlobal>());
+    createGlobal(F_PesquisaGlobal2, app.createForm<TF_PesquisaGlobal2>());
+    createGlobal(F_PesquisaGlobal5, app.createForm<TF_PesquisaGlobal5>());
     createGlobal(F_Erro, app.createForm<TF_Erro>());
 }
 

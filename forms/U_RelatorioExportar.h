@@ -1,0 +1,50 @@
+#pragma once
+// TF_RelatorioExportar: where and in which format a report's data is saved.
+// "Excel" writes the query's rows to the path as typed; "PDF" renders the
+// report to the path with ".pdf" appended. The exports run through a hidden
+// print base that the dialog owns; the dialog stays open after each one.
+
+#include "C_Consult_Form5.h"
+#include "C_Print_Form5.h"
+
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace zdb {
+class Query;
+}
+namespace zrep {
+class Report;
+}
+
+class TF_RelatorioExportar : public TF_Consult_Form5 {
+    Q_OBJECT
+public:
+    explicit TF_RelatorioExportar(QWidget* parent = nullptr);
+    ~TF_RelatorioExportar() override;
+
+    QLabel* Label1 = nullptr;
+    QComboBox* cxComboFormaExportar = nullptr; // "Excel" (0), "PDF" (1)
+    QLabel* Label11 = nullptr;
+    QLineEdit* caminho = nullptr;
+    QToolButton* b_arquivo = nullptr;
+
+    // Set by the opener before the dialog shows.
+    zdb::Query* Q_Registro = nullptr;
+    zrep::Report* ppRelatorio = nullptr;
+    int NumeroTotalColunas = 0; // handed over, used by neither export
+
+    void FormCreate(QObject* Sender) override;
+    void FormDestroy(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void B_LocalizaClick(QObject* Sender) override;
+    virtual void b_arquivoClick(QObject* Sender);
+
+    TF_Print_Form5* printForm() const { return m_print; }
+
+private:
+    QPointer<TF_Print_Form5> m_print;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// A host database with a few named parties for the lookup tests, the
+// module's "Data_Base" on it, and a way to act inside a modal dialog.
+
+#include "testdb.h"
+#include "zdb.h"
+
+#include <QDialog>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+// varko_ven.entidade: 1 SILVA JOSE, 2 D'AVILA MARIA, 3 Souza Silva,
+// 4 João Pereira, 5 ANA; view varko_ven.parte over it.
+class LookupFixture {
+public:
+    explicit LookupFixture(testdb::Backend backend);
+    ~LookupFixture();
+    testdb::Backend backend() const { return m_db->backend(); }
+    void exec(const QString& sql); // on "Data_Base"
+    QString url() const { return m_db->url(); }
+
+    static const QString kViewSql;
+
+private:
+    std::unique_ptr<testdb::TestDatabase> m_db;
+    std::unique_ptr<zdb::Database> m_database;
+};
+
+// The fixture of a backend, made once per test program.
+LookupFixture& lookupFixture(testdb::Backend backend);
+void dropLookupFixtures();
+
+// Runs script once the dialog's modal loop runs; a dialog the script left
+// open is cancelled afterwards so that the test never blocks.
+void whenShown(QDialog* dialog, std::function<void()> script);
+
+// The column of the query model behind a grid, as texts.
+class QTableView;
+QStringList columnTexts(const QTableView* grid, int column);

@@ -1,0 +1,342 @@
+// TF_PesquisaGlobal2 and TF_PesquisaGlobal5 over a caller's query on the
+// reference host database: filters for every operator and case choice, the
+// typed value bound rather than written into the text, sorting that survives
+// a filter, the results of OK and Cancel, the differences between the two
+// dialogs, the keyboard, and a rejected statement that leaves the dialog usable.
+
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "application.h"
+#include "dialogs.h"
+#include "lookupfixture.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using testdb::Backend;
+
+namespace {
+
+const QString kSql = QStringLiteral("select id_entidade, nome from varko_ven.parte");
+
+void addBackendRow(const QString& tag, Backend backend)
+{
+    QTest::newRow(qPrintable((backend == Backend::SQLite ? QStringLiteral("sqlite/") : QStringLiteral("postgresql/")) + tag))
+        << backend;
+}
+
+QStringList sortedIds(const QTableView* grid)
+{
+    QStringList ids = columnTexts(grid, 0);
+    ids.sort();
+    return ids;
+}
+
+} // namespace
+
+class TestPredicateLookup : public QObject {
+    Q_OBJECT
+    std::unique_ptr<zapp::Application> m_app;
+    QStringList m_errors;
+    zui::ScriptedDialogs* m_dialogs = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        auto dialogs = std::make_unique<zui::ScriptedDialogs>();
+        m_dialogs = dialogs.get();
+        zui::DialogService::install(std::move(dialogs));
+        m_app = std::make_unique<zapp::Application>();
+        m_app->setOnException([this](QObject*, const std::exception& e) { m_errors << QString::fromUtf8(e.what()); });
+    }
+    void cleanupTestCase()
+    {
+        dropLookupFixtures();
+        m_app.reset();
+        zui::DialogService::install(nullptr);
+    }
+    void init() { m_errors.clear(); }
+
+    void search_data()
+    {
+        testdb::addBackendColumn();
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QStringList>("ids");
+        struct Case { const char* tag; const char* column; const char* op; const char* typed; const char* radio; QStringList ids; };
+        const Case cases[] = {
+            {"contendo, blanks around, capitals", "nome", "Contendo", " silva ", "RadioMaiuscula", {"1", "3"}},
+            {"iniciado", "nome", "Iniciado", "so", "RadioMaiuscula", {"3"}},
+            {"finalizado, small letters", "nome", "Finalizado", "SILVA", "RadioMinuscula", {"3"}},
+            {"quote in the value", "nome", "=", "d'avila maria", "RadioMaiuscula", {"2"}},
+            {"quote, identical", "nome", "Iniciado", "D'AV", "RadioIdentico", {"2"}},
+            {"identical is case-sensitive", "nome", "=", "ana", "RadioIdentico", {}},
+            {"identical", "nome", "=", "ANA", "RadioIdentico", {"5"}},
+            {"greater, a number column", "id_entidade", ">", " 3 ", "RadioIdentico", {"4", "5"}},
+            {"less or equal", "id_entidade", "<=", "2", "RadioIdentico", {"1", "2"}},
+            {"different", "id_entidade", "<>", "2", "RadioIdentico", {"1", "3", "4", "5"}},
+            {"greater or equal", "id_entidade", ">=", "5", "RadioIdentico", {"5"}},
+            {"less", "id_entidade", "<", "2", "RadioIdentico", {"1"}},
+            {"a statement in the value", "nome", "Contendo", "x'; DELETE FROM varko_ven.entidade; --",
+             "RadioMaiuscula", {}},
+        };
+        for (Backend b : {Backend::SQLite, Backend::PostgreSQL})
+            for (const Case& c : cases)
+                QTest::newRow(qPrintable((b == Backend::SQLite ? QStringLiteral("sqlite/") : QStringLiteral("postgresql/"))
+                                         + QLatin1String(c.tag)))
+                    << b << QString(c.column) << QString(c.op) << QString(c.typed) << QString(c.radio) << c.ids;
+    }
+    void search()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QFETCH(QString, column);
+        QFETCH(QString, operador);
+        QFETCH(QString, typed);
+        QFETCH(QString, radio);
+        QFETCH(QStringList, ids);
+        lookupFixture(backend);
+        TF_PesquisaGlobal2 dialog;
+        whenShown(&dialog, [&] {
+            dialog.ComboBox1->setCurrentText(column);
+            dialog.ComboBox2->setCurrentText(operador);
+            dialog.Word_Search->setText(typed);
+            dialog.findChild<QRadioButton*>(radio)->setChecked(true);
+            dialog.B_Pesquisa->click();
+            QCOMPARE(m_errors, QStringList());
+            QCOMPARE(sortedIds(dialog.DBGrid1), ids);
+            // The typed text is no part of the statement.
+            const QString text = dialog.Query.text();
+            QVERIFY2(text.contains(":ValorPesquisa") && !text.contains(typed.trimmed(), Qt::CaseInsensitive),
+                     qPrintable(text));
+            QVERIFY(dialog.isVisible()); // this dialog stays open after a search
+        });
+        dialog.Open(kSql, 2, 2, 1, pgWordSearch);
+        // Nothing was deleted.
+        zdb::Query count;
+        count.setText("select count(*) from varko_ven.entidade");
+        count.open();
+        QCOMPARE(count.field(0).asInteger(), 5);
+    }
+
+    void results_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
+    void results()
+    {
+        ZID_FETCH_BACKEND(backend);
+        lookupFixture(backend);
+        TF_PesquisaGlobal2 dialog;
+
+        // Title click sorts; the sort survives a filter; OK returns the
+        // chosen row's result column with its own type.
+        whenShown(&dialog, [&] {
+            dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
+            QCOMPARE(columnTexts(dialog.DBGrid1, 1),
+                     (QStringList{"ANA", "D'AVILA MARIA", "João Pereira", "SILVA JOSE", "Souza Silva"}));
+            dialog.ComboBox2->setCurrentText("Contendo");
+            dialog.Word_Search->setText("a");
+            dialog.B_Pesquisa->click();
+            QCOMPARE(columnTexts(dialog.DBGrid1, 1),
+                     (QStringList{"ANA", "D'AVILA MARIA", "João Pereira", "SILVA JOSE", "Souza Silva"}));
+            dialog.Word_Search->setText("silva");
+            dialog.B_Pesquisa->click();
+            QCOMPARE(columnTexts(dialog.DBGrid1, 1), (QStringList{"SILVA JOSE", "Souza Silva"}));
+            dialog.DBGrid1->setCurrentIndex(dialog.DBGrid1->model()->index(1, 1));
+            dialog.B_OK->click();
+        });
+        QVariant result = dialog.Open(kSql, 1, 2, 1, pgWordSearch);
+        QCOMPARE(result.toInt(), 3);
+        QVERIFY(result.metaType().id() != QMetaType::QString);
+        QVERIFY(!dialog.Query.isActive());
+
+        // Cancel gives Null.
+        whenShown(&dialog, [&] { dialog.B_Cancela->click(); });
+        result = dialog.Open(kSql, 2, 2, 1, pgWordSearch);
+        QVERIFY(!result.isValid());
+
+        // OK on an empty grid gives Null too; the search line kept its text.
+        whenShown(&dialog, [&] {
+            QCOMPARE(dialog.Word_Search->text(), QString("silva"));
+            dialog.Word_Search->setText("nobody");
+            dialog.B_Pesquisa->click();
+            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 0);
+            dialog.B_OK->click();
+        });
+        result = dialog.Open(kSql, 2, 2, 1, pgWordSearch);
+        QVERIFY(!result.isValid());
+        QCOMPARE(m_errors, QStringList());
+
+        // The single style offers no search line.
+        whenShown(&dialog, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY(!dialog.Panel1->isVisible());
+            QVERIFY(!dialog.Pesquisar1->isEnabled());
+            QVERIFY(dialog.DBGrid1->hasFocus());
+            dialog.DBGrid1->setCurrentIndex(dialog.DBGrid1->model()->index(0, 0));
+            dialog.B_OK->click();
+        });
+        QVERIFY(dialog.Open(kSql + " where id_entidade = 4", 2, 1, 1, pgSingle) == QVariant("João Pereira"));
+    }
+
+    void predicate5_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
+    void predicate5()
+    {
+        ZID_FETCH_BACKEND(backend);
+        lookupFixture(backend);
+        TF_PesquisaGlobal5 dialog;
+        const QString sql = QStringLiteral("select id_entidade as \"ROWID\", nome from varko_ven.parte");
+
+        // ROWID neither in the grid nor in the column list, but still the
+        // result; the opening sort; one hit accepts at once.
+        whenShown(&dialog, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY(dialog.DBGrid1->isColumnHidden(0));
+            QVERIFY(!dialog.DBGrid1->isColumnHidden(1));
+            QCOMPARE(dialog.ComboBox1->count(), 1);
+            QCOMPARE(dialog.ComboBox1->currentText(), QString("nome"));
+            QCOMPARE(dialog.ComboBox2->currentText(), QString("Iniciado"));
+            QCOMPARE(columnTexts(dialog.DBGrid1, 1).first(), QString("ANA"));
+            QVERIFY(dialog.Word_Search->hasFocus());
+            QVERIFY(!dialog.B_Localiza->isEnabled());
+            dialog.Word_Search->setText("s");
+            QVERIFY(dialog.B_Localiza->isEnabled());
+            // Two hits: the grid stays, on its first row, and nothing is said.
+            dialog.B_Localiza->click();
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 2);
+            QCOMPARE(dialog.DBGrid1->currentIndex().row(), 0);
+            QCOMPARE(m_dialogs->messages.size(), 0);
+            dialog.Word_Search->setText("jo");
+            dialog.B_Localiza->click();
+        });
+        QVariant result = dialog.Open(sql, 1, 2, 1, pgWordSearch, " nome ");
+        QCOMPARE(result.toInt(), 4);
+
+        // Empty result: nothing happens; OK then gives Null.
+        whenShown(&dialog, [&] {
+            dialog.Word_Search->setText("xyz");
+            dialog.B_Localiza->click();
+            QVERIFY(dialog.isVisible());
+            dialog.B_OK->click();
+        });
+        QVERIFY(!dialog.Open(sql, 1, 2, 1, pgWordSearch).isValid());
+
+        // The single style: the grid has the focus, no search.
+        whenShown(&dialog, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY(dialog.DBGrid1->hasFocus());
+            QVERIFY(!dialog.Panel1->isVisible());
+            dialog.B_OK->click();
+        });
+        QCOMPARE(dialog.Open(sql, 2, 2, 1, pgSingle, "nome"), QVariant("ANA"));
+        QCOMPARE(m_errors, QStringList());
+    }
+
+    // Which key does what, by dialog and focus.
+    void keys_data()
+    {
+        QTest::addColumn<int>("dialogKind"); // 2 or 5
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("outcome"); // searched, ok, cancel, nothing
+        const int enter = Qt::Key_Return, esc = Qt::Key_Escape, f3 = Qt::Key_F3;
+        QTest::newRow("2: Enter in the value") << 2 << int(pgWordSearch) << "Word_Search" << enter << "searched";
+        QTest::newRow("2: Enter in the column list") << 2 << int(pgWordSearch) << "ComboBox1" << enter << "searched";
+        QTest::newRow("2: Enter on a radio button") << 2 << int(pgWordSearch) << "RadioMinuscula" << enter << "searched";
+        QTest::newRow("2: Enter in the grid") << 2 << int(pgWordSearch) << "DBGrid1" << enter << "ok";
+        QTest::newRow("2: F3 in the value") << 2 << int(pgWordSearch) << "Word_Search" << f3 << "searched";
+        QTest::newRow("2: F3 without a search line") << 2 << int(pgSingle) << "DBGrid1" << f3 << "nothing";
+        QTest::newRow("2: Esc in the value") << 2 << int(pgWordSearch) << "Word_Search" << esc << "cancel";
+        QTest::newRow("5: Enter in the value") << 5 << int(pgWordSearch) << "Word_Search" << enter << "searched";
+        QTest::newRow("5: Enter in the operator list") << 5 << int(pgWordSearch) << "ComboBox2" << enter << "ok";
+        QTest::newRow("5: Enter on a radio button") << 5 << int(pgWordSearch) << "RadioIdentico" << enter << "ok";
+        QTest::newRow("5: F3 in the grid") << 5 << int(pgWordSearch) << "DBGrid1" << f3 << "searched";
+        QTest::newRow("5: Esc in the grid") << 5 << int(pgWordSearch) << "DBGrid1" << esc << "cancel";
+    }
+    void keys()
+    {
+        QFETCH(int, dialogKind);
+        QFETCH(int, style);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, outcome);
+        lookupFixture(Backend::SQLite);
+        std::unique_ptr<PredicateLookupDialog> dialog;
+        if (dialogKind == 2)
+            dialog = std::make_unique<TF_PesquisaGlobal2>();
+        else
+            dialog = std::make_unique<TF_PesquisaGlobal5>();
+        bool searched = false;
+        bool gridFocusAfter = false;
+        whenShown(dialog.get(), [&] {
+            QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+            dialog->ComboBox2->setCurrentText("Contendo");
+            dialog->Word_Search->setText("a"); // several rows: the search stays open
+            auto* target = dialog->findChild<QWidget*>(focus);
+            target->setFocus();
+            QCOMPARE(QApplication::focusWidget(), target);
+            QTest::keyClick(target, Qt::Key(key));
+            searched = dialog->Query.text().contains(":ValorPesquisa");
+            gridFocusAfter = dialog->DBGrid1->hasFocus();
+        });
+        const QVariant result = dialogKind == 2
+            ? static_cast<TF_PesquisaGlobal2*>(dialog.get())->Open(kSql, 2, 2, 1, pgStyle(style))
+            : static_cast<TF_PesquisaGlobal5*>(dialog.get())->Open(kSql, 2, 2, 1, pgStyle(style));
+        QCOMPARE(m_errors, QStringList());
+        if (outcome == "searched") {
+            QVERIFY(searched);
+            // Enter moves on to the grid, except in 5 after a search that
+            // found several rows; F3 leaves the focus where it was.
+            QCOMPARE(gridFocusAfter, (key == Qt::Key_Return && dialogKind == 2) || focus == "DBGrid1");
+        } else {
+            QVERIFY(!searched);
+        }
+        QCOMPARE(result.isValid(), outcome == "ok");
+    }
+
+    // A statement the database rejects after a filter was placed reaches the
+    // exception event with the driver's text; the dialog stays usable.
+    void rejected_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
+    void rejected()
+    {
+        ZID_FETCH_BACKEND(backend);
+        LookupFixture& f = lookupFixture(backend);
+        TF_PesquisaGlobal2 dialog;
+        whenShown(&dialog, [&] {
+            f.exec("DROP VIEW varko_ven.parte");
+            dialog.Word_Search->setText("silva");
+            dialog.B_Pesquisa->click();
+            f.exec(LookupFixture::kViewSql);
+            QCOMPARE(m_errors.size(), 1);
+            QVERIFY2(m_errors[0].contains("parte"), qPrintable(m_errors[0]));
+            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 0);
+            QVERIFY(dialog.isVisible());
+            dialog.B_Pesquisa->click();
+            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 2);
+            dialog.B_OK->click();
+        });
+        QCOMPARE(dialog.Open(kSql, 2, 2, 1, pgWordSearch), QVariant("SILVA JOSE"));
+        QCOMPARE(m_errors.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestPredicateLookup)
+#include "tst_predicatelookup.moc"

@@ -1,0 +1,190 @@
+// TF_PesquisaGlobal over a caller's query with the parameter WordSearch: the
+// pattern of each mode, the results kept of the accepted row, title clicks
+// that toggle the direction and keep the parameter, and a sort the database
+// rejects.
+
+#include "C_PesquisaGlobal.h"
+#include "application.h"
+#include "dialogs.h"
+#include "lookupfixture.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using testdb::Backend;
+
+namespace {
+
+const QString kSql = QStringLiteral(
+    "select id_entidade, nome from varko_ven.parte where upper(nome) like :WordSearch order by id_entidade");
+
+} // namespace
+
+class TestWordLookup : public QObject {
+    Q_OBJECT
+    std::unique_ptr<zapp::Application> m_app;
+    QStringList m_errors;
+    zui::ScriptedDialogs* m_dialogs = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        auto dialogs = std::make_unique<zui::ScriptedDialogs>();
+        m_dialogs = dialogs.get();
+        zui::DialogService::install(std::move(dialogs));
+        m_app = std::make_unique<zapp::Application>();
+        m_app->setOnException([this](QObject*, const std::exception& e) { m_errors << QString::fromUtf8(e.what()); });
+    }
+    void cleanupTestCase()
+    {
+        dropLookupFixtures();
+        m_app.reset();
+        zui::DialogService::install(nullptr);
+    }
+    void init()
+    {
+        m_errors.clear();
+        m_dialogs->messages.clear();
+    }
+
+    void patterns_data()
+    {
+        testdb::addBackendColumn();
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");   // the pattern when the dialog shows
+        QTest::addColumn<QString>("pattern"); // after the search
+        QTest::addColumn<QStringList>("ids");
+        for (Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
+            const QString p = b == Backend::SQLite ? "sqlite/" : "postgresql/";
+            QTest::newRow(qPrintable(p + "content")) << b << "RadioButton1" << " silva " << "%%" << "%SILVA%"
+                                                     << QStringList{"1", "3"};
+            QTest::newRow(qPrintable(p + "starts")) << b << "RadioButton2" << " so " << "%" << "SO%" << QStringList{"3"};
+            QTest::newRow(qPrintable(p + "ends")) << b << "RadioButton3" << "ria" << "%" << "%RIA" << QStringList{"2"};
+            QTest::newRow(qPrintable(p + "quote")) << b << "RadioButton2" << "d'a" << "%" << "D'A%" << QStringList{"2"};
+        }
+    }
+    void patterns()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QFETCH(QString, radio);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, ids);
+        lookupFixture(backend);
+        TF_PesquisaGlobal dialog;
+        dialog.findChild<QRadioButton*>(radio)->setChecked(true);
+        dialog.Query.setText(kSql);
+        dialog.WordSearch = true;
+        dialog.ResultField = 2;
+        const QString text = dialog.Query.text();
+        whenShown(&dialog, [&] {
+            QCOMPARE(dialog.Query.paramByName("WordSearch").value.toString(), shown);
+            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 5); // every row matches the empty search
+            QVERIFY(dialog.Word_Search->text().isEmpty());
+            dialog.Word_Search->setText(typed);
+            dialog.B_Pesquisa->click();
+            QCOMPARE(dialog.Query.paramByName("WordSearch").value.toString(), pattern);
+            QCOMPARE(columnTexts(dialog.DBGrid1, 0), ids);
+            QCOMPARE(dialog.Query.text(), text); // a search never changes the text
+            dialog.B_OK->click();
+        });
+        const QVariant result = dialog.Open();
+        QCOMPARE(result, dialog.GetResults(2));
+        QCOMPARE(dialog.GetResults(1).toString(), ids.first());
+        QCOMPARE(m_errors, QStringList());
+    }
+
+    void resultsAndSorting_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
+    void resultsAndSorting()
+    {
+        ZID_FETCH_BACKEND(backend);
+        lookupFixture(backend);
+        TF_PesquisaGlobal dialog;
+        dialog.Query.setText(kSql);
+        dialog.WordSearch = true;
+        dialog.ResultField = 2;
+        const QStringList ascending{"ANA", "D'AVILA MARIA", "João Pereira", "SILVA JOSE", "Souza Silva"};
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        // Three clicks: ascending, descending, ascending; the search pattern
+        // set before the clicks stays.
+        whenShown(&dialog, [&] {
+            dialog.Word_Search->setText("a");
+            dialog.B_Pesquisa->click();
+            for (const QStringList& order : {ascending, descending, ascending}) {
+                dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
+                QCOMPARE(m_errors, QStringList());
+                QCOMPARE(columnTexts(dialog.DBGrid1, 1), order);
+                QCOMPARE(dialog.Query.paramByName("WordSearch").value.toString(), QString("%A%"));
+            }
+            QVERIFY(dialog.Query.text().endsWith("order by \"nome\" ASC /* ORDER ASC */"));
+            dialog.DBGrid1->setCurrentIndex(dialog.DBGrid1->model()->index(1, 1));
+            dialog.B_OK->click();
+        });
+        QCOMPARE(dialog.Open(), QVariant("D'AVILA MARIA"));
+        QCOMPARE(dialog.GetResults(1).toInt(), 2);
+        QVERIFY(!dialog.GetResults(3).isValid());
+
+        // Cancel: Null, and the results of the accepted row stay.
+        whenShown(&dialog, [&] {
+            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 5);
+            dialog.B_Cancela->click();
+        });
+        QVERIFY(!dialog.Open().isValid());
+        QCOMPARE(dialog.GetResults(2), QVariant("D'AVILA MARIA"));
+
+        // Without the search line: no parameter is set, the panel is hidden.
+        dialog.Query.setText("select id_entidade, nome from varko_ven.parte");
+        dialog.WordSearch = false;
+        dialog.ResultField = 1;
+        whenShown(&dialog, [&] {
+            QVERIFY(!dialog.Panel1->isVisible());
+            QVERIFY(!dialog.Pesquisar1->isEnabled());
+            dialog.DBGrid1->doubleClicked(dialog.DBGrid1->model()->index(0, 1));
+        });
+        QVERIFY(dialog.Open().isValid());
+        QCOMPARE(m_errors, QStringList());
+    }
+
+    // A title click that the database rejects says "Erro no filtro!", puts
+    // the old text back and reopens it; nothing reaches the exception event.
+    void rejectedSort_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
+    void rejectedSort()
+    {
+        ZID_FETCH_BACKEND(backend);
+        lookupFixture(backend);
+        TF_PesquisaGlobal dialog;
+        // The cut at the first "where" falls inside a column name.
+        const QString sql = "select id_entidade as nowhere_id, nome from varko_ven.parte where upper(nome) like :WordSearch";
+        dialog.Query.setText(sql);
+        dialog.WordSearch = true;
+        whenShown(&dialog, [&] {
+            dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
+            QCOMPARE(m_dialogs->messages.size(), 1);
+            QCOMPARE(m_dialogs->messages[0].text, QString("Erro no filtro!"));
+            QCOMPARE(m_dialogs->messages[0].icon, zui::Icon::Error);
+            QCOMPARE(dialog.Query.text(), sql);
+            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 5);
+            QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        });
+        QVERIFY(!dialog.Open().isValid());
+        QCOMPARE(m_errors, QStringList());
+    }
+};
+
+QTEST_MAIN(TestWordLookup)
+#include "tst_wordlookup.moc"
