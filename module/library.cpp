@@ -4,6 +4,8 @@
 #include "zid050.h"
 
 #include "TDataModule_Library.h"
+#include "DeDadosParaJSON.h"
+#include "IntegrationQueries.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "SessionQueries.h"
 #include "application.h"
@@ -60,6 +62,7 @@ zapp::Application& application()
 void registerServicesAndCreateDialogs(zapp::Application&)
 {
     registerAllBindings();
+    buildCamposBoleto();
 }
 
 // The exception event that DBSync binds: the error dialog's Translate once it
@@ -77,6 +80,7 @@ void loadModule()
     // Connecting by itself to a SQLite host database needs the host's functions.
     hostdb::installOpenHook();
     reports::loadStatements();
+    loadIntegrationQueries();
 
     g_application = new zapp::Application;
     zapp::Application& app = *g_application;
@@ -93,6 +97,7 @@ void unloadModule()
     // application object, while the library's code is still there.
     delete g_application.data();
     g_releases.clear();
+    releaseCamposBoleto();
     zdb::setOpenHook({});
     zui::DialogService::install(nullptr);
 }
