@@ -40,6 +40,8 @@ private slots:
         QTest::newRow("unterminated quote") << QByteArray("namespace a \"urn:a\n") << "b.soap:1: unterminated quote";
         QTest::newRow("unknown statement") << ns + "klass A ns=a\n" << "b.soap:2: unknown statement \"klass\"";
         QTest::newRow("parameter outside an operation") << ns + "param x string\n" << "b.soap:2: statement outside an operation";
+        QTest::newRow("setting inside an action") << QByteArray("namespace s setting \"soap/S\"\ninterface I {1} ns=s action=\"urn:{ns}/x\"\n")
+                                                  << "b.soap:2: a namespace that is a setting can only start an action";
     }
 
     void rejectsFaultySchemas()
@@ -84,6 +86,17 @@ private slots:
         };
         QCOMPARE(calls.split(u'\n').mid(0, expected.size()), expected);
         QVERIFY(calls.split(u'\n').value(expected.size()).startsWith(QStringLiteral("    {zsoap::roXSClass, &RetornoOfint2::")));
+    }
+
+    // The action of a namespace that is a setting is completed when the binding registers.
+    void actionFromSettingNamespace()
+    {
+        QString out;
+        QCOMPARE(generate("namespace s setting \"soap/RavexNamespace\"\ninterface I {1} ns=s action=\"{ns}/%operationName%\" document\n",
+                          out), 0);
+        QVERIFY2(out.contains(QStringLiteral(
+                     "{zsoap::roDefaultSOAPAction, &I::interfaceDesc, \"soap/RavexNamespace\", \"/%operationName%\", \"\", \"\", 0, true},")),
+                 qPrintable(out));
     }
 
     void namesCppCannotSpell()
