@@ -31,7 +31,14 @@ bool isSubclassOf(const ClassDesc *cls, const ClassDesc *base)
 TRemotable::TRemotable(const ClassDesc &desc) : m_desc(&desc), m_slots(size_t(desc.first + desc.count))
 {
     for (int i = 0; i < memberCount(); ++i) {
-        switch (memberDesc(i).type->kind) {
+        const MemberDesc &m = memberDesc(i);
+        // A nillable value member starts without a value (its accessor reads 0 or false) and is written as nil.
+        const TypeKind k = m.type->kind;
+        if ((m.flags & mfNillable) && (k == TypeKind::Int || k == TypeKind::Long || k == TypeKind::Short
+                                       || k == TypeKind::UnsignedByte || k == TypeKind::Enum
+                                       || k == TypeKind::Double || k == TypeKind::Boolean))
+            continue;
+        switch (k) {
         case TypeKind::String: m_slots[size_t(i)].value = QString(); break;
         case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
         case TypeKind::Enum: m_slots[size_t(i)].value = qint64(0); break;

@@ -201,6 +201,8 @@ public:
             if (!o) {
                 if (nillable)
                     writeNil(ns, name);
+                else if (!(flags & mfOptional) && t->kind != TypeKind::Class)
+                    writeValue(ns, name, t, Value(t->kind == TypeKind::Decimal ? emptyDecimal() : emptyDateTime()), flags);
                 return;
             }
             if (t->kind == TypeKind::Decimal || t->kind == TypeKind::DateTime) {
@@ -253,6 +255,11 @@ public:
             return;
         }
         default: {
+            // A value member that was never given a value: nil where the schema allows it.
+            if (nillable && t->kind != TypeKind::String && std::holds_alternative<std::monostate>(v)) {
+                writeNil(ns, name);
+                return;
+            }
             const QString text = scalarText(t, v);
             if (text.isEmpty() && !m_rpc) {
                 m_w.writeEmptyElement(ns, name);
@@ -265,6 +272,18 @@ public:
             m_w.writeEndElement();
         }
         }
+    }
+
+    // What a required decimal or dateTime member without a value object is written as: an empty value object.
+    static TRemotable *emptyDecimal()
+    {
+        static TXSDecimal empty;
+        return &empty;
+    }
+    static TRemotable *emptyDateTime()
+    {
+        static TXSDateTime empty;
+        return &empty;
     }
 
     void writeItem(const QString &ns, const QString &name, const TypeDesc *item, const Value &list, int i)
@@ -313,7 +332,10 @@ public:
                 QString item;
                 if (m.type->kind == TypeKind::List && !(m.flags & mfUnbounded))
                     item = m_reg.arrayItemName(*c, m.name);
-                p.members.append({c->first + i, &m, (m.flags & mfUnqualified) ? QString() : ns,
+                // A reference stands for a global element declaration: it takes that element's namespace.
+                const QString memberNs = (m.flags & mfUnqualified) || m_rpc ? QString()
+                                         : (m.flags & mfReference) ? info(m.type).ns : ns;
+                p.members.append({c->first + i, &m, memberNs,
                                   m_reg.memberElementName(*c, m.name), item});
             }
         }
@@ -734,14 +756,15 @@ public:
     {
         switch (t->kind) {
         case TypeKind::String: return n.text;
+        // A nil value member reads as no value (0 or false through its accessor), so it is written back as nil.
         case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
-            return n.nil ? qint64(0) : parseInteger(n, t->kind);
-        case TypeKind::Double: return n.nil ? 0.0 : parseDouble(n);
-        case TypeKind::Boolean: return n.nil ? false : parseBool(n);
+            return n.nil ? Value() : Value(parseInteger(n, t->kind));
+        case TypeKind::Double: return n.nil ? Value() : Value(parseDouble(n));
+        case TypeKind::Boolean: return n.nil ? Value() : Value(parseBool(n));
         case TypeKind::Variant: return readVariant(n, depth);
         case TypeKind::Enum: {
             if (n.nil)
-                return qint64(0);
+                return Value();
             const auto *e = static_cast<const EnumDesc *>(t);
             const QString s = n.text.trimmed();
             for (int i = 0; i < e->count; ++i)
