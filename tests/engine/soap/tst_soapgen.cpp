@@ -104,7 +104,8 @@ private slots:
         QString h;
         QCOMPARE(generate("namespace a \"urn:a\"\n"
                           "enum Conta ns=a Corrente Poupança \"Poupan\xc3\xa7""a\" 2x\n"
-                          "class A ns=a\nmember class string flags=1\nmember A int\nmember Tipo Conta\n",
+                          "class A ns=a\nmember class string flags=1\nmember A int\nmember Tipo Conta\n"
+                          "class B ns=a\nmember A A flags=1\nmember Outro A flags=1\n",
                           h), 0);
         // Accents folded, repeats and leading digits made unique and legal; keywords and the class's own name
         // get a trailing underscore.
@@ -113,7 +114,10 @@ private slots:
         QVERIFY(h.contains(QStringLiteral("void setClass_(const QString &v)")));
         QVERIFY(h.contains(QStringLiteral("bool class_Specified() const")));
         QVERIFY(h.contains(QStringLiteral("qint32 A_() const")));
-        QVERIFY(h.contains(QStringLiteral("Conta Tipo() const")));
+        QVERIFY(h.contains(QStringLiteral("Bind::Conta Tipo() const")));
+        // A member named like a class keeps the class usable in the members after it.
+        QVERIFY(h.contains(QStringLiteral("Bind::A *A() const")));
+        QVERIFY(h.contains(QStringLiteral("void setOutro(Bind::A * v)")));
     }
 };
 
