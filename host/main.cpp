@@ -25,6 +25,8 @@ int main(int argc, char** argv)
         {"query", cmdQuery,
          "query --db URL --company N --from DD/MM/YYYY --to DD/MM/YYYY --query empresa|sintetico|totalgeral|analitico"},
         {"window", cmdWindow, "window --db URL [--company N] [--language N] [--non-modal]"},
+        {"queries", cmdQueries,
+         "queries list | show NAME [--dialect oracle|postgresql] | run NAME --db URL [--param NAME=VALUE]..."},
     };
     if (!args.isEmpty()) {
         const QString name = args.takeFirst();
