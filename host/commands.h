@@ -6,4 +6,5 @@ int cmdDemoDb(const QStringList& args);
 int cmdDemo(const QStringList& args);
 int cmdQuery(const QStringList& args);
 int cmdQueries(const QStringList& args);
+int cmdBoleto(const QStringList& args);
 int cmdWindow(const QStringList& args);

@@ -27,6 +27,7 @@ int main(int argc, char** argv)
         {"window", cmdWindow, "window --db URL [--company N] [--language N] [--non-modal]"},
         {"queries", cmdQueries,
          "queries list | show NAME [--dialect oracle|postgresql] | run NAME --db URL [--param NAME=VALUE]..."},
+        {"boleto", cmdBoleto, "boleto --db URL --id N"},
     };
     if (!args.isEmpty()) {
         const QString name = args.takeFirst();

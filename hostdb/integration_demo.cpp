@@ -143,6 +143,32 @@ const char* const kRows[] = {
     "INSERT INTO varko_pec.gta VALUES (990001, '000123', 'BOVINO')",
     "INSERT INTO varko_pec.gta VALUES (990001, '000150', 'BOVINO')",
 
+    // One bank slip of customer 501, for the PlugBoleto export.
+    "INSERT INTO varko_fin.boleto_plugboleto (id_boleto, local_pagamento, conta_corrente_default,"
+    " digito_conta_corrente_default, id_especie_cobranca, codigo_banco, cnpj_cliente,"
+    " email_financeiro, endereco_numero_plugboleto, bairro, cep, cidade, complemento_cedente,"
+    " endereco, sacadoenderecopais, uf, nome_cliente, sacadotelefone, sacadocelular, data_emissao,"
+    " data_vencimento, numero_titulo_banco, numero_titulo, valor, aceite_cobranca, titulodocespecie,"
+    " data_desconto, desconto, titulocodigomulta, titulodatamulta, multa, codigo_protesto,"
+    " dias_protesto, hibrido, tipo_impressao_plugboleto, cedenterazaosocial, cedentenomefantasia,"
+    " cedentecpfcnpj, cedenteenderecologradouro, cedenteendereconumero, cedenteenderecocomplemento,"
+    " cedenteenderecobairro, cedenteenderecocep, cedenteenderecocidadeibge, cedentetelefone,"
+    " cedenteemail, contacodigobanco, contaagencia, contaagenciadv, contanumero, contanumerodv,"
+    " contatipo, contacodigobeneficiario, contacodigoempresa, contavalidacaoativa,"
+    " contaimpressaoatualizada, convenionumero, conveniodescricao, conveniocarteira, convenioespecie,"
+    " conveniopadraocnab, convenioreiniciardiariamente, convenionumeroremessa, convenioutilizavan,"
+    " conta, conveniodensidaderemessa, convenioapiid, convenioapikey, convenioapisecret,"
+    " convenioestacao, convenionossonumerobanco) VALUES (1,"
+    " 'Pagável em qualquer banco até o vencimento', '12345', '6', '17', '001', '12345678000190',"
+    " 'financeiro@boigordo.test', '100', 'Centro', '16010000', 'Araçatuba', NULL, 'Rua das Flores',"
+    " 'Brasil', 'SP', 'Açougue Boi Gordo Ltda', '1833334444', '18999990000', '2026-12-01',"
+    " '2026-12-31', '0000000042', '1001/1', 25400.00, 'N', '02', NULL, '0', '2', '01/01/2027',"
+    " '2.00', '1', '30', 'S', 1, 'Frigorífico São Jorge Ltda', 'São Jorge', '01234567000199',"
+    " 'Rodovia SP-300', 'km 520', '', 'Distrito Industrial', '16075000', '3502804', '1836360000',"
+    " 'cobranca@saojorge.test', '001', '0123', '4', '12345', '6', 'CORRENTE', '998877', '', 1, 0,"
+    " '3128557', 'Cobrança simples', '17', 'R$', '240', 0, '15', 0, 7, 1600, 'api-id-demo',"
+    " 'api-key-demo', 'api-secret-demo', '', 1)",
+
     // Traceability records already sent by company 1 (only 'E' of another manifest counts).
     "INSERT INTO varko_ven.safetrace VALUES (1, 1, 999, '2026-12-05 14:30:00', 'E')",
     "INSERT INTO varko_ven.safetrace VALUES (2, 1, 998, '2026-12-07 09:00:00', 'P')",

@@ -1,8 +1,11 @@
-// zid050 queries: the list, a text as held, rows as tab-separated text, and the exit codes of its failures.
+// zid050 queries: the list, a text as held, rows as tab-separated text, and the exit codes of its failures; and
+// zid050 boleto, the demo bank slip as JSON.
 
 #include "IntegrationQueries.h"
 #include "testdb.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using testdb::Backend;
@@ -58,6 +61,39 @@ private slots:
         }
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("SEQUENCIAL_PEDIDO\tDESTINATARIO_SAFE_TRACE\tSIF\tQTDE_REG\n7005\tSAFETRACE\t1234\t1\n"));
+    }
+
+    void boleto_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
+
+    void boleto()
+    {
+        ZID_FETCH_BACKEND(backend);
+        auto db = TestDatabase::create(backend, true);
+        const auto run = [&](const char *id) {
+            return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), {"boleto", "--db", db->url(), "--id", id});
+        };
+        const auto r = run("1");
+        if (backend == Backend::SQLite) {
+            QCOMPARE(r.exitCode, 1);  // no bank-slip table there
+            return;
+        }
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        const QJsonObject titulo = doc.value("titulo").toObject();
+        QCOMPARE(titulo.size(), 59);
+        QCOMPARE(titulo.value("TituloValor").toString(), QStringLiteral("25400,00"));
+        QCOMPARE(titulo.value("TituloDataVencimento").toString(), QStringLiteral("31/12/2026"));
+        QCOMPARE(titulo.value("SacadoEnderecoComplemento").toString(), QString());
+        QCOMPARE(titulo.value("hibrido").toBool(), true);
+        QCOMPARE(doc.value("impressao").toObject().value("TipoImpressao").toInt(), 1);
+        QCOMPARE(doc.value("convenio").toObject().value("ConvenioNossoNumeroBanco").toBool(), true);
+        QCOMPARE(doc.value("convenio").toObject().value("Conta").toInt(), 7);
+        QCOMPARE(run("2").exitCode, 3);
+        QCOMPARE(run("x").exitCode, 2);
     }
 };
 
