@@ -8,3 +8,5 @@ int cmdQuery(const QStringList& args);
 int cmdQueries(const QStringList& args);
 int cmdBoleto(const QStringList& args);
 int cmdWindow(const QStringList& args);
+int cmdRender(const QStringList& args);
+int cmdScreenshots(const QStringList& args);

@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QPrinter>
 #include <QTextLayout>
 
@@ -81,6 +82,7 @@ public:
 private:
     struct Bound {            // a component resolved for this run
         const Component* c = nullptr;
+        quint16 index = 0;    // in its band
         quint16 style = 0;
         Cursor* cursor = nullptr;
         int fieldIndex = -1;
@@ -191,9 +193,12 @@ private:
             const Band& band = L.bands[size_t(b)];
             BandRun run;
             run.index = b;
+            if (band.components.size() > 0xFFFF)
+                throw ReportError(QStringLiteral("%1: too many components in a band").arg(L.name));
             for (const Component& c : band.components) {
                 Bound bound;
                 bound.c = &c;
+                bound.index = quint16(run.parts.size());
                 bound.style = styleFor(c);
                 if (c.type == ComponentType::DataField) {
                     const QString where = L.name + QLatin1Char('/') + c.name;
@@ -302,6 +307,7 @@ private:
             Command cmd;
             cmd.kind = Command::Text;
             cmd.style = b.style;
+            cmd.component = b.index;
             cmd.flags = flags;
             cmd.frame = frame;
             double x = c.left;
@@ -311,10 +317,14 @@ private:
                 x = c.left + (c.width - width) / 2;
             cmd.x = qint32(std::lround(x));
             cmd.y = qint32(std::lround(top + ascent));
-            // A single-line auto-sized text widens its frame from its anchor.
-            if (c.autoSize && !c.wordWrap && width > c.width) {
-                const int w = int(std::ceil(width));
-                cmd.frame = QRect(cmd.x, c.top, w, std::max(c.height, int(std::ceil(lineHeight))));
+            // A single-line auto-sized text is never cut: its frame widens from
+            // its anchor and grows to the font's line height.
+            if (c.autoSize && !c.wordWrap) {
+                const int h = std::max(c.height, int(std::ceil(lineHeight)));
+                if (width > c.width)
+                    cmd.frame = QRect(cmd.x, c.top, int(std::ceil(width)), h);
+                else
+                    cmd.frame.setHeight(h);
             } else if (width > c.width + 1 || top + lineHeight > c.top + c.height + 1) {
                 cmd.flags |= Command::Clip;
             }
@@ -397,6 +407,7 @@ private:
                 cmd.kind = c.type == ComponentType::Box ? Command::Box
                            : c.type == ComponentType::Line ? Command::Line : Command::Image;
                 cmd.style = b.style;
+                cmd.component = b.index;
                 if (c.type == ComponentType::Line) {
                     // The pen lies inside the frame along the chosen edge.
                     const int w = int(std::lround(c.weight * 25400.0 / 72.0));
@@ -750,7 +761,12 @@ void Report::writePdf(const QString& path)
 
 void Report::paintPdf(const QString& path) const
 {
-    QPdfWriter writer(path);
+    // Written beside the target and renamed over it: a failed or interrupted
+    // run never leaves a half file under the report's name.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QPdfWriter writer(&file);
     writer.setTitle(m_layout.output.jobName);
     writer.setCreator(QStringLiteral("zreport"));
     writer.setResolution(1200);
@@ -760,8 +776,8 @@ void Report::paintPdf(const QString& path) const
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("cannot write %1").arg(path));
     renderPages(painter, writer, m_doc, 1, m_doc.pageCount());
-    if (!painter.end())
-        throw ReportError(QStringLiteral("cannot write %1").arg(path));
+    if (!painter.end() || !file.commit())
+        throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
 } // namespace zrep

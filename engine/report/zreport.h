@@ -61,6 +61,7 @@ struct Command {
     Kind kind = Text;
     quint8 flags = 0;
     quint16 style = 0;
+    quint16 component = 0; // index in its band's components: which component drew it
     qint32 x = 0, y = 0;
     QRect frame;
     QString text;
@@ -91,6 +92,11 @@ struct Document {
     int pageCount() const { return int(pages.size()); }
     // Texts of a page in drawing order, suppressed values left out (tests, search).
     QStringList pageTexts(int page) const;
+    // The component that drew a command of a placement.
+    const Component& componentOf(const Layout& layout, const Placement& placement, const Command& command) const
+    {
+        return layout.bands[size_t(placement.band)].components[command.component];
+    }
 };
 
 // Paints one page; coordinates follow the painter's device resolution, so a

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFontInfo>
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,6 +101,10 @@ private slots:
     void detailsFlowThroughColumns();
     void bandsGrowWithWrappedText();
     void textThatDoesNotFitIsClipped();
+    void autoSizedTextIsNeverCut();
+    void groupsBreakOnDisplayText_data();
+    void groupsBreakOnDisplayText();
+    void imagesStretchAndBoxesFill();
     void beforePrintRunsOnEveryRendering();
     void numberFormat_data();
     void numberFormat();
@@ -254,6 +259,82 @@ void TestReport::textThatDoesNotFitIsClipped()
     QVERIFY(!(pages.flags & Command::Clip));
     QVERIFY(pages.frame.width() > 1000);
     QCOMPARE(pages.x, 80000);
+}
+
+// A label lower than its font's line: cut when fixed, grown when auto-sized.
+void TestReport::autoSizedTextIsNeverCut()
+{
+    for (bool autoSize : {false, true}) {
+        SmallReport r(rowsFor({1}));
+        Component& title = r.component("title");
+        title.autoSize = autoSize;
+        title.height = 1000;
+        const Document& doc = r.generate();
+        const Placement& header = doc.placements.front();
+        const Command& c = doc.commands[header.first];
+        QCOMPARE(doc.componentOf(r.layout(), header, c).name, QString("title"));
+        QCOMPARE(c.text, QString("Title"));
+        QCOMPARE(bool(c.flags & Command::Clip), !autoSize);
+        QCOMPARE(c.frame.width(), 50000);
+        QVERIFY2(autoSize ? c.frame.height() > 2500 : c.frame.height() == 1000,
+                 qPrintable(QString::number(c.frame.height())));
+    }
+}
+
+void TestReport::groupsBreakOnDisplayText_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("groups");
+    QTest::newRow("full time stamp") << "" << 3;
+    QTest::newRow("day only") << "dd/mm/yyyy" << 2;
+}
+
+// Two times of one day print the same day text and so stay in one group.
+void TestReport::groupsBreakOnDisplayText()
+{
+    QFETCH(QString, format);
+    QFETCH(int, groups);
+    Layout layout = loadLayout(fixture("small.json"));
+    layout.groups[0].format = format;
+    const QDate day(2027, 3, 1);
+    SmallReport r(RowsCursor({"day", "amount", "note"}, {{QDateTime(day, QTime(8, 0)), 1, ""},
+                                                          {QDateTime(day, QTime(17, 30)), 2, ""},
+                                                          {QDateTime(day.addDays(1), QTime(8, 0)), 3, ""}}),
+                  std::move(layout));
+    r.generate();
+    QCOMPARE(int(placementsOfType(r, BandType::GroupHeader).size()), groups);
+}
+
+void TestReport::imagesStretchAndBoxesFill()
+{
+    Layout layout = loadLayout(fixture("small.json"));
+    Component logo;
+    logo.name = "logo";
+    logo.type = ComponentType::Image;
+    logo.left = 60000;
+    logo.width = 30000;
+    logo.height = 4000;
+    logo.image = QImage(2, 1, QImage::Format_RGB32);
+    logo.image.fill(Qt::red);
+    layout.bands[0].components.push_back(logo);
+    SmallReport r(rowsFor({1}), std::move(layout));
+    const Document& doc = r.generate();
+    // 10 pixels a millimetre: the header starts at 50, 50.
+    QImage page(1000, 1000, QImage::Format_RGB32);
+    page.setDotsPerMeterX(10000);
+    page.setDotsPerMeterY(10000);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    renderPage(painter, doc, 0);
+    painter.end();
+    // The 2 by 1 picture covers its whole 30 by 4 mm frame and nothing beyond.
+    for (const QPoint& inside : {QPoint(652, 52), QPoint(948, 88), QPoint(800, 70)})
+        QCOMPARE(page.pixelColor(inside), QColor(Qt::red));
+    for (const QPoint& outside : {QPoint(645, 70), QPoint(955, 70), QPoint(800, 94)})
+        QCOMPARE(page.pixelColor(outside), QColor(Qt::white));
+    // The grey box without outline, filled edge to edge.
+    for (const QPoint& inside : {QPoint(52, 102), QPoint(500, 120), QPoint(948, 138)})
+        QCOMPARE(page.pixelColor(inside), QColor(0xd7, 0xd7, 0xd7));
 }
 
 void TestReport::beforePrintRunsOnEveryRendering()

@@ -1,0 +1,177 @@
+// End-to-end benchmark of report ZID050 through its window, on a host
+// database (the large demo data: `zid050 demo-db --db URL --size large`).
+// One variant and period, broken into what the time goes to:
+//
+//   queries     Q_TotalGeral and the variant's rows opened and fetched
+//   pagination  the engine laying out the pages (generate)
+//   pdf         the engine painting the pages into the PDF file
+//   window      everything else the window's run and export add
+//
+// and, for the spreadsheet, the window's export against libxlsxwriter alone
+// writing the same cells. Peak memory is the process's.
+//
+//   build/bin/bench_render --db URL [--company N] [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--variant V]
+
+#include "TF_RSaldoDisponivelVencimento.h"
+#include "render.h"
+#include "zdb.h"
+#include "zreport.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+long peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+template <class F>
+double seconds(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The same cells the window writes, straight through libxlsxwriter: values
+// taken out of the query first, so only the writing is timed.
+double libxlsxwriterSeconds(zdb::Query& q, const QString& path)
+{
+    struct Cell { int kind; double number; QByteArray text; lxw_datetime at; };
+    std::vector<std::vector<Cell>> rows;
+    std::vector<QByteArray> header;
+    for (int c = 0; c < q.fieldCount(); ++c)
+        header.push_back(q.field(c).displayName().toUtf8());
+    for (q.first(); !q.eof(); q.next()) {
+        std::vector<Cell> row;
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            zdb::Field& f = q.field(c);
+            switch (f.dataType()) {
+            case zdb::FieldType::Float:
+            case zdb::FieldType::Integer: row.push_back({0, f.asFloat(), {}, {}}); break;
+            case zdb::FieldType::Date:
+            case zdb::FieldType::DateTime: {
+                const QDate d = f.asDate();
+                row.push_back({1, 0, {}, {d.year(), d.month(), d.day(), 0, 0, 0}});
+                break;
+            }
+            default: row.push_back({2, 0, f.displayText().toUtf8(), {}});
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    const QByteArray file = QFile::encodeName(path);
+    return seconds([&] {
+        lxw_workbook_options options{};
+        options.constant_memory = 1;
+        lxw_workbook* wb = workbook_new_opt(file.constData(), &options);
+        lxw_format* date = workbook_add_format(wb);
+        format_set_num_format(date, "dd/mm/yyyy");
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "Relatório");
+        for (size_t c = 0; c < header.size(); ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), header[c].constData(), nullptr);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                Cell& cell = rows[r][c];
+                if (cell.kind == 0)
+                    worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), cell.number, nullptr);
+                else if (cell.kind == 1)
+                    worksheet_write_datetime(ws, lxw_row_t(r + 1), lxw_col_t(c), &cell.at, date);
+                else
+                    worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), cell.text.constData(), nullptr);
+            }
+        workbook_add_worksheet(wb, "Sheet2");
+        workbook_close(wb);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database."), QStringLiteral("URL"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company."), QStringLiteral("N"),
+                                     QStringLiteral("1"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("First day."), QStringLiteral("D"),
+                                  QStringLiteral("01/01/2026"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day."), QStringLiteral("D"),
+                                QStringLiteral("31/12/2026"));
+    const QCommandLineOption variant(QStringLiteral("variant"), QStringLiteral("sintetico or analitico."),
+                                     QStringLiteral("V"), QStringLiteral("analitico"));
+    parser.addHelpOption();
+    parser.addOptions({db, company, from, to, variant});
+    parser.process(app);
+    if (!parser.isSet(db)) {
+        std::fprintf(stderr, "usage: bench_render --db URL [--company N] [--from D] [--to D] [--variant V]\n");
+        return 2;
+    }
+    render::Job job;
+    job.url = parser.value(db);
+    job.company = parser.value(company).toDouble();
+    job.from = QDate::fromString(parser.value(from), QStringLiteral("dd/MM/yyyy"));
+    job.to = QDate::fromString(parser.value(to), QStringLiteral("dd/MM/yyyy"));
+    job.sintetico = parser.value(variant) == QLatin1String("sintetico");
+    QTemporaryDir dir;
+
+    try {
+        render::WindowSession session(job.url, job.company, 1);
+        session.choose(job);
+        TF_RSaldoDisponivelVencimento& w = session.window();
+        zdb::Query& rows = job.sintetico ? w.Q_Sintetico : w.Q_Analitico;
+        zrep::Report& report = job.sintetico ? *w.Relatorio : *w.RelatorioAnalitico;
+
+        // The parts on their own, on the window's own queries and layout.
+        const double queries = seconds([&] {
+            for (zdb::Query* q : {&w.Q_TotalGeral, &rows}) {
+                q->close();
+                q->paramByName(QStringLiteral("codigo_empresa")).setFloat(job.company);
+                q->paramByName(QStringLiteral("data_inicial")).setDate(job.from);
+                q->paramByName(QStringLiteral("data_final")).setDate(job.to);
+                q->open();
+            }
+        });
+        const double pagination = seconds([&] { report.generate(); });
+        const double pdf = seconds([&] { report.paintPdf(dir.filePath(QStringLiteral("parts.pdf"))); });
+
+        // The window's run, as render does it.
+        const double windowPdf = seconds([&] { w.exportChosen(dir.filePath(QStringLiteral("window.pdf")), {}); });
+        const double windowXlsx = seconds([&] { w.exportChosen({}, dir.filePath(QStringLiteral("window.xlsx"))); });
+        const double xlsxAlone = libxlsxwriterSeconds(rows, dir.filePath(QStringLiteral("alone.xlsx")));
+
+        const double overhead = windowPdf - queries - pagination - pdf;
+        std::printf("%s, %s %s..%s: %d rows, %d pages\n", qPrintable(job.url), qPrintable(parser.value(variant)),
+                    qPrintable(parser.value(from)), qPrintable(parser.value(to)), rows.recordCount(),
+                    report.document().pageCount());
+        std::printf("  PDF end to end    %7.3f s\n", windowPdf);
+        std::printf("    queries         %7.3f s\n", queries);
+        std::printf("    pagination      %7.3f s\n", pagination);
+        std::printf("    PDF writing     %7.3f s\n", pdf);
+        std::printf("    window overhead %7.3f s (%.1f %%)\n", overhead, 100 * overhead / windowPdf);
+        std::printf("  xlsx end to end   %7.3f s (export %.3f s without the queries)\n", windowXlsx, windowXlsx - queries);
+        std::printf("    libxlsxwriter alone, same cells %7.3f s (ratio %.2f)\n", xlsxAlone,
+                    (windowXlsx - queries) / xlsxAlone);
+        std::printf("  peak memory       %7ld MB\n", peakMb());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_render: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

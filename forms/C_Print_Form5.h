@@ -1,0 +1,99 @@
+#pragma once
+// TF_Print_Form5: the base of every report parameter window. It gives the tool
+// strip ("&Visualiza", "&Imprime", "&Sair"), the guard that keeps the view and
+// print actions from running twice at once, the preview launch and the
+// exports (PDF through the report engine, xlsx written directly).
+//
+// A derived window overrides B_VisualizaClick / B_ImprimeClick / FormShow and
+// calls the base first. The click handlers stored at creation are, as in a
+// stored window description, the virtual handlers; a derived window that binds
+// another handler to a button sets EventoVisualizaFilho / EventoImprimeFilho in
+// its constructor. Every handler runs through the module's exception wrapper.
+
+#include "C_Global_Form5.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QToolButton;
+class QPrinter;
+class TF_Preview;
+
+namespace zdb {
+class Query;
+}
+namespace zrep {
+class Report;
+}
+
+class TF_Print_Form5 : public TF_Global_Form5 {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(QObject* Sender)>;
+
+    explicit TF_Print_Form5(QWidget* parent = nullptr);
+    ~TF_Print_Form5() override;
+
+    QToolButton* B_Visualiza = nullptr;
+    QToolButton* B_Imprime = nullptr;
+    QToolButton* B_Exportar = nullptr;
+    QToolButton* B_Envia = nullptr;
+    QToolButton* B_Sair = nullptr;
+    QFrame* ToolButton1 = nullptr;
+
+    bool BotaoClicado = false;
+    Handler EventoVisualizaFilho;
+    Handler EventoImprimeFilho;
+
+    // The spreadsheet file writer: it keeps the sheets that earlier exports of
+    // this window added; each export clears only the first.
+    struct Spreadsheet {
+        QString FileName;
+        int addedSheets = 0;
+    } XLS;
+    // The text of the last spreadsheet export failure (shown only as the
+    // window's fixed message).
+    QString lastExportError;
+
+    virtual void FormCreate(QObject* Sender);
+    virtual void FormShow(QObject* Sender);
+    virtual void FormKeyPress(QObject* Sender, QChar& Key);
+    virtual void B_VisualizaClick(QObject* Sender);
+    virtual void B_ImprimeClick(QObject* Sender);
+    virtual void B_SairClick(QObject* Sender);
+    virtual void ToolButton6Click(QObject* Sender);
+    virtual void B_ConfiguraClick(QObject* Sender);
+
+    void Preview(QObject* Sender, zrep::Report* Report);
+    void exportar_pdf(zrep::Report* ppRelatorio, const QString& caminho);
+    void exportar_excel2(zdb::Query& Q_Registro, const QString& caminho);
+    void exportar_excel(zdb::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas);
+    void exportar_relatorio(zdb::Query& Q_Registro, zrep::Report* ppRelatorio, int NumeroTotalColunas);
+    void AbrirPlanilha(const QString& caminho);
+
+    // Runs FormCreate once; called at the first show when the creator has not.
+    void runFormCreate();
+
+    // The address a spreadsheet application opens a file by: "file:///" and
+    // the path with every "\" turned into "/".
+    static QString openOfficeUrl(const QString& caminho);
+
+protected:
+    // False once a derived window gives its own caption.
+    bool translateCaption = true;
+
+    void ChamaVisualizaFilho(QObject* Sender);
+    void ChamaImprimeFilho(QObject* Sender);
+    void AbrirPlanilhaExcel(const QString& caminho);
+    void AbrirPlanilhaOpenOffice(const QString& caminho);
+
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void retranslate();
+    void guardedClick(QObject* Sender, const Handler& handler);
+    bool m_created = false;
+};

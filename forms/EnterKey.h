@@ -1,0 +1,11 @@
+#pragma once
+// Enter in a window of the module moves to the next control, as Tab does,
+// except in a data grid (the next column, wrapping to the first; the grid
+// still receives the key) and in a multi-line text box (a new line).
+
+#include <QChar>
+
+class QWidget;
+
+// Key is the typed character; it is set to 0 when the keystroke is consumed.
+void nextControlOnEnter(QWidget* window, QChar& Key);

@@ -1,0 +1,143 @@
+#include "render.h"
+
+#include "TDataModule_Library.h"
+#include "TF_RSaldoDisponivelVencimento.h"
+#include "application.h"
+#include "dialogs.h"
+#include "hostsupport.h"
+#include "statements.h"
+#include "zdb.h"
+
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QScopeGuard>
+
+namespace render {
+namespace {
+
+const QString kOverwriteQuestion = QStringLiteral("O Arquivo informado já existe.");
+
+// Replaces files only when asked to and never opens the spreadsheet afterwards.
+class AnsweringDialogs : public zui::ScriptedDialogs {
+public:
+    zui::Button message(QWidget* parent, const QString& text, zui::Icon icon, zui::Buttons buttons,
+                        const QString& caption) override
+    {
+        zui::ScriptedDialogs::message(parent, text, icon, buttons, caption);
+        if (text.startsWith(kOverwriteQuestion))
+            return zui::Button::Yes;
+        return buttons & int(zui::Button::No) ? zui::Button::No : zui::Button::Ok;
+    }
+};
+
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return text.simplified();
+}
+
+} // namespace
+
+struct WindowSession::Private {
+    AnsweringDialogs* dialogs = nullptr;
+    std::unique_ptr<zdb::Database> host;
+    std::unique_ptr<zapp::Application> application;
+    std::unique_ptr<TDataModule_Library> dataModule;
+    std::unique_ptr<TF_RSaldoDisponivelVencimento> window;
+};
+
+WindowSession::WindowSession(const QString& url, double company, int language) : d(std::make_unique<Private>())
+{
+    // The reference host stands for a Brazilian workstation: its regional
+    // settings give the report's separators.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    auto dialogs = std::make_unique<AnsweringDialogs>();
+    d->dialogs = dialogs.get();
+    zui::DialogService::install(std::move(dialogs));
+
+    reports::loadStatements();
+    TDataModule_Library::loadStatements();
+    hostdb::installOpenHook();
+    d->host = std::make_unique<zdb::Database>(QStringLiteral("Host"));
+    d->host->setDriverName(url);
+    QSqlDatabase connection = d->host->connection();
+    hostdb::startHostSession(connection, company > 0 ? int(company) : 0);
+
+    d->application = std::make_unique<zapp::Application>();
+    d->dataModule = std::make_unique<TDataModule_Library>(d->application.get());
+    DataModule_Library = d->dataModule.get();
+    d->dataModule->Database1.attach(d->host->handle());
+    d->dataModule->siLangDispatcher_Main.setActiveLanguage(language);
+
+    d->window = std::make_unique<TF_RSaldoDisponivelVencimento>();
+    d->window->runFormCreate();
+    d->window->FormShow(d->window.get());
+}
+
+WindowSession::~WindowSession()
+{
+    d->window.reset();
+    if (d->dataModule)
+        d->dataModule->Database1.attach(nullptr);
+    DataModule_Library = nullptr;
+    d->dataModule.reset();
+    d->application.reset();
+    d->host.reset();
+    zui::DialogService::install(nullptr);
+}
+
+TF_RSaldoDisponivelVencimento& WindowSession::window()
+{
+    return *d->window;
+}
+
+zui::ScriptedDialogs& WindowSession::dialogs()
+{
+    return *d->dialogs;
+}
+
+QString WindowSession::choose(const Job& job)
+{
+    TF_RSaldoDisponivelVencimento& w = window();
+    w.setCompanyKey(job.company);
+    if (!w.companyKey().isValid())
+        return QStringLiteral("company %1 is not in the list of companies of this user").arg(job.company);
+    w.DateEditInicial->setDate(job.from);
+    w.DateEditFinal->setDate(job.to);
+    (job.sintetico ? w.rbSintetico : w.rbAnalitico)->setChecked(true);
+    return {};
+}
+
+Outcome run(const Job& job)
+{
+    for (const QString& path : {job.pdf, job.xlsx})
+        if (!path.isEmpty() && QFileInfo::exists(path) && !job.force)
+            return {2, QStringLiteral("%1 already exists; --force replaces it").arg(path), {}};
+    try {
+        WindowSession session(job.url, job.company, job.language);
+        if (const QString refused = session.choose(job); !refused.isEmpty())
+            return {2, refused, {}};
+        TF_RSaldoDisponivelVencimento& window = session.window();
+        try {
+            window.exportChosen(job.pdf, job.xlsx);
+        } catch (const zapp::SilentAbort&) {
+            const auto& said = session.dialogs().messages;
+            const QString last = said.isEmpty() ? QString() : said.constLast().text;
+            return {last.startsWith(QStringLiteral("Não há dados")) ? 3 : 2, oneLine(last), {}};
+        }
+        if (!window.lastExportError.isEmpty())
+            return {1, oneLine(window.lastExportError), {}};
+        QStringList written;
+        for (const QString& path : {job.pdf, job.xlsx})
+            if (!path.isEmpty())
+                written << QFileInfo(path).absoluteFilePath();
+        return {0, {}, written};
+    } catch (const zdb::DbError& error) {
+        return {1, oneLine(error.message()), {}};
+    } catch (const std::exception& error) {
+        return {1, oneLine(QString::fromUtf8(error.what())), {}};
+    }
+}
+
+} // namespace render

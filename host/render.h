@@ -1,0 +1,55 @@
+#pragma once
+// Report ZID050 without a user: the report window is created on the host
+// database, the choices are set as a user would, and every dialog is answered
+// from a script. run() writes the files through the print base's exports;
+// WindowSession serves the screenshots and the benchmarks.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TF_RSaldoDisponivelVencimento;
+namespace zui {
+class ScriptedDialogs;
+}
+
+namespace render {
+
+struct Job {
+    QString url;            // host database
+    double company = 1;
+    QDate from, to;
+    bool sintetico = false; // else the analytic variant
+    QString pdf, xlsx;      // empty: not written
+    int language = 1;
+    bool force = false;     // replace existing files
+};
+
+struct Outcome {
+    int exitCode = 0;       // 0 written, 1 database/engine/I-O error, 2 bad choice, 3 no data
+    QString message;        // one line for the user when exitCode != 0
+    QStringList written;    // paths of the files written
+};
+
+Outcome run(const Job& job);
+
+// The host's session on the database, the module's data module attached to
+// it, and the report window (not shown) with the job's choices. Dialogs
+// replace files and never open the spreadsheet. Throws what the database
+// throws; choose() returns why the choices cannot be set, if they cannot.
+class WindowSession {
+public:
+    WindowSession(const QString& url, double company, int language);
+    ~WindowSession();
+    TF_RSaldoDisponivelVencimento& window();
+    zui::ScriptedDialogs& dialogs();
+    QString choose(const Job& job);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace render
