@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
 namespace {
@@ -61,9 +62,16 @@ int cmdBoleto(const QStringList &args)
         QVariantMap row;
         for (int i = 0; i < query.fieldCount(); ++i)
             row.insert(query.field(i).fieldName(), query.field(i).value());
+        QJsonObject documents = boletoJson(row);
+        // The agreement's API credentials go to the bank-slip API only, never to the screen.
+        QJsonObject convenio = documents.value(QStringLiteral("convenio")).toObject();
+        for (const char *secret : {"ConvenioApiKey", "ConvenioApiSecret"})
+            if (!convenio.value(QLatin1String(secret)).toString().isEmpty())
+                convenio.insert(QLatin1String(secret), QStringLiteral("********"));
+        documents.insert(QStringLiteral("convenio"), convenio);
         QTextStream out(stdout);
         out.setEncoding(QStringConverter::Utf8);
-        out << QString::fromUtf8(QJsonDocument(boletoJson(row)).toJson(QJsonDocument::Indented));
+        out << QString::fromUtf8(QJsonDocument(documents).toJson(QJsonDocument::Indented));
         out.flush();
         if (out.status() != QTextStream::Ok)
             return fail(1, QStringLiteral("Cannot write the documents to standard output"));

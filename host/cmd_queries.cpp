@@ -1,7 +1,7 @@
 // zid050 queries: lists, shows and runs the integration query texts that the module holds.
 //   queries list
 //   queries show NAME [--dialect oracle|postgresql]
-//   queries run NAME --db URL [--param NAME=VALUE]...   (rows as tab-separated text)
+//   queries run NAME --db URL [--param NAME=VALUE]...   (rows as tab-separated text, passwords masked)
 
 #include "commands.h"
 
@@ -76,8 +76,11 @@ int runQuery(const QString &name, const QString &url, const QStringList &assignm
         out << line.join(u'\t') << '\n';
         for (query.first(); !query.eof(); query.next()) {
             line.clear();
+            // Service passwords of the integration settings are never shown.
             for (int i = 0; i < query.fieldCount(); ++i)
-                line << cellText(query.field(i));
+                line << (query.field(i).fieldName().contains(QLatin1String("SENHA"), Qt::CaseInsensitive)
+                                 && !query.field(i).isNull()
+                             ? QStringLiteral("********") : cellText(query.field(i)));
             out << line.join(u'\t') << '\n';
         }
         out.flush();

@@ -61,6 +61,10 @@ private slots:
         }
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("SEQUENCIAL_PEDIDO\tDESTINATARIO_SAFE_TRACE\tSIF\tQTDE_REG\n7005\tSAFETRACE\t1234\t1\n"));
+        const auto settings = zid050({"run", "SafeTraceParametros", "--db", db->url(), "--param", "CODIGO_EMPRESA=1"});
+        QCOMPARE(settings.exitCode, 0);
+        QVERIFY2(settings.out.contains("\tsjorge\t********\tSAFETRACE\t") && !settings.out.contains("senha-de"),
+                 qPrintable(settings.out));
     }
 
     void boleto_data()
@@ -92,6 +96,8 @@ private slots:
         QCOMPARE(doc.value("impressao").toObject().value("TipoImpressao").toInt(), 1);
         QCOMPARE(doc.value("convenio").toObject().value("ConvenioNossoNumeroBanco").toBool(), true);
         QCOMPARE(doc.value("convenio").toObject().value("Conta").toInt(), 7);
+        QCOMPARE(doc.value("convenio").toObject().value("ConvenioApiSecret").toString(), QStringLiteral("********"));
+        QCOMPARE(doc.value("convenio").toObject().value("ConvenioApiId").toString(), QStringLiteral("api-id-demo"));
         QCOMPARE(run("2").exitCode, 3);
         QCOMPARE(run("x").exitCode, 2);
     }

@@ -6,6 +6,9 @@
 
 SET LOCAL client_min_messages = warning;
 
+-- The production-planning schema is this script's own: a host database that is
+-- recreated in place (demo-db --force drops the six host schemas) loses it too.
+DROP SCHEMA IF EXISTS varko_pcp CASCADE;
 CREATE SCHEMA varko_pcp;
 GRANT USAGE ON SCHEMA varko_pcp TO varko_user;
 ALTER DEFAULT PRIVILEGES IN SCHEMA varko_pcp GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO varko_user;
