@@ -1,5 +1,7 @@
 #include "C_Form5.h"
 
+#include "EnterKey.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -9,32 +11,33 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QToolButton>
 
+#include "SpeedButton.h"
 #include "ui_C_Form5.h"
 
 TF_Single_Form5::TF_Single_Form5(QWidget* parent)
     : TF_Global_Form5(parent), ui(std::make_unique<Ui::TF_Single_Form5>())
 {
     ui->setupUi(this);
-    setWindowFlags((windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint & ~Qt::WindowMaximizeButtonHint)
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint);
+    setFixedBorder(false);
+    setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowSystemMenuHint);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
 
     B_Sair = ui->B_Sair;
-    B_Sair->setFont(formFont(11, true));
-    B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Sair->setUp(B_Sair->text(), B_Sair->toolTip(), style()->standardIcon(QStyle::SP_DialogCloseButton),
+                  QSize(65, 26));
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Sair);
-    connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    connect(B_Sair, &QToolButton::clicked, this, zapp::guard(B_Sair, [this] { B_SairClick(B_Sair); }));
 
     Sair1 = ui->Sair1;
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     PopupMenu3->addAction(Sair1);
     addAction(Sair1); // the shortcut works anywhere in the window
-    connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    connect(Sair1, &QAction::triggered, this, zapp::guard(Sair1, [this] { Sair1Click(Sair1); }));
 
     // Key preview: the window sees every key before the focused control.
     qApp->installEventFilter(this);
@@ -47,7 +50,15 @@ void TF_Single_Form5::runFormCreate()
     if (m_created)
         return;
     m_created = true;
-    FormCreate(this);
+    zapp::handle(this, [this] { FormCreate(this); });
+}
+
+void TF_Single_Form5::runFormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    zapp::handle(this, [this] { FormDestroy(this); });
 }
 
 void TF_Single_Form5::B_SairClick(QObject*)
@@ -71,52 +82,25 @@ void TF_Single_Form5::FormDestroy(QObject*) {}
 
 void TF_Single_Form5::FormKeyPress(QObject*, QChar& Key)
 {
-    if (Key != QChar(13))
-        return;
-    QWidget* focused = focusWidget();
-    // A cell editor belongs to its grid.
-    for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
-        if (auto* grid = qobject_cast<QTableView*>(w)) {
-            if (!grid->model())
-                return;
-            const QModelIndex current = grid->currentIndex();
-            const int columns = grid->model()->columnCount();
-            const int column = current.column() >= columns - 1 ? 0 : current.column() + 1;
-            grid->setCurrentIndex(grid->model()->index(std::max(0, current.row()), column));
-            return; // the grid receives Enter too
-        }
-    }
-    if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))
-        return;
-    Key = QChar(0);
-    focusNextChild();
+    nextControlOnEnter(this, Key);
 }
 
 bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && isActiveWindow()) {
-        // Only the first delivery, to the focused control; a key it ignores
-        // travels on to its parents and must not be handled twice.
-        QWidget* focused = QApplication::focusWidget();
-        if (watched == focused && focused && focused->window() == this) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                QChar ch(13);
-                FormKeyPress(this, ch);
-                if (ch.isNull())
-                    return true;
-            }
-        }
-    }
+    return zapp::handleEvent(this, [&] { return keyPreview(watched, event); });
+}
+
+bool TF_Single_Form5::keyPreview(QObject* watched, QEvent* event)
+{
+    if (previewEnter(this, watched, event, [this](QChar& Key) { FormKeyPress(this, Key); }))
+        return true;
     return TF_Global_Form5::eventFilter(watched, event);
 }
 
 bool TF_Single_Form5::event(QEvent* event)
 {
-    if (event->type() == QEvent::DeferredDelete && !m_destroyed) {
-        m_destroyed = true;
-        FormDestroy(this);
-    }
+    if (event->type() == QEvent::DeferredDelete)
+        runFormDestroy();
     return TF_Global_Form5::event(event);
 }
 

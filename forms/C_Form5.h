@@ -4,17 +4,21 @@
 // field. Its handlers are virtual; a derived window that handles the same
 // event overrides the handler and calls the base one first.
 //
-// FormCreate runs once every constructor has finished: create windows with
-// TF_Single_Form5::create<T>(...), or it runs at the first show. FormDestroy
-// runs when the window is released with deleteLater().
+// Create windows with TF_Single_Form5::create<T>(...) (or the application's
+// createForm<T>): FormCreate then runs once every constructor has finished and
+// FormDestroy before any destructor, on a plain delete as on deleteLater. A
+// window made with new runs FormCreate at its first showing and FormDestroy
+// only when released with deleteLater(). All handlers run through the
+// exception wrapper.
 
 #include "C_Global_Form5.h"
+#include "handlers.h"
 
 #include <utility>
 
 class QAction;
 class QMenu;
-class QToolButton;
+class SpeedButton;
 
 namespace Ui {
 class TF_Single_Form5;
@@ -29,13 +33,13 @@ public:
     template <class T, class... Args>
     static T* create(Args&&... args)
     {
-        T* form = new T(std::forward<Args>(args)...);
-        form->runFormCreate();
-        return form;
+        return zapp::newForm<T>(std::forward<Args>(args)...);
     }
+    // Each runs its handler once, through the exception wrapper.
     void runFormCreate();
+    void runFormDestroy();
 
-    QToolButton* B_Sair = nullptr;
+    SpeedButton* B_Sair = nullptr;
     QMenu* PopupMenu3 = nullptr;
     QAction* Sair1 = nullptr;
 
@@ -54,6 +58,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    bool keyPreview(QObject* watched, QEvent* event);
+
     std::unique_ptr<Ui::TF_Single_Form5> ui;
     bool m_created = false;
     bool m_destroyed = false;

@@ -1,7 +1,11 @@
 #pragma once
 // TF_Global_Form5: the common look of the module's windows, a white tool
-// strip across the top. Derived windows add buttons to ToolBar1 and their
-// controls to ClientArea.
+// strip across the top and a fixed single border. Derived windows add buttons
+// to ToolBar1 and their controls to ClientArea.
+//
+// Every event of the window runs through the module's exception wrapper
+// (handlers.h): a handler that throws reaches the exception event, never Qt's
+// event loop. Derived windows connect their own handlers with zapp::guard.
 
 #include <QDialog>
 
@@ -31,6 +35,20 @@ public:
     // (fontconfig substitutes it).
     static QFont formFont(int pixels = 11, bool bold = false);
 
+    // A fixed border keeps the size the window has when it is shown; the
+    // user cannot resize it (the window manager is told so).
+    bool fixedBorder() const { return m_fixedBorder; }
+    void setFixedBorder(bool fixed);
+
+    void setVisible(bool visible) override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void placeBevel();
+
     std::unique_ptr<Ui::TF_Global_Form5> ui;
+    bool m_fixedBorder = true;
 };

@@ -1,6 +1,7 @@
 #include "C_Print_Form5.h"
 
 #include "EnterKey.h"
+#include "SpeedButton.h"
 
 #include "U_Preview.h"
 #include "application.h"
@@ -26,18 +27,12 @@
 
 namespace {
 
-QToolButton* speedButton(QWidget* window, const char* name, QStyle::StandardPixmap glyph)
+QToolButton* speedButton(QWidget* window, const char* name, const QIcon& glyph)
 {
-    auto* b = new QToolButton(window);
+    auto* b = new SpeedButton(window);
     b->setObjectName(QLatin1String(name));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(65, 26);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIcon(window->style()->standardIcon(glyph));
-    b->setIconSize(QSize(12, 12));
-    b->setFont(TF_Global_Form5::formFont(11, true));
-    b->setStyleSheet(QStringLiteral("QToolButton { color: navy; }"));
+    // Captions and hints come with the window's language (retranslate).
+    b->setUp({}, {}, glyph, QSize(65, 26));
     return b;
 }
 
@@ -96,11 +91,11 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent)
     setPalette(pal);
     setFixedSize(481, 199);
 
-    B_Visualiza = speedButton(this, "B_Visualiza", QStyle::SP_FileDialogContentsView);
-    B_Imprime = speedButton(this, "B_Imprime", QStyle::SP_DialogSaveButton);
-    B_Exportar = speedButton(this, "B_Exportar", QStyle::SP_ArrowRight);
-    B_Envia = speedButton(this, "B_Envia", QStyle::SP_MessageBoxInformation);
-    B_Sair = speedButton(this, "B_Sair", QStyle::SP_DialogCloseButton);
+    B_Visualiza = speedButton(this, "B_Visualiza", style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    B_Imprime = speedButton(this, "B_Imprime", printerGlyph());
+    B_Exportar = speedButton(this, "B_Exportar", style()->standardIcon(QStyle::SP_ArrowRight));
+    B_Envia = speedButton(this, "B_Envia", style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    B_Sair = speedButton(this, "B_Sair", style()->standardIcon(QStyle::SP_DialogCloseButton));
     ToolButton1 = new QFrame(this);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     ToolButton1->setFixedSize(8, 26);
@@ -201,19 +196,11 @@ void TF_Print_Form5::FormKeyPress(QObject*, QChar& Key)
 
 bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && isActiveWindow()) {
-        QWidget* focused = QApplication::focusWidget();
-        if (watched == focused && focused && focused->window() == this) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                QChar ch(13);
-                zapp::handle(this, [&] { FormKeyPress(this, ch); });
-                if (ch.isNull())
-                    return true;
-            }
-        }
-    }
-    return TF_Global_Form5::eventFilter(watched, event);
+    return zapp::handleEvent(this, [&] {
+        if (previewEnter(this, watched, event, [this](QChar& Key) { FormKeyPress(this, Key); }))
+            return true;
+        return TF_Global_Form5::eventFilter(watched, event);
+    });
 }
 
 void TF_Print_Form5::guardedClick(QObject* Sender, const Handler& handler)

@@ -1,5 +1,7 @@
 #include "EnterKey.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
@@ -35,4 +37,21 @@ void nextControlOnEnter(QWidget* window, QChar& Key)
         return;
     Key = QChar(0);
     FocusMover::next(window);
+}
+
+bool previewEnter(QWidget* window, QObject* watched, QEvent* event, const std::function<void(QChar& Key)>& formKeyPress)
+{
+    if (event->type() != QEvent::KeyPress || !window->isActiveWindow())
+        return false;
+    // Only the first delivery, to the focused control; a key it ignores
+    // travels on to its parents and must not be handled twice.
+    QWidget* focused = QApplication::focusWidget();
+    if (watched != focused || !focused || focused->window() != window)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    QChar ch(13);
+    formKeyPress(ch);
+    return ch.isNull();
 }

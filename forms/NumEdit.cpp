@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include "handlers.h"
+
 namespace {
 constexpr QChar kNull(0);
 constexpr QChar kCopy(3), kBackspace(8), kPaste(22), kCut(24);
@@ -214,10 +216,12 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
 
 bool TNumEdit::event(QEvent* event)
 {
-    // Window and menu shortcuts come before the box's own keys.
-    if (event->type() == QEvent::ShortcutOverride)
-        return QWidget::event(event);
-    return QLineEdit::event(event);
+    return zapp::handleEvent(this, [&] {
+        // Window and menu shortcuts come before the box's own keys.
+        if (event->type() == QEvent::ShortcutOverride)
+            return QWidget::event(event);
+        return QLineEdit::event(event);
+    });
 }
 
 void TNumEdit::focusInEvent(QFocusEvent* event)
@@ -263,7 +267,7 @@ bool TNumEdit::CheckRange()
     if (FMinValue <= v && v <= FMaxValue)
         return true;
     if (OnOutOfRange)
-        OnOutOfRange(this);
+        zapp::handle(this, [this] { OnOutOfRange(this); }); // focus comes back whatever it does
     else
         beep();
     m_refocusing = true;

@@ -2,7 +2,8 @@
 // TNumEdit: a single-line box for numbers. With focus it shows the plain
 // number (no thousands separators, fixed decimals) and lets only a number be
 // typed; without focus it paints the number with separators, aligned. The
-// decimal separator is the one of the current (default) locale.
+// decimal separator is the one of the current (default) locale. Its events
+// and OnOutOfRange run through the exception wrapper.
 
 #include <QLineEdit>
 

@@ -15,27 +15,23 @@
 
 #include "C_Global_Form5.h"
 #include "NumEdit.h"
+#include "SpeedButton.h"
+#include "handlers.h"
 #include "reportviewer.h"
 #include "zreport.h"
 
 namespace {
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                         QStyle::StandardPixmap glyph, QSize size)
+// The glyph-only paging buttons.
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap glyph)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setText(caption);
     b->setToolTip(hint);
     b->setIcon(parent->style()->standardIcon(glyph));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(size);
-    if (!caption.isEmpty()) {
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setFont(TF_Global_Form5::formFont(11, true));
-        b->setStyleSheet(QStringLiteral("QToolButton { color: navy; }"));
-    }
+    b->setFixedSize(25, 25);
     return b;
 }
 
@@ -69,10 +65,18 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     ToolBar1->setMovable(false);
     ToolBar1->setFocusPolicy(Qt::NoFocus);
 
-    B_Sair = speedButton(this, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
-                         QStyle::SP_DialogCloseButton, QSize(65, 50));
-    B_Imprime = speedButton(this, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
-                            QStyle::SP_FileIcon, QSize(65, 50));
+    auto* sair = new SpeedButton(this);
+    sair->setObjectName(QStringLiteral("B_Sair"));
+    sair->setIconSize(QSize(24, 24));
+    sair->setUp(QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+                style()->standardIcon(QStyle::SP_DialogCloseButton), QSize(65, 50));
+    auto* imprime = new SpeedButton(this);
+    imprime->setObjectName(QStringLiteral("B_Imprime"));
+    imprime->setIconSize(QSize(24, 24));
+    imprime->setUp(QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), printerGlyph(),
+                   QSize(65, 50));
+    B_Sair = sair;
+    B_Imprime = imprime;
     ToolBar1->addWidget(B_Sair);
     ToolBar1->addWidget(B_Imprime);
     ToolBar1->addSeparator()->setObjectName(QStringLiteral("ToolButton7"));
@@ -91,10 +95,8 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
     paging->addLayout(row);
-    SpeedButton3 = speedButton(Panel2, "SpeedButton3", {}, QStringLiteral("Primeira página"),
-                               QStyle::SP_MediaSkipBackward, QSize(25, 25));
-    SpeedButton4 = speedButton(Panel2, "SpeedButton4", {}, QStringLiteral("Página anterior"),
-                               QStyle::SP_MediaSeekBackward, QSize(25, 25));
+    SpeedButton3 = speedButton(Panel2, "SpeedButton3", QStringLiteral("Primeira página"), QStyle::SP_MediaSkipBackward);
+    SpeedButton4 = speedButton(Panel2, "SpeedButton4", QStringLiteral("Página anterior"), QStyle::SP_MediaSeekBackward);
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setFixedSize(34, 24);
@@ -104,10 +106,8 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     NumEdit1->setFont(TF_Global_Form5::formFont(13, true));
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setValue(1);
-    SpeedButton5 = speedButton(Panel2, "SpeedButton5", {}, QStringLiteral("Próxima página"),
-                               QStyle::SP_MediaSeekForward, QSize(25, 25));
-    SpeedButton6 = speedButton(Panel2, "SpeedButton6", {}, QStringLiteral("Última página"),
-                               QStyle::SP_MediaSkipForward, QSize(25, 25));
+    SpeedButton5 = speedButton(Panel2, "SpeedButton5", QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward);
+    SpeedButton6 = speedButton(Panel2, "SpeedButton6", QStringLiteral("Última página"), QStyle::SP_MediaSkipForward);
     for (QWidget* w : {static_cast<QWidget*>(SpeedButton3), static_cast<QWidget*>(SpeedButton4),
                        static_cast<QWidget*>(NumEdit1), static_cast<QWidget*>(SpeedButton5),
                        static_cast<QWidget*>(SpeedButton6)})
@@ -120,13 +120,17 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     zoom->addWidget(Label3);
     ComboBoxZoom = new QComboBox(Panel3);
     ComboBoxZoom->setObjectName(QStringLiteral("ComboBoxZoom"));
-    ComboBoxZoom->setFixedWidth(124);
     ComboBoxZoom->setToolTip(QStringLiteral("Zoom"));
     ComboBoxZoom->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
                             QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
                             QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                             QStringLiteral("150%")});
     zoom->addWidget(ComboBoxZoom);
+    // 124 pixels hold "Largura da Página" in the windows' own font only; with
+    // a substitute the list and its group grow until the longest item fits.
+    ComboBoxZoom->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBoxZoom->setFixedWidth(std::max(124, ComboBoxZoom->sizeHint().width()));
+    Panel3->setFixedWidth(ComboBoxZoom->width() + 14);
     groups->addWidget(Panel2);
     groups->addWidget(Panel3);
     groups->addStretch();
@@ -172,21 +176,30 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     Sair1 = item("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
 
-    connect(Imprime1, &QAction::triggered, this, [this] { B_Imprime->click(); });
-    connect(Irparapgina1, &QAction::triggered, this, [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
-    connect(Zoom1, &QAction::triggered, this, [this] { ComboBoxZoom->setFocus(Qt::ShortcutFocusReason); });
-    connect(Sair1, &QAction::triggered, this, [this] { B_Sair->click(); });
-    connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
-    connect(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(B_Imprime); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(SpeedButton4); });
-    connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(SpeedButton5); });
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(SpeedButton6); });
-    connect(NumEdit1, &TNumEdit::entered, this, [this] { NumEdit1Enter(NumEdit1); });
-    connect(NumEdit1, &TNumEdit::exited, this, [this] { NumEdit1Exit(NumEdit1); });
-    connect(ComboBoxZoom, &QComboBox::currentIndexChanged, this, [this] { ComboBoxZoomChange(ComboBoxZoom); });
-    connect(ppViewer1, &zrep::ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
-    connect(ppViewer1, &zrep::ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
+    connect(Imprime1, &QAction::triggered, this, zapp::guard(Imprime1, [this] { B_Imprime->click(); }));
+    connect(Irparapgina1, &QAction::triggered, this,
+            zapp::guard(Irparapgina1, [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); }));
+    connect(Zoom1, &QAction::triggered, this,
+            zapp::guard(Zoom1, [this] { ComboBoxZoom->setFocus(Qt::ShortcutFocusReason); }));
+    connect(Sair1, &QAction::triggered, this, zapp::guard(Sair1, [this] { B_Sair->click(); }));
+    connect(B_Sair, &QToolButton::clicked, this, zapp::guard(B_Sair, [this] { B_SairClick(B_Sair); }));
+    connect(B_Imprime, &QToolButton::clicked, this, zapp::guard(B_Imprime, [this] { B_ImprimeClick(B_Imprime); }));
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            zapp::guard(SpeedButton3, [this] { SpeedButton3Click(SpeedButton3); }));
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            zapp::guard(SpeedButton4, [this] { SpeedButton4Click(SpeedButton4); }));
+    connect(SpeedButton5, &QToolButton::clicked, this,
+            zapp::guard(SpeedButton5, [this] { SpeedButton5Click(SpeedButton5); }));
+    connect(SpeedButton6, &QToolButton::clicked, this,
+            zapp::guard(SpeedButton6, [this] { SpeedButton6Click(SpeedButton6); }));
+    connect(NumEdit1, &TNumEdit::entered, this, zapp::guard(NumEdit1, [this] { NumEdit1Enter(NumEdit1); }));
+    connect(NumEdit1, &TNumEdit::exited, this, zapp::guard(NumEdit1, [this] { NumEdit1Exit(NumEdit1); }));
+    connect(ComboBoxZoom, &QComboBox::currentIndexChanged, this,
+            zapp::guard(ComboBoxZoom, [this] { ComboBoxZoomChange(ComboBoxZoom); }));
+    connect(ppViewer1, &zrep::ReportViewer::pageChanged, this,
+            zapp::guard(ppViewer1, [this] { ppViewer1PageChange(ppViewer1); }));
+    connect(ppViewer1, &zrep::ReportViewer::statusChanged, this,
+            zapp::guard(ppViewer1, [this] { ppViewer1StatusChange(ppViewer1); }));
     NumEdit1->installEventFilter(this);
     setTabOrder(NumEdit1, ComboBoxZoom);
 }
@@ -323,13 +336,20 @@ void TF_Preview::ppViewer1StatusChange(QObject*)
     L_Status->setText(ppViewer1->status());
 }
 
+bool TF_Preview::event(QEvent* event)
+{
+    return zapp::handleEvent(this, [&] { return QDialog::event(event); });
+}
+
 bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == NumEdit1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        NumEdit1KeyDown(NumEdit1, key->key(), key->modifiers());
-    }
-    return QDialog::eventFilter(watched, event);
+    return zapp::handleEvent(this, [&] {
+        if (watched == NumEdit1 && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            NumEdit1KeyDown(NumEdit1, key->key(), key->modifiers());
+        }
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 void TF_Preview::contextMenuEvent(QContextMenuEvent* event)

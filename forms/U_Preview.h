@@ -2,7 +2,8 @@
 // TF_Preview: shows a report page by page with paging, zoom and printing.
 // The caller creates the window, calls Execute (modal) and releases it; the
 // report stays the caller's. Handlers are virtual: a derived window overrides
-// and calls the base first.
+// and calls the base first. Every handler runs through the exception wrapper:
+// a report whose before-print event fails leaves the window open.
 
 #include <QDialog>
 
@@ -70,6 +71,7 @@ public:
     virtual void ppViewer1StatusChange(QObject* Sender);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -3,6 +3,7 @@
 // meets it: the report window on a display; without one (or with --pdf DIR)
 // both variants written as PDF and xlsx files through the same window code.
 
+#include "cli.h"
 #include "commands.h"
 #include "demodb.h"
 #include "render.h"
@@ -27,26 +28,16 @@ bool hasDisplay()
 
 int cmdDemo(const QStringList& args)
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Builds the demo host database and shows report ZID050."));
-    parser.addHelpOption();
-    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("Write the reports into DIR instead of showing the window."),
+    cli::CommandLine cl(QStringLiteral("demo"), QStringLiteral("Builds the demo host database and shows report ZID050."));
+    const QCommandLineOption pdf(QStringLiteral("pdf"),
+                                 QStringLiteral("Write the reports into DIR instead of showing the window."),
                                  QStringLiteral("DIR"));
-    parser.addOption(pdf);
-    if (!parser.parse(QStringList{QStringLiteral("zid050 demo")} + args)) {
-        err << "zid050 demo: " << parser.errorText() << "\n";
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        err << "zid050 demo: unexpected argument: " << parser.positionalArguments().constFirst().left(80) << "\n";
-        return 2;
-    }
+    cl.parser().addOption(pdf);
+    if (const auto stop = cl.parse(args))
+        return *stop;
+    const QCommandLineParser& parser = cl.parser();
+    cli::Output output;
+    QTextStream& out = output.stream();
 
     const QString bin = QCoreApplication::applicationDirPath();
     const QString folder = QDir::cleanPath(bin + QStringLiteral("/../demo-db"));
@@ -56,20 +47,21 @@ int cmdDemo(const QStringList& args)
     try {
         createDemoDatabase(options);
     } catch (const zdb::DbError& e) {
-        err << "zid050 demo: " << e.message() << "\n";
-        return 1;
+        cli::reportError(cl.command(), e.message());
+        return cli::kFailure;
     }
     out << "Demo host database: " << folder << "\n";
 
     if (!parser.isSet(pdf) && hasDisplay()) {
-        out.flush();
+        if (!output.finish(cl.command()))
+            return cli::kFailure;
         return cmdWindow({QStringLiteral("--db"), options.url, QStringLiteral("--company"), QStringLiteral("1")});
     }
 
     const QString dir = parser.isSet(pdf) ? parser.value(pdf) : QDir::cleanPath(bin + QStringLiteral("/../demo-output"));
     if (!QDir().mkpath(dir)) {
-        err << "zid050 demo: cannot create " << dir.left(200) << "\n";
-        return 1;
+        cli::reportError(cl.command(), QStringLiteral("cannot create %1").arg(zdb::elided(dir)));
+        return cli::kFailure;
     }
     for (const bool sintetico : {true, false}) {
         render::Job job;
@@ -85,12 +77,11 @@ int cmdDemo(const QStringList& args)
         job.force = true;
         const render::Outcome outcome = render::run(job);
         if (outcome.exitCode != 0) {
-            err << "zid050 demo: " << outcome.message << "\n";
+            cli::reportError(cl.command(), outcome.message);
             return outcome.exitCode;
         }
         for (const QString& path : outcome.written)
             out << path << "\n";
     }
-    out.flush();
-    return out.status() == QTextStream::Ok ? 0 : 1;
+    return output.finish(cl.command()) ? cli::kOk : cli::kFailure;
 }

@@ -1,50 +1,51 @@
+// zid050 demo-db: creates a host database with the demo plant's data.
+#include "cli.h"
 #include "commands.h"
 #include "demodb.h"
 
 #include "zdb.h"
 
-#include <QTextStream>
-
-#include <cstdio>
-
 int cmdDemoDb(const QStringList& args)
 {
-    QTextStream err(stderr);
+    cli::CommandLine cl(QStringLiteral("demo-db"),
+                        QStringLiteral("Creates a host database with the demo plant's data and prints a summary of it."));
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("Where: sqlite:FOLDER or postgresql://USER@HOST:PORT/DB."),
+                                QStringLiteral("URL"));
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("How much data (default small)."),
+                                  QStringLiteral("small|large"), QStringLiteral("small"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator (default 1)."),
+                                  QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replace an existing host database."));
+    cl.parser().addOptions({db, size, seed, force});
+    if (const auto stop = cl.parse(args, {db}))
+        return *stop;
+
     DemoDbOptions options;
-    bool sizeOk = true;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--force")) {
-            options.force = true;
-        } else if (a == QLatin1String("--db") && hasValue) {
-            options.url = args[++i];
-        } else if (a == QLatin1String("--size") && hasValue) {
-            const QString size = args[++i];
-            sizeOk = size == QLatin1String("small") || size == QLatin1String("large");
-            options.size = size == QLatin1String("large") ? hostdb::DemoSize::Large : hostdb::DemoSize::Small;
-        } else if (a == QLatin1String("--seed") && hasValue) {
-            bool ok = false;
-            options.seed = args[++i].toUInt(&ok);
-            if (!ok) {
-                err << "demo-db: --seed takes a number from 0 to 4294967295\n";
-                return 2;
-            }
-        } else {
-            err << "demo-db: unexpected argument " << a << "\n";
-            err << "usage: zid050 demo-db --db URL [--size small|large] [--seed N] [--force]\n";
-            return 2;
-        }
-    }
-    if (options.url.isEmpty() || !sizeOk) {
-        err << "usage: zid050 demo-db --db URL [--size small|large] [--seed N] [--force]\n";
-        return 2;
-    }
+    options.url = cl.parser().value(db);
+    options.force = cl.parser().isSet(force);
+    const QString sizeText = cl.parser().value(size);
+    if (sizeText != QLatin1String("small") && sizeText != QLatin1String("large"))
+        return cl.usageError(QStringLiteral("--size takes small or large, not %1").arg(zdb::elided(sizeText)));
+    options.size = sizeText == QLatin1String("large") ? hostdb::DemoSize::Large : hostdb::DemoSize::Small;
+    bool ok = false;
+    options.seed = cl.parser().value(seed).toUInt(&ok);
+    if (!ok)
+        return cl.usageError(QStringLiteral("--seed takes a number from 0 to 4294967295"));
+    if (options.url.isEmpty())
+        return cl.usageError(QStringLiteral("--db needs a connection string"));
     try {
-        QTextStream(stdout) << createDemoDatabase(options);
+        zdb::ConnectionSpec::parse(options.url);
     } catch (const zdb::DbError& e) {
-        err << "demo-db: " << e.message() << "\n";
-        return 1;
+        return cl.usageError(e.message());
     }
-    return 0;
+
+    QString summary;
+    try {
+        summary = createDemoDatabase(options);
+    } catch (const zdb::DbError& e) {
+        cli::reportError(cl.command(), e.message());
+        return cli::kFailure;
+    }
+    return cli::print(cl.command(), summary) ? cli::kOk : cli::kFailure;
 }

@@ -1,6 +1,7 @@
 // zid050 query: runs one of the report's statements on a host database and
 // prints its rows as tab-separated text.
 
+#include "cli.h"
 #include "commands.h"
 
 #include "hostdb.h"
@@ -10,10 +11,8 @@
 
 #include <QDate>
 #include <QHash>
-#include <QTextStream>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -60,58 +59,62 @@ QString valueText(const zdb::Field& field)
     }
 }
 
-int usage(const QString& message)
-{
-    QTextStream(stderr) << message << "\n";
-    return 2;
-}
-
 } // namespace
 
 int cmdQuery(const QStringList& args)
 {
-    QHash<QString, QString> opt;
-    for (int i = 0; i < args.size(); i += 2) {
-        const QString name = args[i];
-        if (!name.startsWith(QLatin1String("--")) || i + 1 >= args.size())
-            return usage(QStringLiteral("Invalid argument: %1").arg(name));
-        opt.insert(name.mid(2), args[i + 1]);
-    }
-    const QStringList required{"db", "company", "from", "to", "query"};
-    for (const QString& name : required)
-        if (!opt.contains(name))
-            return usage(QStringLiteral("Missing --%1").arg(name));
-    for (auto it = opt.cbegin(); it != opt.cend(); ++it)
-        if (!required.contains(it.key()))
-            return usage(QStringLiteral("Unknown option --%1").arg(it.key()));
+    cli::CommandLine cl(QStringLiteral("query"),
+                        QStringLiteral("Runs one of the report's statements on a host database and prints its rows as "
+                                       "tab-separated text."));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database (sqlite:DIR, postgresql://...)."),
+                                QStringLiteral("URL"));
+    const QCommandLineOption companyOption(QStringLiteral("company"), QStringLiteral("Company code."), QStringLiteral("N"));
+    const QCommandLineOption fromOption(QStringLiteral("from"), QStringLiteral("First day."), QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption toOption(QStringLiteral("to"), QStringLiteral("Last day."), QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption queryOption(QStringLiteral("query"), QStringLiteral("The statement to run."),
+                                         QStringLiteral("empresa|sintetico|totalgeral|analitico"));
+    const QList<QCommandLineOption> options{db, companyOption, fromOption, toOption, queryOption};
+    cl.parser().addOptions(options);
+    if (const auto stop = cl.parse(args, options))
+        return *stop;
+    auto value = [&](const QCommandLineOption& o) { return cl.parser().value(o); };
 
     const QHash<QString, QString> statements{{QStringLiteral("empresa"), QStringLiteral("Q_empresa")},
                                              {QStringLiteral("sintetico"), QStringLiteral("Q_Sintetico")},
                                              {QStringLiteral("totalgeral"), QStringLiteral("Q_TotalGeral")},
                                              {QStringLiteral("analitico"), QStringLiteral("Q_Analitico")}};
-    const QString statement = statements.value(opt[QStringLiteral("query")]);
+    const QString statement = statements.value(value(queryOption));
     if (statement.isEmpty())
-        return usage(QStringLiteral("Unknown query: %1 (empresa, sintetico, totalgeral or analitico)")
-                         .arg(opt[QStringLiteral("query")]));
+        return cl.usageError(QStringLiteral("Unknown query: %1 (empresa, sintetico, totalgeral or analitico)")
+                                 .arg(zdb::elided(value(queryOption))));
     bool numeric = false;
-    const double company = opt[QStringLiteral("company")].toDouble(&numeric);
+    const double company = value(companyOption).toDouble(&numeric);
     if (!numeric || !std::isfinite(company))
-        return usage(QStringLiteral("Invalid company code: %1").arg(opt[QStringLiteral("company")]));
-    const QDate from = QDate::fromString(opt[QStringLiteral("from")], QStringLiteral("dd/MM/yyyy"));
-    const QDate to = QDate::fromString(opt[QStringLiteral("to")], QStringLiteral("dd/MM/yyyy"));
+        return cl.usageError(QStringLiteral("Invalid company code: %1").arg(zdb::elided(value(companyOption))));
+    const QDate from = QDate::fromString(value(fromOption), QStringLiteral("dd/MM/yyyy"));
+    const QDate to = QDate::fromString(value(toOption), QStringLiteral("dd/MM/yyyy"));
     if (!from.isValid())
-        return usage(QStringLiteral("Invalid date (DD/MM/YYYY): %1").arg(opt[QStringLiteral("from")]));
+        return cl.usageError(QStringLiteral("Invalid date (DD/MM/YYYY): %1").arg(zdb::elided(value(fromOption))));
     if (!to.isValid())
-        return usage(QStringLiteral("Invalid date (DD/MM/YYYY): %1").arg(opt[QStringLiteral("to")]));
+        return cl.usageError(QStringLiteral("Invalid date (DD/MM/YYYY): %1").arg(zdb::elided(value(toOption))));
     if (from > to)
-        return usage(QStringLiteral("The first day (%1) is after the last day (%2)")
-                         .arg(opt[QStringLiteral("from")], opt[QStringLiteral("to")]));
+        return cl.usageError(QStringLiteral("The first day (%1) is after the last day (%2)")
+                                 .arg(value(fromOption), value(toOption)));
+    const QString url = value(db);
+    if (url.isEmpty())
+        return cl.usageError(QStringLiteral("--db needs a connection string"));
+    try {
+        zdb::ConnectionSpec::parse(url);
+    } catch (const zdb::DbError& e) {
+        return cl.usageError(e.message());
+    }
 
+    cli::Output out;
     try {
         reports::loadStatements();
         hostdb::installOpenHook();
         zdb::Database database(QStringLiteral("Data_Base"));
-        database.setDriverName(opt[QStringLiteral("db")]);
+        database.setDriverName(url);
         // The suite's sessions read dates as dd/mm/yyyy with Portuguese day names.
         database.afterConnect = [](zdb::Database& d) {
             QSqlDatabase c = d.connection();
@@ -126,24 +129,21 @@ int cmdQuery(const QStringList& args)
         }
         query.open();
 
-        QTextStream out(stdout);
-        out.setEncoding(QStringConverter::Utf8);
         QStringList line;
         for (int i = 0; i < query.fieldCount(); ++i)
             line << query.field(i).fieldName();
-        out << line.join(u'\t') << '\n';
+        out.stream() << line.join(u'\t') << '\n';
         for (query.first(); !query.eof(); query.next()) {
             line.clear();
             for (int i = 0; i < query.fieldCount(); ++i)
                 line << valueText(query.field(i));
-            out << line.join(u'\t') << '\n';
+            out.stream() << line.join(u'\t') << '\n';
         }
-        out.flush();
         query.close();
         database.close();
     } catch (const zdb::DbError& e) {
-        QTextStream(stderr) << e.message() << "\n";
-        return 1;
+        cli::reportError(cl.command(), e.message());
+        return cli::kFailure;
     }
-    return 0;
+    return out.finish(cl.command()) ? cli::kOk : cli::kFailure;
 }

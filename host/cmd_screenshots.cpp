@@ -3,6 +3,7 @@
 // the demo company and November 2026, then the preview of each variant on
 // its first page at 100 %.
 
+#include "cli.h"
 #include "commands.h"
 #include "demodb.h"
 #include "render.h"
@@ -42,17 +43,19 @@ bool save(QWidget& widget, const QString& path, QTextStream& out)
 
 int cmdScreenshots(const QStringList& args)
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    if (args.size() != 1 || args[0].startsWith(QLatin1Char('-'))) {
-        (args.value(0) == QLatin1String("--help") ? out : err) << "usage: zid050 screenshots DIR\n";
-        return args.value(0) == QLatin1String("--help") ? 0 : 2;
-    }
-    const QDir dir(args[0]);
-    if (!dir.exists()) {
-        err << "zid050 screenshots: no folder " << args[0].left(200) << "\n";
-        return 2;
-    }
+    cli::CommandLine cl(QStringLiteral("screenshots"),
+                        QStringLiteral("Makes the pictures of the report window and its preview in DIR."));
+    cl.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("An existing folder."));
+    if (const auto stop = cl.parse(args))
+        return *stop;
+    const QStringList positional = cl.parser().positionalArguments();
+    if (positional.size() != 1)
+        return cl.usageError(QStringLiteral("give one folder"));
+    const QDir dir(positional.first());
+    if (!dir.exists())
+        return cl.usageError(QStringLiteral("no folder %1").arg(zdb::elided(positional.first())));
+    cli::Output output;
+    QTextStream& out = output.stream();
     QTemporaryDir temp;
     DemoDbOptions options;
     options.url = QStringLiteral("sqlite:") + temp.filePath(QStringLiteral("demo"));
@@ -97,11 +100,11 @@ int cmdScreenshots(const QStringList& args)
                 throw std::runtime_error("the preview did not show");
         }
     } catch (const zdb::DbError& e) {
-        err << "zid050 screenshots: " << e.message() << "\n";
-        return 1;
+        cli::reportError(cl.command(), e.message());
+        return cli::kFailure;
     } catch (const std::exception& e) {
-        err << "zid050 screenshots: " << e.what() << "\n";
-        return 1;
+        cli::reportError(cl.command(), QString::fromUtf8(e.what()));
+        return cli::kFailure;
     }
-    return 0;
+    return output.finish(cl.command()) ? cli::kOk : cli::kFailure;
 }

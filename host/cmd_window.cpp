@@ -2,6 +2,7 @@
 // opens the host database, starts the host session (national-language
 // settings, current company), writes the session rows the module reads,
 // loads the library, calls its three entry points in order and unloads it.
+#include "cli.h"
 #include "commands.h"
 
 #include "hostsupport.h"
@@ -11,11 +12,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScopeGuard>
-#include <QTextStream>
 #include <QTimer>
 #include <QWidget>
-
-#include <stdexcept>
 
 namespace {
 
@@ -25,37 +23,6 @@ struct Options {
     int language = 1;
     bool nonModal = false;
 };
-
-int intOption(const QStringList& args, int& i)
-{
-    bool ok = false;
-    const int value = i + 1 < args.size() ? args.at(i + 1).toInt(&ok) : 0;
-    if (!ok)
-        throw std::invalid_argument(qPrintable(QStringLiteral("%1 needs a number").arg(args.at(i))));
-    ++i;
-    return value;
-}
-
-Options parseOptions(const QStringList& args)
-{
-    Options o;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (a == QLatin1String("--db") && i + 1 < args.size())
-            o.url = args.at(++i);
-        else if (a == QLatin1String("--company"))
-            o.company = intOption(args, i);
-        else if (a == QLatin1String("--language"))
-            o.language = intOption(args, i);
-        else if (a == QLatin1String("--non-modal"))
-            o.nonModal = true;
-        else
-            throw std::invalid_argument(qPrintable(QStringLiteral("unknown argument: %1").arg(a)));
-    }
-    if (o.url.isEmpty())
-        throw std::invalid_argument("--db URL is required");
-    return o;
-}
 
 bool headless()
 {
@@ -83,20 +50,39 @@ void waitForWindows()
 
 int cmdWindow(const QStringList& args)
 {
-    QTextStream err(stderr);
+    cli::CommandLine cl(QStringLiteral("window"),
+                        QStringLiteral("Drives the module the way the suite's application does: writes the session "
+                                       "rows, loads the library and opens the report through its entry points."));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database (sqlite:DIR, postgresql://...)."),
+                                QStringLiteral("URL"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Current company (default 1)."),
+                                     QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption language(QStringLiteral("language"),
+                                      QStringLiteral("1 Portuguese, 2 Spanish, 3 English (default 1)."),
+                                      QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption nonModal(QStringLiteral("non-modal"), QStringLiteral("Open the report non-modal."));
+    cl.parser().addOptions({db, company, language, nonModal});
+    if (const auto stop = cl.parse(args, {db}))
+        return *stop;
     Options o;
+    o.url = cl.parser().value(db);
+    o.nonModal = cl.parser().isSet(nonModal);
+    bool companyOk = false, languageOk = false;
+    o.company = cl.parser().value(company).toInt(&companyOk);
+    o.language = cl.parser().value(language).toInt(&languageOk);
+    if (!companyOk)
+        return cl.usageError(QStringLiteral("--company needs a number"));
+    if (!languageOk)
+        return cl.usageError(QStringLiteral("--language needs a number"));
+    zdb::ConnectionSpec spec;
     try {
-        o = parseOptions(args);
-    } catch (const std::exception& e) {
-        err << "zid050 window: " << e.what() << "\n"
-            << "usage: zid050 window --db URL [--company N] [--language N] [--non-modal]\n";
-        return 2;
+        spec = zdb::ConnectionSpec::parse(o.url);
+    } catch (const zdb::DbError& e) {
+        return cl.usageError(e.message());
     }
-    if (!o.nonModal && headless()) {
+    if (!o.nonModal && headless())
         // Nobody could ever close the modal window.
-        err << "zid050 window: the modal report needs a display; use --non-modal\n";
-        return 2;
-    }
+        return cl.usageError(QStringLiteral("the modal report needs a display; use --non-modal"));
     try {
         hostdb::installOpenHook();
         zdb::Database host(QStringLiteral("Host"));
@@ -107,8 +93,8 @@ int cmdWindow(const QStringList& args)
         // The host's connection parameters (never its password), the language
         // and the default company.
         zidhost::writeSessionRows(connection, {
-            {QStringLiteral("SERVER NAME"), o.url},
-            {QStringLiteral("USER NAME"), zdb::ConnectionSpec::parse(o.url).user},
+            {QStringLiteral("SERVER NAME"), spec.displayUrl()},
+            {QStringLiteral("USER NAME"), spec.user},
             {QStringLiteral("LANGUAGE"), QString::number(o.language)},
             {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
         });
@@ -120,9 +106,12 @@ int cmdWindow(const QStringList& args)
         module.report(0, o.nonModal ? 0 : 1);
         if (o.nonModal && !headless())
             waitForWindows();
+    } catch (const zdb::DbError& e) {
+        cli::reportError(cl.command(), e.message());
+        return cli::kFailure;
     } catch (const std::exception& e) {
-        err << "zid050 window: " << e.what() << "\n";
-        return 1;
+        cli::reportError(cl.command(), QString::fromLocal8Bit(e.what()));
+        return cli::kFailure;
     }
-    return 0;
+    return cli::kOk;
 }

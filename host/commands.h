@@ -10,3 +10,4 @@ int cmdBoleto(const QStringList& args);
 int cmdWindow(const QStringList& args);
 int cmdRender(const QStringList& args);
 int cmdScreenshots(const QStringList& args);
+int cmdError(const QStringList& args);

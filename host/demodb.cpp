@@ -5,10 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <stdio.h>
 
 namespace {
 
@@ -27,7 +33,7 @@ QString summary(QSqlDatabase& db, const DemoDbOptions& options)
     const bool pg = zdb::dialectOf(db) == zdb::Dialect::PostgreSQL;
     QString text;
     QTextStream out(&text);
-    out << "Host database " << options.url << " (size "
+    out << "Host database " << zdb::ConnectionSpec::parse(options.url).displayUrl() << " (size "
         << (options.size == hostdb::DemoSize::Large ? "large" : "small") << ", seed " << options.seed << ")\n";
     QSqlQuery user = run(db, pg ? QStringLiteral("SELECT upper(session_user)") : QStringLiteral("SELECT user()"));
     out << "Companies (as user " << (user.next() ? user.value(0).toString() : QString()) << " sees them):\n";
@@ -79,53 +85,112 @@ void fill(QSqlDatabase& db, const DemoDbOptions& options)
     hostdb::generateDemo(db, options.size, options.seed);
 }
 
-QString buildSqlite(const DemoDbOptions& options, const QDir& target);
-
-QString createSqlite(const DemoDbOptions& options, const QString& folder)
+// Files of a SQLite host database in its folder: the schema files and what
+// SQLite keeps beside them.
+bool isDatabaseFile(const QString& name)
 {
-    const QDir target(folder);
-    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
-        throw zdb::DbError(QStringLiteral("Not a folder: %1").arg(QDir::toNativeSeparators(folder)));
-    const QStringList& schemas = hostdb::schemaNames();
-    const bool exists = std::any_of(schemas.begin(), schemas.end(),
-                                    [&](const QString& s) { return target.exists(s + QStringLiteral(".db")); });
-    if (exists && !options.force)
-        throw zdb::DbError(QStringLiteral("A host database already exists in %1; use --force to replace it")
-                               .arg(QDir::toNativeSeparators(target.absolutePath())));
-    const bool newFolder = !target.exists();
-    if (!QDir().mkpath(target.absolutePath()))
-        throw zdb::DbError(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(target.absolutePath())));
-    try {
-        return buildSqlite(options, target);
-    } catch (...) {
-        if (newFolder)
-            QDir().rmdir(target.absolutePath()); // only when left empty
-        throw;
-    }
+    for (const QString& s : hostdb::schemaNames())
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            if (name == s + QStringLiteral(".db") + QLatin1String(suffix))
+                return true;
+    return false;
 }
 
-QString buildSqlite(const DemoDbOptions& options, const QDir& target)
+[[noreturn]] void fail(const QString& what, const QString& path)
 {
-    const QStringList& schemas = hostdb::schemaNames();
+    throw zdb::DbError(what.arg(QDir::toNativeSeparators(path)));
+}
 
-    // Built beside the target and moved in only when complete, so a failure
-    // leaves any previous database as it was.
-    QTemporaryDir staging(target.absoluteFilePath(QStringLiteral(".demo-db-XXXXXX")));
-    if (!staging.isValid())
-        throw zdb::DbError(QStringLiteral("Cannot create a folder in %1").arg(QDir::toNativeSeparators(target.absolutePath())));
-    hostdb::createSqliteFiles(staging.path());
+void removeFolder(const QString& path)
+{
+    if (QFileInfo::exists(path) && !QDir(path).removeRecursively())
+        fail(QStringLiteral("Cannot remove %1"), path);
+}
+
+// Exchanges two folders in one step, so that the path names the old or the
+// new database at every moment.
+bool exchange(const QString& a, const QString& b)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE)
+           == 0;
+}
+
+// The new database is built in a folder beside the target and swapped in
+// whole: a kill at any moment leaves the old or the new database, never a
+// mix, and the next run removes what a killed run left beside it.
+QString createSqlite(const DemoDbOptions& options, const QString& folder)
+{
+    const QFileInfo info(QDir::cleanPath(QDir(folder).absolutePath()));
+    const QString target = info.absoluteFilePath();
+    if (info.exists() && !info.isDir())
+        fail(QStringLiteral("Not a folder: %1"), target);
+    const QDir parent = info.absoluteDir();
+    if (!parent.exists() && !QDir().mkpath(parent.absolutePath()))
+        fail(QStringLiteral("Cannot create %1"), parent.absolutePath());
+    const QString staging = parent.absoluteFilePath(u'.' + info.fileName() + QStringLiteral(".demo-db-new"));
+    const QString aside = parent.absoluteFilePath(u'.' + info.fileName() + QStringLiteral(".demo-db-old"));
+
+    // One run at a time per folder; a lock left by a killed run is taken over.
+    QLockFile lock(parent.absoluteFilePath(u'.' + info.fileName() + QStringLiteral(".demo-db-lock")));
+    if (!lock.tryLock(0))
+        fail(QStringLiteral("Another demo-db run is creating %1"), target);
+
+    // A run killed between the two renames of the fallback below left the
+    // old database aside and none in place.
+    if (!QFileInfo::exists(target) && QFileInfo::exists(aside) && !QDir().rename(aside, target))
+        fail(QStringLiteral("Cannot restore the database of an interrupted run into %1"), target);
+    removeFolder(aside);
+    removeFolder(staging);
+    const bool targetExists = QFileInfo::exists(target);
+
+    // Staging folders that older versions kept inside the database folder.
+    for (const QString& old : QDir(target).entryList({QStringLiteral(".demo-db-*")}, QDir::Dirs | QDir::Hidden))
+        removeFolder(target + u'/' + old);
+    const QStringList present = QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const bool hasDatabase = std::any_of(present.begin(), present.end(), isDatabaseFile);
+    const bool hasOtherFiles = !std::all_of(present.begin(), present.end(), isDatabaseFile);
+    if (hasDatabase && !options.force)
+        throw zdb::DbError(QStringLiteral("A host database already exists in %1; use --force to replace it")
+                               .arg(QDir::toNativeSeparators(target)));
+    if (hasDatabase && hasOtherFiles)
+        fail(QStringLiteral("%1 holds other files beside the host database; replace it in a folder of its own"), target);
+
+    if (!QDir().mkdir(staging))
+        fail(QStringLiteral("Cannot create %1"), staging);
     QString text;
-    {
-        ScopedConnection connection(QStringLiteral("sqlite:") + staging.path(), QStringLiteral("zid050-demo-db"));
+    try {
+        hostdb::createSqliteFiles(staging);
+        ScopedConnection connection(QStringLiteral("sqlite:") + staging, QStringLiteral("zid050-demo-db"));
         fill(connection.db(), options);
         text = summary(connection.db(), options);
+    } catch (...) {
+        QDir(staging).removeRecursively();
+        throw;
     }
-    for (const QString& s : schemas) {
-        const QString name = s + QStringLiteral(".db");
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(target.absoluteFilePath(name + QLatin1String(suffix)));
-        if (!QFile::rename(staging.filePath(name), target.absoluteFilePath(name)))
-            throw zdb::DbError(QStringLiteral("Cannot move %1 into %2").arg(name, QDir::toNativeSeparators(target.absolutePath())));
+
+    if (!targetExists) {
+        if (!QDir().rename(staging, target))
+            fail(QStringLiteral("Cannot move the new database into %1"), target);
+    } else if (hasOtherFiles) {
+        // Files of someone else's and no database: the new files move in one
+        // by one; there is nothing old to lose.
+        for (const QString& name : QDir(staging).entryList(QDir::Files))
+            if (!QFile::rename(staging + u'/' + name, target + u'/' + name))
+                fail(QStringLiteral("Cannot move the new database into %1"), target);
+        removeFolder(staging);
+    } else if (exchange(staging, target)) {
+        removeFolder(staging); // now the old database
+    } else {
+        // A file system without an exchange: the old folder steps aside for
+        // a moment; the next run puts it back if this one dies in between.
+        if (!QDir().rename(target, aside))
+            fail(QStringLiteral("Cannot replace the database in %1"), target);
+        if (!QDir().rename(staging, target)) {
+            QDir().rename(aside, target);
+            fail(QStringLiteral("Cannot replace the database in %1"), target);
+        }
+        removeFolder(aside);
     }
     return text;
 }

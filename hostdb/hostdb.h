@@ -20,6 +20,9 @@ void createSchema(QSqlDatabase& db);
 void installSqliteFunctions(QSqlDatabase& db);
 // The report's host functions; part of installSqliteFunctions.
 void installReportSqliteFunctions(sqlite3* handle);
+// The error dialog's host functions; part of installSqliteFunctions, after
+// the others (it replaces the plain inconsistency procedures).
+void installErrorSqliteFunctions(sqlite3* handle);
 
 // Demo data: companies, permissions, session rows, then the report's data.
 void generateDemo(QSqlDatabase& db, DemoSize size, quint32 seed);

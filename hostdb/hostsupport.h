@@ -18,6 +18,16 @@ namespace hostdb {
 // be enabled.
 QString rolePasswordSetting();
 
+// The host's settings file: the one named by ZID050_SETTINGS, else
+// zid050.ini beside the program.
+QString settingsFilePath();
+
+// Sets the data engine's time limits from the settings file, group
+// [Database]: ConnectTimeoutSeconds (default 30) and StatementTimeoutSeconds
+// (default 0, no limit). Throws zdb::DbError on a value that is not a whole
+// number of seconds.
+void applyConnectionSettings();
+
 // Makes every connection the data engine opens a host connection: the host
 // functions are installed on SQLite connections.
 void installOpenHook();

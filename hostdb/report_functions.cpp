@@ -2,11 +2,14 @@
 // packages nor schema-qualified functions, so each packaged name drops its
 // schema and joins package and member with "_" (see schema/sqlite/20_report.sql).
 
+#include "decimal.h"
 #include "hostdb.h"
 
 #include <sqlite3.h>
 
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 
 namespace hostdb {
 namespace {
@@ -89,20 +92,137 @@ void valorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
                   argv[0]);
 }
 
-// x / y as a real number that fails on a zero divisor the way Oracle and
-// PostgreSQL do; SQLite itself would answer NULL and hide the fault.
-void dividir(sqlite3_context* ctx, int, sqlite3_value** argv)
+// Decimal arithmetic on SQLite, which only has binary reals: shares of an
+// order must add up to exactly 100 % where the host's NUMBER says so.
+
+// A number argument as a decimal: integers exactly, reals as the shortest
+// decimal that reads back as the same real (the amount as written), texts as
+// written (a decimal handed on by another of these functions).
+std::optional<Decimal> decimalArgument(sqlite3_value* v)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return std::nullopt;
+    case SQLITE_INTEGER: return Decimal(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return Decimal::fromDouble(sqlite3_value_double(v));
+    default: break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (const auto d = Decimal::fromText(QByteArrayView(text, sqlite3_value_bytes(v)).trimmed()))
+        return d;
+    throw std::invalid_argument("not a number");
+}
+
+// The running sum of an aggregate; SQLite hands out zeroed memory per group.
+struct DecimalSum {
+    Decimal* sum;
+};
+
+DecimalSum* sumOf(sqlite3_context* ctx, bool create)
+{
+    auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, create ? int(sizeof(DecimalSum)) : 0));
+    if (s && !s->sum && create)
+        s->sum = new Decimal;
+    return s;
+}
+
+void addToSum(sqlite3_context* ctx, const std::optional<Decimal>& term)
+{
+    if (!term)
+        return; // NULL adds nothing, as in sum()
+    DecimalSum* s = sumOf(ctx, true);
+    if (!s) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    *s->sum = *s->sum + *term;
+}
+
+// An aggregate's step: the term of one row, or the error of computing it.
+template <typename Term>
+void step(sqlite3_context* ctx, Term term)
+{
+    try {
+        addToSum(ctx, term());
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// porcentagem_faturada(quantidade, quantidade_prevista): the sum of
+// (quantidade / quantidade_prevista) * 100, as decimal text for
+// valor_comprado_aberto; NULL without terms. A zero divisor fails.
+void porcentagemFaturadaStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    step(ctx, [&]() -> std::optional<Decimal> {
+        const auto quantidade = decimalArgument(argv[0]);
+        const auto prevista = decimalArgument(argv[1]);
+        if (!quantidade || !prevista)
+            return std::nullopt;
+        return quantidade->dividedBy(*prevista) * Decimal(100);
+    });
+}
+
+void porcentagemFaturadaFinal(sqlite3_context* ctx)
+{
+    DecimalSum* s = sumOf(ctx, false);
+    if (!s || !s->sum) {
         sqlite3_result_null(ctx);
         return;
     }
-    const double divisor = sqlite3_value_double(argv[1]);
-    if (divisor == 0) {
-        sqlite3_result_error(ctx, "division by zero", -1);
+    const QByteArray text = s->sum->toText();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    delete s->sum;
+    s->sum = nullptr;
+}
+
+// x * p / 100, exact.
+Decimal percentOf(const Decimal& x, const Decimal& p)
+{
+    static const Decimal hundredth = *Decimal::fromText("0.01");
+    return x * p * hundredth;
+}
+
+// valor_comprado_aberto(lotes_nao_faturados, porcentagem_faturada,
+// valor_parcela, valor_total, porcentagem): the sum over installments of
+// what is bought and not yet invoiced. With P the order's invoicing
+// percentage (absent: 0), V the installment's value (absent: 0) and S its
+// share of the order total: 0 once every lot is invoiced or when P > 100;
+// for 0 < P < 100 what P leaves of V (of S when V is 0); otherwise V (S).
+void valorCompradoAbertoStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    step(ctx, [&]() -> std::optional<Decimal> {
+        const auto lotes = decimalArgument(argv[0]);
+        if (lotes && lotes->sign() == 0)
+            return Decimal();
+        const Decimal p = decimalArgument(argv[1]).value_or(Decimal());
+        const Decimal v = decimalArgument(argv[2]).value_or(Decimal());
+        if (p > Decimal(100))
+            return Decimal();
+        std::optional<Decimal> base = v;
+        if (v.sign() == 0) {
+            const auto total = decimalArgument(argv[3]);
+            const auto share = decimalArgument(argv[4]);
+            if (!total || !share)
+                return std::nullopt;
+            base = percentOf(*total, *share);
+        }
+        if (p.sign() > 0 && p < Decimal(100))
+            return *base - percentOf(*base, p);
+        return base;
+    });
+}
+
+void valorCompradoAbertoFinal(sqlite3_context* ctx)
+{
+    DecimalSum* s = sumOf(ctx, false);
+    if (!s || !s->sum) {
+        sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / divisor);
+    // A binary real from here on: the amount is only shown and added up.
+    sqlite3_result_double(ctx, s->sum->toDouble());
+    delete s->sum;
+    s->sum = nullptr;
 }
 
 } // namespace
@@ -117,7 +237,6 @@ void installReportSqliteFunctions(sqlite3* handle)
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
         int flags;
     } functions[] = {
-        {"dividir", 2, dividir, SQLITE_DETERMINISTIC},
         {"pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc", 1, qtdeLoteNaoFaturadosOc, 0},
         {"pkg_titulo_pagar_valor_aberto", 1, valorAberto, 0},
     };
@@ -132,6 +251,20 @@ void installReportSqliteFunctions(sqlite3* handle)
             throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
         }
     }
+    const struct {
+        const char* name;
+        int args;
+        void (*step)(sqlite3_context*, int, sqlite3_value**);
+        void (*final)(sqlite3_context*);
+    } aggregates[] = {
+        {"porcentagem_faturada", 2, porcentagemFaturadaStep, porcentagemFaturadaFinal},
+        {"valor_comprado_aberto", 5, valorCompradoAbertoStep, valorCompradoAbertoFinal},
+    };
+    for (const auto& a : aggregates)
+        if (sqlite3_create_function_v2(handle, a.name, a.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       nullptr, nullptr, a.step, a.final, nullptr)
+            != SQLITE_OK)
+            throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
     sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, onStatementEnd, cache);
 }
 

@@ -310,6 +310,7 @@ void installSqliteFunctions(QSqlDatabase& db)
     if (sqlite3_exec(handle, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
     installReportSqliteFunctions(handle);
+    installErrorSqliteFunctions(handle);
 }
 
 } // namespace hostdb

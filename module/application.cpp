@@ -40,11 +40,6 @@ qint64 wallClockMs(const QDateTime& value)
 
 } // namespace
 
-const char* SilentAbort::what() const noexcept
-{
-    return "Operation aborted";
-}
-
 QString shortDateFormat()
 {
     return shortDateFormatRef();
@@ -76,12 +71,15 @@ Application::Application()
     // the module still frees it itself before it is unloaded.
     setParent(QCoreApplication::instance());
     g_instance = this;
+    setExceptionRoute([this](QObject* sender, const std::exception& error) { handleException(sender, error); });
 }
 
 Application::~Application()
 {
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        setExceptionRoute({});
+    }
     setParent(nullptr);
     // Windows first, then the other owned objects, while Qt is still up.
     delete m_window;
@@ -140,10 +138,7 @@ void Application::handleException(QObject* sender, const std::exception& error)
 
 void Application::showException(const std::exception& error)
 {
-    if (dynamic_cast<const SilentAbort*>(&error))
-        return;
-    zui::DialogService::instance().message(nullptr, QString::fromUtf8(error.what()), zui::Icon::Error,
-                                           int(zui::Button::Ok));
+    showDefaultException(error);
 }
 
 void Application::processMessages()
@@ -190,14 +185,6 @@ QVariantList Application::scriptedMessages() const
                                 {QStringLiteral("icon"), int(m.icon)},
                                 {QStringLiteral("buttons"), m.buttons}});
     return list;
-}
-
-void handleException(QObject* sender, const std::exception& error)
-{
-    if (Application* app = Application::instance())
-        app->handleException(sender, error);
-    else
-        Application::showException(error);
 }
 
 } // namespace zapp

@@ -2,9 +2,10 @@
 // The module's own application object. It owns the module's windows and
 // long-lived objects, carries the exception event that every window event
 // handler reports to, and creates a QApplication only when the host process
-// has none. Qt does not let exceptions cross its event loop, so handlers run
-// through handle()/guard(), which drop a SilentAbort and hand anything else
-// to the exception event.
+// has none. Event handlers run through zapp::handle()/guard() (handlers.h),
+// which drop a SilentAbort and hand anything else to the exception event.
+
+#include "handlers.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,21 +16,12 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <stdexcept>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
 class QApplication;
 class QWidget;
 
 namespace zapp {
-
-// Ends a user action after the user has been told why; nothing further is shown.
-class SilentAbort : public std::exception {
-public:
-    const char* what() const noexcept override;
-};
 
 // The module's short date format (Qt notation of "dd/mm/yyyy"): every date
 // text of the module is written and read with it.
@@ -61,11 +53,14 @@ public:
 
     // Creates a window owned by the application: a top-level window that is
     // destroyed with the application and never ends the host's event loop.
+    // Its creation handler runs once it is owned, its destruction handler on
+    // any delete (see zapp::newForm).
     template <class T, class... Args>
     T* createForm(Args&&... args)
     {
-        T* form = new T(applicationWindow(), std::forward<Args>(args)...);
+        T* form = new FormOf<T>(applicationWindow(), std::forward<Args>(args)...);
         adoptWindow(form);
+        startForm(form);
         return form;
     }
     void adoptWindow(QWidget* window);
@@ -89,52 +84,5 @@ private:
     QPointer<QWidget> m_window;
     ExceptionEvent m_onException;
 };
-
-// Routes an exception that escaped an event handler: a SilentAbort is dropped,
-// anything else goes to the application's exception event (the default
-// display when the module's application object does not exist).
-void handleException(QObject* sender, const std::exception& error);
-
-// Runs an event handler now, routing what escapes it.
-template <class F>
-void handle(QObject* sender, F&& handler) noexcept
-{
-    try {
-        std::forward<F>(handler)();
-    } catch (const SilentAbort&) {
-    } catch (const std::exception& error) {
-        handleException(sender, error);
-    } catch (...) {
-        handleException(sender, std::runtime_error("Unknown exception"));
-    }
-}
-
-namespace detail {
-// Calls f with the longest leading run of the arguments it accepts, as Qt does
-// for a slot that takes fewer arguments than its signal.
-template <class F, class Tuple, std::size_t... I>
-void callWithPrefix(F& f, Tuple& args, std::index_sequence<I...>)
-{
-    if constexpr (std::is_invocable_v<F&, decltype(std::get<I>(args))...>)
-        f(std::get<I>(args)...);
-    else if constexpr (sizeof...(I) > 0)
-        callWithPrefix(f, args, std::make_index_sequence<sizeof...(I) - 1>{});
-    else
-        static_assert(sizeof...(I) > 0, "the handler takes none of the signal's arguments");
-}
-} // namespace detail
-
-// Wraps an event handler for QObject::connect: the returned callable takes
-// the signal's arguments and runs the handler through handle().
-template <class F>
-auto guard(QObject* sender, F handler)
-{
-    return [sender, handler = std::move(handler)](auto&&... args) mutable {
-        handle(sender, [&] {
-            auto tuple = std::forward_as_tuple(args...);
-            detail::callWithPrefix(handler, tuple, std::make_index_sequence<sizeof...(args)>{});
-        });
-    };
-}
 
 } // namespace zapp

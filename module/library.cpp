@@ -6,6 +6,7 @@
 #include "TDataModule_Library.h"
 #include "DeDadosParaJSON.h"
 #include "IntegrationQueries.h"
+#include "TF_Erro.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "SessionQueries.h"
 #include "application.h"
@@ -59,9 +60,10 @@ zapp::Application& application()
 // the lookup dialogs F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5
 // and the error dialog F_Erro, each created with createGlobal() and owned by
 // the application, in that order.
-void registerServicesAndCreateDialogs(zapp::Application&)
+void registerServicesAndCreateDialogs(zapp::Application& app)
 {
     registerAllBindings();
+    createGlobal(F_Erro, app.createForm<TF_Erro>());
     buildCamposBoleto();
 }
 
@@ -69,7 +71,12 @@ void registerServicesAndCreateDialogs(zapp::Application&)
 // exists, the default display until then.
 zapp::Application::ExceptionEvent errorDialogTranslate()
 {
-    return {};
+    return [](QObject* sender, const std::exception& error) {
+        if (F_Erro)
+            F_Erro->Translate(sender, error);
+        else
+            zapp::Application::showException(error);
+    };
 }
 
 void loadModule()
@@ -147,6 +154,9 @@ ZID050_EXPORT void ZID050_CALL Ex_F_RSaldoDisponivelVencimento(std::uint32_t, st
     zapp::Application& app = application();
     F_RSaldoDisponivelVencimento = app.createForm<TF_RSaldoDisponivelVencimento>();
     QPointer<TF_RSaldoDisponivelVencimento> window = F_RSaldoDisponivelVencimento;
+    // The creation handler handles waiting events: it runs before the window
+    // shows, never from inside its first showing.
+    window->runFormCreate();
     try {
         const QDateTime server = DataHoraServidor();
         const QDateTime local = QDateTime::currentDateTime();

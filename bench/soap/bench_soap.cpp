@@ -2,30 +2,15 @@
 #include "Synthetic.h"
 #include "WSTransacional.h"
 #include "bindings.h"
+#include "cputime.h"
 
 #include <QCoreApplication>
-
-#include <malloc.h>
-#include <time.h>
 
 #include <cstdio>
 
 extern const zsoap::BindingTable *const bench_soap_bindings[];
 
 namespace {
-
-// Processor time of this process, so that other work on the machine does not count.
-double cpuMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-size_t heapInUse()
-{
-    return mallinfo2().uordblks;
-}
 
 template<class F>
 void measure(const char *what, F f)
@@ -44,7 +29,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     qputenv("ZID_SOAP_PAMCARDNAMESPACE", "http://pamcard.bench/ws");
 
-    measure("register the module's seven bindings", [] { registerAllBindings(); });
+    measure("register the module's bindings", [] { registerAllBindings(); });
     measure("register them again (no effect)", [] { registerAllBindings(); });
     measure("register a synthetic binding of 700+700 classes", [] { zsoap::registerBindings(bench_soap_bindings); });
     std::printf("registry: %d interfaces, %d types\n\n", zsoap::InvRegistry().interfaceCount(),

@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +27,21 @@ OpenHook& openHook()
 {
     static OpenHook hook;
     return hook;
+}
+
+Timeouts& timeoutSetting()
+{
+    static Timeouts value;
+    return value;
+}
+
+// A connection string as messages may show it: any password hidden, cut short.
+QString shownUrl(const QString& url)
+{
+    static const QRegularExpression password(QStringLiteral("^([a-z]+://[^:@/]*):.*@"));
+    QString text = url;
+    text.replace(password, QStringLiteral("\\1:***@"));
+    return elided(text);
 }
 
 QString driverText(const QSqlError& error)
@@ -183,6 +199,13 @@ DbError::DbError(const QString& message)
 
 // ---------------------------------------------------------------- connections
 
+QString elided(const QString& value, int maxLength)
+{
+    if (value.size() <= maxLength)
+        return value;
+    return value.left(maxLength - 3) + QStringLiteral("... (%1 characters)").arg(value.size());
+}
+
 ConnectionSpec ConnectionSpec::parse(const QString& url)
 {
     ConnectionSpec spec;
@@ -198,14 +221,25 @@ ConnectionSpec ConnectionSpec::parse(const QString& url)
         if (spec.path.isEmpty()) throw DbError(QStringLiteral("Missing DSN in connection string: %1").arg(url));
         return spec;
     }
-    static const QRegularExpression pg(QStringLiteral("^postgres(?:ql)?://(?:([^@]*)@)?(.*?)(?::(\\d+))?/([^/]+)$"));
+    // The user part runs to the last "@", so that a socket folder may follow.
+    static const QRegularExpression pg(QStringLiteral("^postgres(?:ql)?://(?:(.*)@)?([^@]*?)(?::(\\d+))?/([^/]+)$"));
     const auto m = pg.match(url);
     if (!m.hasMatch())
-        throw DbError(QStringLiteral("Unrecognised connection string: %1").arg(url));
+        throw DbError(QStringLiteral("Unrecognised connection string: %1").arg(shownUrl(url)));
     spec.dialect = Dialect::PostgreSQL;
-    spec.user = m.captured(1);
+    const QString userInfo = m.captured(1);
+    const qsizetype colon = userInfo.indexOf(u':');
+    auto decoded = [](const QString& s) { return QUrl::fromPercentEncoding(s.toUtf8()); };
+    spec.user = decoded(colon < 0 ? userInfo : userInfo.left(colon));
+    if (colon >= 0)
+        spec.password = decoded(userInfo.mid(colon + 1));
     spec.host = m.captured(2);
-    if (!m.captured(3).isEmpty()) spec.port = m.captured(3).toInt();
+    if (!m.captured(3).isEmpty()) {
+        bool ok = false;
+        spec.port = m.captured(3).toInt(&ok);
+        if (!ok || spec.port < 1 || spec.port > 65535)
+            throw DbError(QStringLiteral("Invalid port in connection string: %1").arg(shownUrl(url)));
+    }
     spec.database = m.captured(4);
     return spec;
 }
@@ -220,6 +254,28 @@ QString ConnectionSpec::driverName() const
     return {};
 }
 
+QString ConnectionSpec::displayUrl() const
+{
+    switch (dialect) {
+    case Dialect::SQLite: return QStringLiteral("sqlite:") + path;
+    case Dialect::Oracle: return QStringLiteral("odbc:") + path;
+    case Dialect::PostgreSQL: break;
+    }
+    const QString userPart = user.isEmpty() ? QString()
+                                            : QString::fromUtf8(QUrl::toPercentEncoding(user)) + u'@';
+    return QStringLiteral("postgresql://%1%2:%3/%4").arg(userPart, host).arg(port).arg(database);
+}
+
+void setTimeouts(const Timeouts& timeouts)
+{
+    timeoutSetting() = timeouts;
+}
+
+Timeouts timeouts()
+{
+    return timeoutSetting();
+}
+
 void setOpenHook(OpenHook hook)
 {
     openHook() = std::move(hook);
@@ -229,10 +285,10 @@ void attachSqliteSchemas(QSqlDatabase& db, const QString& folder)
 {
     const QDir dir(folder);
     if (!dir.exists())
-        throw DbError(QStringLiteral("Database folder does not exist: %1").arg(QDir::toNativeSeparators(folder)));
+        throw DbError(QStringLiteral("Database folder does not exist: %1").arg(elided(QDir::toNativeSeparators(folder))));
     const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
-        throw DbError(QStringLiteral("No host database files (*.db) in %1").arg(QDir::toNativeSeparators(folder)));
+        throw DbError(QStringLiteral("No host database files (*.db) in %1").arg(elided(QDir::toNativeSeparators(folder))));
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     for (const QFileInfo& f : files) {
         const QString schema = f.completeBaseName().toLower();
@@ -251,7 +307,7 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName, c
 {
     const ConnectionSpec spec = ConnectionSpec::parse(url);
     if (spec.dialect == Dialect::SQLite && !QFileInfo(spec.path).isDir())
-        throw DbError(QStringLiteral("Database folder does not exist: %1").arg(QDir::toNativeSeparators(spec.path)));
+        throw DbError(QStringLiteral("Database folder does not exist: %1").arg(elided(QDir::toNativeSeparators(spec.path))));
     QSqlDatabase db = QSqlDatabase::addDatabase(spec.driverName(), connectionName);
     switch (spec.dialect) {
     case Dialect::SQLite:
@@ -268,7 +324,21 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName, c
         if (!user.isEmpty()) db.setUserName(user);
         break;
     }
-    if (!password.isEmpty()) db.setPassword(password);
+    if (!password.isEmpty())
+        db.setPassword(password);
+    else if (!spec.password.isEmpty())
+        db.setPassword(spec.password);
+    const Timeouts limits = timeoutSetting();
+    QStringList options;
+    if (spec.dialect == Dialect::PostgreSQL) {
+        if (limits.connectSeconds > 0)
+            options << QStringLiteral("connect_timeout=%1").arg(limits.connectSeconds);
+        if (limits.statementSeconds > 0)
+            options << QStringLiteral("options='-c statement_timeout=%1s'").arg(limits.statementSeconds);
+    } else if (spec.dialect == Dialect::Oracle && limits.connectSeconds > 0) {
+        options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(limits.connectSeconds);
+    }
+    db.setConnectOptions(options.join(u';'));
     try {
         if (!db.open())
             throw DbError(driverText(db.lastError()));

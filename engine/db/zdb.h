@@ -33,18 +33,38 @@ private:
 
 enum class Dialect { Oracle, PostgreSQL, SQLite };
 
-// Parsed connection string: "sqlite:DIR", "postgresql://USER@HOST:PORT/DB"
-// (HOST may be a socket folder), "odbc:DSN".
+// A user's value echoed in a message, cut to a readable length.
+QString elided(const QString& value, int maxLength = 80);
+
+// Parsed connection string: "sqlite:DIR", "postgresql://USER[:PASSWORD]@HOST:PORT/DB"
+// (HOST may be a socket folder; USER and PASSWORD percent-encoded where
+// needed), "odbc:DSN". A password is better kept out of the string: the
+// server's password file (~/.pgpass) or a setting serve without showing it.
 struct ConnectionSpec {
     Dialect dialect = Dialect::SQLite;
     QString path;     // sqlite folder, odbc DSN
     QString user;
+    QString password; // never shown
     QString host;
     int port = 5432;
     QString database;
-    static ConnectionSpec parse(const QString& url); // throws DbError on a malformed text
-    QString driverName() const;                      // QSQLITE, QPSQL, QODBC
+    // Throws DbError on a malformed text; the message never shows a password.
+    static ConnectionSpec parse(const QString& url);
+    QString driverName() const; // QSQLITE, QPSQL, QODBC
+    // The connection string without the password, for messages and records.
+    QString displayUrl() const;
 };
+
+// Time limits of the connections the engine opens itself, in seconds; 0 is
+// no limit. The connect limit covers reaching the server and logging in; the
+// statement limit ends any one statement that runs longer (server databases:
+// PostgreSQL; ODBC takes the connect limit only).
+struct Timeouts {
+    int connectSeconds = 30;
+    int statementSeconds = 0;
+};
+void setTimeouts(const Timeouts& timeouts);
+Timeouts timeouts();
 
 // The handle a database hands out so that another database of the same
 // process can borrow its connection. Plain data so it can cross a C boundary.

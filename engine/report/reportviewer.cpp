@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "handlers.h"
 #include "zreport.h"
 
 namespace zrep {
@@ -38,7 +39,16 @@ void ReportViewer::renderReport()
     if (!m_report)
         return;
     setStatus(tr("Gerando páginas..."));
-    m_report->generate();
+    try {
+        m_report->generate();
+    } catch (...) {
+        // The before-print event or the layout failed: nothing to show, and
+        // the caller's handler reports why.
+        m_rendered = false;
+        gotoPage(1);
+        setStatus(QString());
+        throw;
+    }
     showFirstPage();
 }
 
@@ -53,7 +63,16 @@ bool ReportViewer::print()
     if (!m_report)
         return false;
     setStatus(tr("Imprimindo..."));
-    const bool done = m_report->printToPrinter(this);
+    bool done = false;
+    try {
+        done = m_report->printToPrinter(this);
+    } catch (...) {
+        // Pages a failed run left behind are not shown as the report's.
+        m_rendered = false;
+        gotoPage(1);
+        setStatus(tr("Impressão cancelada"));
+        throw;
+    }
     setStatus(done ? tr("Impressão concluída") : tr("Impressão cancelada"));
     // Printing regenerated the pages; keep showing the same page number.
     gotoPage(m_page);
@@ -68,8 +87,12 @@ int ReportViewer::pageCount() const
 void ReportViewer::gotoPage(int page)
 {
     const int count = pageCount();
+    const int previous = m_page;
     m_page = count == 0 ? 1 : std::clamp(page, 1, count);
     updateScrollBars();
+    // Another page shows from its top; the same page stays where it is.
+    if (m_page != previous)
+        verticalScrollBar()->setValue(0);
     viewport()->update();
     if (count > 0)
         setStatus(tr("Página %1 de %2").arg(m_page).arg(count));
@@ -128,10 +151,23 @@ void ReportViewer::updateScrollBars()
     const QSizeF page = pageSizeAt100() * zoom();
     const int w = int(std::ceil(page.width())) + 2 * kDeadSpace;
     const int h = int(std::ceil(page.height())) + 2 * kDeadSpace;
-    horizontalScrollBar()->setRange(0, std::max(0, w - viewport()->width()));
+    // A fitted page is as wide as the view by definition; rounding must not
+    // bring up a scroll bar for a fraction of a pixel.
+    const bool fitted = m_zoomSetting != ZoomSetting::Percentage;
+    horizontalScrollBar()->setRange(0, fitted ? 0 : std::max(0, w - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     verticalScrollBar()->setRange(0, std::max(0, h - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
+}
+
+bool ReportViewer::event(QEvent* event)
+{
+    return zapp::handleEvent(this, [&] { return QAbstractScrollArea::event(event); });
+}
+
+bool ReportViewer::viewportEvent(QEvent* event)
+{
+    return zapp::handleEvent(this, [&] { return QAbstractScrollArea::viewportEvent(event); });
 }
 
 void ReportViewer::resizeEvent(QResizeEvent* event)

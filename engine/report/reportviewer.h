@@ -1,6 +1,9 @@
 #pragma once
 // The on-screen device: shows one page of a report at a time inside a scroll
-// area, with zoom and paging. Page numbers are 1-based.
+// area, with zoom and paging. Page numbers are 1-based. A rendering or a
+// printing whose report fails (its before-print event included) leaves the
+// viewer empty and passes the exception on to the caller's handler; the
+// viewer's own events run through the exception wrapper.
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -45,6 +48,8 @@ signals:
     void statusChanged(const QString& text);
 
 protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -225,6 +225,12 @@ int TRemotableTypeRegistry::typeCount() const
     return int(m_entries.size());
 }
 
+QList<TypeInfo> TRemotableTypeRegistry::types() const
+{
+    QMutexLocker lock(&m_lock);
+    return QList<TypeInfo>(m_entries.begin(), m_entries.end());
+}
+
 TInvokableClassRegistry &InvRegistry()
 {
     static TInvokableClassRegistry registry;

@@ -134,6 +134,8 @@ public:
     // Element name registered for a member (its own name when not renamed).
     QString memberElementName(const ClassDesc &cls, const char *member) const;
     int typeCount() const;
+    // Every registration in order, for tools that describe what the bindings hold.
+    QList<TypeInfo> types() const;
 
 private:
     void add(const TypeDesc &type, const QString &ns, const QString &name, const QString &extName, bool isScalar,

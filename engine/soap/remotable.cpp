@@ -32,13 +32,13 @@ TRemotable::TRemotable(const ClassDesc &desc) : m_desc(&desc), m_slots(size_t(de
 {
     for (int i = 0; i < memberCount(); ++i) {
         const MemberDesc &m = memberDesc(i);
-        // A nillable value member starts without a value (its accessor reads 0 or false) and is written as nil.
+        // A nillable value member starts with no value (written as nil); the accessors read it as zero.
         const TypeKind k = m.type->kind;
-        if ((m.flags & mfNillable) && (k == TypeKind::Int || k == TypeKind::Long || k == TypeKind::Short
-                                       || k == TypeKind::UnsignedByte || k == TypeKind::Enum
-                                       || k == TypeKind::Double || k == TypeKind::Boolean))
+        if ((m.flags & mfNillable) && (k == TypeKind::Int || k == TypeKind::Long || k == TypeKind::Short ||
+                                       k == TypeKind::UnsignedByte || k == TypeKind::Enum ||
+                                       k == TypeKind::Double || k == TypeKind::Boolean))
             continue;
-        switch (k) {
+        switch (m.type->kind) {
         case TypeKind::String: m_slots[size_t(i)].value = QString(); break;
         case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
         case TypeKind::Enum: m_slots[size_t(i)].value = qint64(0); break;
@@ -48,7 +48,7 @@ TRemotable::TRemotable(const ClassDesc &desc) : m_desc(&desc), m_slots(size_t(de
         case TypeKind::Decimal: case TypeKind::DateTime: case TypeKind::Class:
             m_slots[size_t(i)].value = static_cast<TRemotable *>(nullptr); break;
         case TypeKind::List:
-            if (static_cast<const ListDesc *>(memberDesc(i).type)->item->kind == TypeKind::Class)
+            if (static_cast<const ListDesc *>(m.type)->item->kind == TypeKind::Class)
                 m_slots[size_t(i)].value = TRemotableArray();
             else
                 m_slots[size_t(i)].value = QVariantList();

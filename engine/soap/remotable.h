@@ -213,6 +213,8 @@ public:
     int memberIndex(QStringView name, int from = 0) const;
 
     const Value &memberValue(int index) const { return m_slots.at(size_t(index)).value; }
+    // A nillable value member holds no value until set; setMemberValue(index, {}) makes it nil again.
+    bool memberIsNil(int index) const { return std::holds_alternative<std::monostate>(memberValue(index)); }
     // Optional members: the present-mark; required members are always stored.
     bool memberStored(int index) const;
     // Stores the value and sets the present-mark (also for empty or zero values).

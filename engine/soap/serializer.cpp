@@ -57,7 +57,9 @@ public:
             if (!t || seen.contains(t))
                 continue;
             seen.insert(t);
-            if (t->kind == TypeKind::Class || t->kind == TypeKind::List || t->kind == TypeKind::Enum)
+            // A list written as repeated items only (no wrapper element) need not be registered.
+            if (t->kind == TypeKind::Class || t->kind == TypeKind::Enum ||
+                (t->kind == TypeKind::List && m_reg.typeInfo(*t)))
                 prefixFor(info(t).ns);
             if (t->kind == TypeKind::List) {
                 todo.append(static_cast<const ListDesc *>(t)->item);
@@ -199,11 +201,16 @@ public:
         case TypeKind::Decimal: case TypeKind::DateTime: case TypeKind::Class: {
             const TRemotable *o = fromValue<TRemotable *>(v);
             if (!o) {
-                if (nillable)
+                if (nillable) {
                     writeNil(ns, name);
-                else if (!(flags & mfOptional) && t->kind != TypeKind::Class)
-                    writeValue(ns, name, t, Value(t->kind == TypeKind::Decimal ? emptyDecimal() : emptyDateTime()), flags);
-                return;
+                    return;
+                }
+                // A required decimal or dateTime that holds no object is still written, with the value's default.
+                if (t->kind == TypeKind::Class || (flags & mfOptional))
+                    return;
+                static const TXSDecimal noDecimal;
+                static const TXSDateTime noDateTime;
+                o = t->kind == TypeKind::Decimal ? static_cast<const TRemotable *>(&noDecimal) : &noDateTime;
             }
             if (t->kind == TypeKind::Decimal || t->kind == TypeKind::DateTime) {
                 m_w.writeStartElement(ns, name);
@@ -255,8 +262,8 @@ public:
             return;
         }
         default: {
-            // A value member that was never given a value: nil where the schema allows it.
-            if (nillable && t->kind != TypeKind::String && std::holds_alternative<std::monostate>(v)) {
+            // A nillable int, boolean, double or enumeration that holds no value.
+            if (nillable && std::holds_alternative<std::monostate>(v)) {
                 writeNil(ns, name);
                 return;
             }
@@ -272,18 +279,6 @@ public:
             m_w.writeEndElement();
         }
         }
-    }
-
-    // What a required decimal or dateTime member without a value object is written as: an empty value object.
-    static TRemotable *emptyDecimal()
-    {
-        static TXSDecimal empty;
-        return &empty;
-    }
-    static TRemotable *emptyDateTime()
-    {
-        static TXSDateTime empty;
-        return &empty;
     }
 
     void writeItem(const QString &ns, const QString &name, const TypeDesc *item, const Value &list, int i)
@@ -758,9 +753,9 @@ public:
         case TypeKind::String: return n.text;
         // A nil value member reads as no value (0 or false through its accessor), so it is written back as nil.
         case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
-            return n.nil ? Value() : Value(parseInteger(n, t->kind));
-        case TypeKind::Double: return n.nil ? Value() : Value(parseDouble(n));
-        case TypeKind::Boolean: return n.nil ? Value() : Value(parseBool(n));
+            return n.nil ? Value() : parseInteger(n, t->kind);
+        case TypeKind::Double: return n.nil ? Value() : parseDouble(n);
+        case TypeKind::Boolean: return n.nil ? Value() : parseBool(n);
         case TypeKind::Variant: return readVariant(n, depth);
         case TypeKind::Enum: {
             if (n.nil)

@@ -1,13 +1,44 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QHash>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace zui {
 namespace {
+
+struct ButtonKind {
+    Button button;
+    QMessageBox::StandardButton standard; // NoButton: a button of our own
+    const char* caption;
+};
+
+// In the order the buttons are offered. "&All" has no standard button of Qt.
+const ButtonKind kButtons[] = {
+    {Button::Yes, QMessageBox::Yes, QT_TRANSLATE_NOOP("QtDialogs", "&Yes")},
+    {Button::No, QMessageBox::No, QT_TRANSLATE_NOOP("QtDialogs", "&No")},
+    {Button::Ok, QMessageBox::Ok, QT_TRANSLATE_NOOP("QtDialogs", "OK")},
+    {Button::Cancel, QMessageBox::Cancel, QT_TRANSLATE_NOOP("QtDialogs", "Cancel")},
+    {Button::Abort, QMessageBox::Abort, QT_TRANSLATE_NOOP("QtDialogs", "&Abort")},
+    {Button::Retry, QMessageBox::Retry, QT_TRANSLATE_NOOP("QtDialogs", "&Retry")},
+    {Button::Ignore, QMessageBox::Ignore, QT_TRANSLATE_NOOP("QtDialogs", "&Ignore")},
+    {Button::All, QMessageBox::NoButton, QT_TRANSLATE_NOOP("QtDialogs", "&All")},
+    {Button::NoToAll, QMessageBox::NoToAll, QT_TRANSLATE_NOOP("QtDialogs", "N&o to All")},
+    {Button::YesToAll, QMessageBox::YesToAll, QT_TRANSLATE_NOOP("QtDialogs", "Yes to &All")},
+    {Button::Help, QMessageBox::Help, QT_TRANSLATE_NOOP("QtDialogs", "&Help")},
+};
+
+constexpr int kAnyButton = int(Button::Help) * 2 - 1;
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("QtDialogs", text);
+}
 
 class QtDialogs : public DialogService {
 public:
@@ -16,7 +47,9 @@ public:
     {
         QMessageBox box(parent);
         box.setText(text);
-        box.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
+        box.setWindowTitle(!caption.isEmpty()  ? caption
+                           : icon == Icon::None ? QApplication::applicationName()
+                                                : translated(titleOf(icon)));
         switch (icon) {
         case Icon::Information: box.setIcon(QMessageBox::Information); break;
         case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -24,18 +57,29 @@ public:
         case Icon::Question: box.setIcon(QMessageBox::Question); break;
         case Icon::None: break;
         }
-        QMessageBox::StandardButtons sb;
-        if (buttons & int(Button::Ok)) sb |= QMessageBox::Ok;
-        if (buttons & int(Button::Cancel)) sb |= QMessageBox::Cancel;
-        if (buttons & int(Button::Yes)) sb |= QMessageBox::Yes;
-        if (buttons & int(Button::No)) sb |= QMessageBox::No;
-        box.setStandardButtons(sb);
-        switch (box.exec()) {
-        case QMessageBox::Yes: return Button::Yes;
-        case QMessageBox::No: return Button::No;
-        case QMessageBox::Cancel: return Button::Cancel;
-        default: return Button::Ok;
+        if (!(buttons & kAnyButton))
+            buttons = int(Button::Ok);
+        QHash<QAbstractButton*, Button> offered;
+        Button first = Button::Ok;
+        for (const ButtonKind& kind : kButtons) {
+            if (!(buttons & int(kind.button)))
+                continue;
+            QAbstractButton* b = kind.standard == QMessageBox::NoButton
+                                     ? box.addButton(translated(kind.caption), QMessageBox::YesRole)
+                                     : box.addButton(kind.standard);
+            b->setText(translated(kind.caption));
+            if (offered.isEmpty())
+                first = kind.button;
+            offered.insert(b, kind.button);
         }
+        box.exec();
+        if (offered.contains(box.clickedButton()))
+            return offered.value(box.clickedButton());
+        // Closed by the window's close box or Esc.
+        for (Button b : {Button::Cancel, Button::No})
+            if (buttons & int(b))
+                return b;
+        return first;
     }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                          const QString& filter) override
@@ -62,6 +106,26 @@ std::unique_ptr<DialogService>& current()
 
 } // namespace
 
+const char* titleOf(Icon icon)
+{
+    switch (icon) {
+    case Icon::Warning: return QT_TRANSLATE_NOOP("QtDialogs", "Warning");
+    case Icon::Error: return QT_TRANSLATE_NOOP("QtDialogs", "Error");
+    case Icon::Information: return QT_TRANSLATE_NOOP("QtDialogs", "Information");
+    case Icon::Question: return QT_TRANSLATE_NOOP("QtDialogs", "Confirm");
+    case Icon::None: break;
+    }
+    return "";
+}
+
+const char* captionOf(Button button)
+{
+    for (const ButtonKind& kind : kButtons)
+        if (kind.button == button)
+            return kind.caption;
+    return "";
+}
+
 DialogService& DialogService::instance()
 {
     auto& s = current();
@@ -84,6 +148,9 @@ Button ScriptedDialogs::message(QWidget*, const QString& text, Icon icon, Button
     for (Button b : {Button::Ok, Button::Yes, Button::No, Button::Cancel})
         if (buttons & int(b))
             return b;
+    for (const ButtonKind& kind : kButtons)
+        if (buttons & int(kind.button))
+            return kind.button;
     return Button::Ok;
 }
 

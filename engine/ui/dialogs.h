@@ -15,7 +15,10 @@ class QPrinter;
 namespace zui {
 
 enum class Icon { None, Information, Warning, Error, Question };
-enum class Button { Ok = 1, Cancel = 2, Yes = 4, No = 8 };
+enum class Button {
+    Ok = 1, Cancel = 2, Yes = 4, No = 8, Abort = 16, Retry = 32, Ignore = 64, All = 128,
+    NoToAll = 256, YesToAll = 512, Help = 1024
+};
 using Buttons = int; // OR of Button values
 
 struct MessageRecord {
@@ -28,7 +31,10 @@ struct MessageRecord {
 class DialogService {
 public:
     virtual ~DialogService() = default;
-    // Returns the button pressed.
+    // Returns the button pressed. Without a caption the title names the kind
+    // of message ("Warning", "Error", "Information", "Confirm" for a question);
+    // titles and button captions follow the module's language (context
+    // "QtDialogs" of its translations).
     virtual Button message(QWidget* parent, const QString& text, Icon icon, Buttons buttons,
                            const QString& caption = {}) = 0;
     // Empty result: cancelled.
@@ -42,6 +48,11 @@ public:
     // Installs a service (takes ownership); nullptr restores the Qt one.
     static void install(std::unique_ptr<DialogService> service);
 };
+
+// The untranslated title of a message box without a caption (empty for Icon::None).
+const char* titleOf(Icon icon);
+// The untranslated caption of a message box button.
+const char* captionOf(Button button);
 
 // Answers from queues; records what was asked. Missing answers: OK/Yes for
 // messages (the first button offered), cancel for file and print dialogs.

@@ -82,7 +82,7 @@ pedido as materialized (
 -- in a released, weighed and closed lot, over the ordered head.
 faturamento as materialized (
     select f.id_ordem_compra_gado,
-           sum(cast(f.quantidade as double precision) / f.quantidade_prevista * 100) porcentagem
+           sum(varko.dividir(f.quantidade, f.quantidade_prevista) * 100) porcentagem
       from (select distinct l.id_ordem_compra_gado,
                    l.id_lote_abate,
                    l.numero_lote,
@@ -128,14 +128,13 @@ comprado as (
                  when coalesce(fat.porcentagem, 0) > 100 then 0
                  when coalesce(fat.porcentagem, 0) > 0 and coalesce(fat.porcentagem, 0) < 100 then
                       case when coalesce(pa.valor_parcela, 0) = 0
-                           then cast(pa.valor_total as double precision) * pa.porcentagem / 100
-                                - cast(pa.valor_total as double precision) * pa.porcentagem / 100 * fat.porcentagem / 100
-                           else cast(pa.valor_parcela as double precision)
-                                - cast(pa.valor_parcela as double precision) * fat.porcentagem / 100
+                           then pa.valor_total * pa.porcentagem / 100
+                                - pa.valor_total * pa.porcentagem / 100 * fat.porcentagem / 100
+                           else pa.valor_parcela - pa.valor_parcela * fat.porcentagem / 100
                       end
                  else case when coalesce(pa.valor_parcela, 0) = 0
-                           then cast(pa.valor_total as double precision) * pa.porcentagem / 100
-                           else cast(pa.valor_parcela as double precision)
+                           then pa.valor_total * pa.porcentagem / 100
+                           else pa.valor_parcela
                       end
                end) parcela_comprado
       from parcela pa
@@ -153,7 +152,7 @@ movimento as (
            d.data data_parcela,
            d.data data_abate,
            cast(null as text) pecuarista,
-           cast(0 as double precision) parcela_comprado,
+           cast(0 as numeric) parcela_comprado,
            cast(0 as numeric) parcela_faturado,
            cast(0 as numeric) parcela_realizada
       from dia d

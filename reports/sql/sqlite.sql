@@ -79,10 +79,11 @@ pedido as materialized (
       from (select distinct id_ordem_compra_gado from parcela) x
 ),
 -- Invoicing percentage of those orders: received head of each property put
--- in a released, weighed and closed lot, over the ordered head.
+-- in a released, weighed and closed lot, over the ordered head; a decimal
+-- (text) summed by the host.
 faturamento as materialized (
     select f.id_ordem_compra_gado,
-           sum(dividir(f.quantidade, f.quantidade_prevista) * 100) porcentagem
+           porcentagem_faturada(f.quantidade, f.quantidade_prevista) porcentagem
       from (select distinct l.id_ordem_compra_gado,
                    l.id_lote_abate,
                    l.numero_lote,
@@ -123,21 +124,10 @@ comprado as (
            pa.data data_parcela,
            pa.data_abate,
            pa.pecuarista,
-           sum(case
-                 when pe.lotes_nao_faturados = 0 then 0
-                 when coalesce(fat.porcentagem, 0) > 100 then 0
-                 when coalesce(fat.porcentagem, 0) > 0 and coalesce(fat.porcentagem, 0) < 100 then
-                      case when coalesce(pa.valor_parcela, 0) = 0
-                           then cast(pa.valor_total as real) * pa.porcentagem / 100
-                                - cast(pa.valor_total as real) * pa.porcentagem / 100 * fat.porcentagem / 100
-                           else cast(pa.valor_parcela as real)
-                                - cast(pa.valor_parcela as real) * fat.porcentagem / 100
-                      end
-                 else case when coalesce(pa.valor_parcela, 0) = 0
-                           then cast(pa.valor_total as real) * pa.porcentagem / 100
-                           else cast(pa.valor_parcela as real)
-                      end
-               end) parcela_comprado
+           -- Summed in decimal by the host: with binary reals a percentage
+           -- of exactly 100 may come out a hair above or below it.
+           valor_comprado_aberto(pe.lotes_nao_faturados, fat.porcentagem, pa.valor_parcela, pa.valor_total,
+                                 pa.porcentagem) parcela_comprado
       from parcela pa
       join pedido pe on pe.id_ordem_compra_gado = pa.id_ordem_compra_gado
       left join faturamento fat on fat.id_ordem_compra_gado = pa.id_ordem_compra_gado

@@ -1,6 +1,6 @@
 // The data module and the session queries: the design-time parameters, the
-// default company, the localizer file beside the executable, the language
-// dispatcher, and the five session queries on SQLite and PostgreSQL.
+// default company, the localizer file beside the executable and the five
+// session queries on SQLite and PostgreSQL (the language dispatcher: tst_languages).
 #include "SessionQueries.h"
 #include "TDataModule_Library.h"
 #include "hostsupport.h"
@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -154,25 +153,6 @@ private slots:
     {
         QCOMPARE(asciiUpper(QStringLiteral("Frigorífico São João ltda 1º")),
                  QStringLiteral("FRIGORíFICO SãO JOãO LTDA 1º"));
-    }
-
-    void languageDispatcher()
-    {
-        TsiLangDispatcher dispatcher;
-        QSignalSpy changed(&dispatcher, &TsiLangDispatcher::languageChanged);
-        QCOMPARE(dispatcher.activeLanguage(), 1);
-        QCOMPARE(dispatcher.language(), QStringLiteral("Portuguese"));
-        QCOMPARE(dispatcher.numOfLanguages(), 3);
-        dispatcher.setActiveLanguage(1);
-        QCOMPARE(changed.count(), 0); // the active language again changes nothing
-        dispatcher.setActiveLanguage(2);
-        QCOMPARE(dispatcher.language(), QStringLiteral("Spanish"));
-        dispatcher.setActiveLanguage(2);
-        dispatcher.setActiveLanguage(3);
-        dispatcher.setActiveLanguage(9); // no such language: Portuguese
-        QCOMPARE(dispatcher.activeLanguage(), 1);
-        QCOMPARE(changed.count(), 3);
-        QCOMPARE(changed.at(0).at(0).toInt(), 2);
     }
 
     void localizerLanguages_data()

@@ -3,15 +3,33 @@
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include "C_Form5.h"
+#include "SpeedButton.h"
+#include "application.h"
+#include "dialogs.h"
+
+#include <stdexcept>
 
 namespace {
 
 QStringList calls;
+// The handler that throws, and whether with a silent abort.
+QString failIn;
+bool failSilently = false;
+
+void maybeFail(const char* handler)
+{
+    if (failIn != QLatin1String(handler))
+        return;
+    if (failSilently)
+        throw zapp::SilentAbort();
+    throw std::runtime_error(std::string(handler) + " failed");
+}
 
 // A window as a derived form builds it: its own controls, handlers that call
 // the base first.
@@ -24,7 +42,7 @@ public:
     QStandardItemModel model {2, 3};
     bool refuseClose = false;
 
-    Window()
+    explicit Window(QWidget* parent = nullptr) : TF_Single_Form5(parent)
     {
         auto* layout = new QVBoxLayout(ClientArea);
         edit1 = new QLineEdit(ClientArea);
@@ -43,6 +61,7 @@ public:
     void B_SairClick(QObject* sender) override
     {
         calls << "B_SairClick";
+        maybeFail("B_SairClick");
         if (!refuseClose)
             TF_Single_Form5::B_SairClick(sender);
     }
@@ -50,26 +69,59 @@ public:
     {
         TF_Single_Form5::FormCreate(sender);
         calls << "FormCreate";
+        maybeFail("FormCreate");
     }
     void FormShow(QObject* sender) override
     {
         TF_Single_Form5::FormShow(sender);
         calls << "FormShow";
+        maybeFail("FormShow");
     }
     void FormDestroy(QObject* sender) override
     {
         TF_Single_Form5::FormDestroy(sender);
         calls << "FormDestroy";
+        maybeFail("FormDestroy");
+    }
+    void FormKeyPress(QObject* sender, QChar& key) override
+    {
+        maybeFail("FormKeyPress");
+        TF_Single_Form5::FormKeyPress(sender, key);
     }
 };
+
+// The bounding box of the caption's navy pixels inside a widget's picture
+// (the glyph is drawn in greys, the background is white).
+QRect captionInk(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() - c.red() > 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
 
 } // namespace
 
 class TestBaseForms : public QObject {
     Q_OBJECT
 private slots:
-    void init() { calls.clear(); }
+    void init()
+    {
+        calls.clear();
+        failIn.clear();
+        failSilently = false;
+    }
     void strip();
+    void sairCaptionIsWhole();
+    void border();
+    void handlersReachTheExceptionEvent_data();
+    void handlersReachTheExceptionEvent();
+    void destroyHandler_data();
+    void destroyHandler();
     void enter_data();
     void enter();
     void escAndSairClose_data();
@@ -87,6 +139,114 @@ void TestBaseForms::strip()
     QCOMPARE(w.B_Sair->size(), QSize(65, 26));
     QCOMPARE(w.Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
     QCOMPARE(w.PopupMenu3->actions(), QList<QAction*> {w.Sair1});
+    w.show();
+    // A 5-pixel top panel, the 30-pixel bar, the bevel line in the last 3 pixels.
+    QCOMPARE(w.Panel_TopToolBar->geometry(), QRect(0, 0, w.width(), 5));
+    QCOMPARE(w.ToolBar1->geometry(), QRect(0, 5, w.width(), 30));
+    QCOMPARE(w.Bevel_Panel->geometry(), QRect(0, 34, w.width(), 3));
+    QCOMPARE(w.Panel_ToolBar->sizeHint().height(), 37); // where derived windows place their controls from
+    QVERIFY(w.ToolBar1->rect().contains(QRect(w.B_Sair->mapTo(w.ToolBar1, QPoint()), w.B_Sair->size())));
+}
+
+void TestBaseForms::sairCaptionIsWhole()
+{
+    Window w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // What the window shows of the button: the strip above the bevel line.
+    const QRect button(w.B_Sair->mapTo(&w, QPoint()), w.B_Sair->size());
+    const QRect visible = button & QRect(0, 0, w.width(), w.Bevel_Panel->y() + 1);
+    const QRect ink = captionInk(w.grab(visible).toImage());
+    QVERIFY(!ink.isEmpty());
+    const int textHeight = QFontMetrics(w.B_Sair->font()).tightBoundingRect("Sair").height();
+    QVERIFY2(ink.height() >= textHeight - 1,
+             qPrintable(QString("caption %1 px high of %2").arg(ink.height()).arg(textHeight)));
+}
+
+void TestBaseForms::border()
+{
+    // The common base: fixed single border, whatever the window was given.
+    TF_Global_Form5 global;
+    global.show();
+    QCOMPARE(global.size(), QSize(398, 210));
+    QCOMPARE(global.minimumSize(), global.maximumSize());
+    global.resize(600, 400);
+    QCOMPARE(global.size(), QSize(398, 210));
+    QVERIFY(!global.isSizeGripEnabled());
+
+    // Single-record windows are sizeable.
+    Window single;
+    single.show();
+    single.resize(600, 400);
+    QCOMPARE(single.size(), QSize(600, 400));
+}
+
+void TestBaseForms::handlersReachTheExceptionEvent_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<bool>("silent");
+    for (const char* handler : {"FormCreate", "FormShow", "B_SairClick", "FormKeyPress", "FormDestroy"}) {
+        QTest::newRow(handler) << QString(handler) << false;
+        QTest::newRow(qPrintable(QString(handler) + ", silent abort")) << QString(handler) << true;
+    }
+}
+
+void TestBaseForms::handlersReachTheExceptionEvent()
+{
+    QFETCH(QString, handler);
+    QFETCH(bool, silent);
+    failIn = handler;
+    failSilently = silent;
+    auto* dialogs = new zui::ScriptedDialogs;
+    zui::DialogService::install(std::unique_ptr<zui::DialogService>(dialogs));
+    zapp::Application app;
+    QStringList errors;
+    QList<QObject*> senders;
+    app.setOnException([&](QObject* sender, const std::exception& e) {
+        errors << QString::fromUtf8(e.what());
+        senders << sender;
+    });
+
+    // A window's whole life, every handler driven the way a user drives it.
+    Window* w = app.createForm<Window>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->edit1->setFocus();
+    QTest::keyClick(w->edit1, Qt::Key_Return);
+    QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    delete w;
+
+    QCOMPARE(errors, silent ? QStringList() : QStringList {handler + " failed"});
+    if (!silent)
+        QVERIFY(senders.first() != nullptr);
+    QVERIFY(dialogs->messages.isEmpty()); // the exception event decides what is shown
+    QVERIFY(calls.contains("FormDestroy"));
+    zui::DialogService::install(nullptr);
+}
+
+void TestBaseForms::destroyHandler_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("plain delete of a created window") << 0;
+    QTest::newRow("plain delete of an application window") << 1;
+    QTest::newRow("deferred release") << 2;
+}
+
+void TestBaseForms::destroyHandler()
+{
+    QFETCH(int, how);
+    zapp::Application app;
+    Window* w = how == 1 ? app.createForm<Window>() : TF_Single_Form5::create<Window>();
+    QCOMPARE(calls, QStringList {"FormCreate"});
+    QPointer<Window> alive(w);
+    if (how == 2) {
+        w->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } else {
+        delete w;
+    }
+    QVERIFY(alive.isNull());
+    QCOMPARE(calls, (QStringList {"FormCreate", "FormDestroy"}));
 }
 
 void TestBaseForms::enter_data()
@@ -162,11 +322,8 @@ void TestBaseForms::lifecycle()
     w->hide();
     w->show();
     QCOMPARE(calls, (QStringList {"FormCreate", "FormShow", "FormShow"}));
-    QPointer<Window> alive(w);
-    w->deleteLater();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(alive.isNull());
-    QCOMPARE(calls.last(), QString("FormDestroy"));
+    delete w;
+    QCOMPARE(calls.count("FormDestroy"), 1);
 
     // Without create<>() the creation handler runs at the first showing.
     calls.clear();

@@ -1,10 +1,69 @@
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include "NumEdit.h"
 
 namespace {
+
+// A paint device that keeps the texts drawn on it, with where they were drawn.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QPointF at; // baseline origin, device coordinates
+        QString text;
+    };
+    explicit TextRecorder(QSize size) : m_size(size) {}
+    QList<Text> texts() const { return m_engine.texts; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        QList<Text> texts;
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            texts.append({painter()->transform().map(at), item.text()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// The columns, in the box's picture, that hold dark (text) pixels.
+QPair<int, int> inkColumns(const QImage& image)
+{
+    int left = image.width(), right = -1;
+    for (int y = 3; y < image.height() - 3; ++y) // inside the frame
+        for (int x = 3; x < image.width() - 3; ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
 
 class CountingNumEdit : public TNumEdit {
 public:
@@ -153,11 +212,20 @@ void TestNumEdit::paintsFormattedWithoutFocus()
     f.edit->setFocus(Qt::TabFocusReason);
     QCOMPARE(f.edit->text(), QString("1234,50"));
     QCOMPARE(f.edit->selectedText(), QString("1234,50"));
-    // The unfocused painting shows the formatted number.
+    // The unfocused painting shows the formatted number, right-aligned.
     f.other->setFocus(Qt::TabFocusReason);
     f.edit->setShowSeparator(true);
-    QImage shot = f.edit->grab().toImage();
-    QVERIFY(!shot.isNull());
+    TextRecorder recorder(f.edit->size());
+    f.edit->render(&recorder);
+    QCOMPARE(recorder.texts().size(), 1);
+    QCOMPARE(recorder.texts().first().text, QString("1.234,50"));
+    const QImage shot = f.edit->grab().toImage();
+    const auto [left, right] = inkColumns(shot);
+    const int inkWidth = right - left + 1;
+    const int textWidth = f.edit->fontMetrics().tightBoundingRect("1.234,50").width();
+    QVERIFY2(std::abs(inkWidth - textWidth) <= 1, qPrintable(QString("%1 vs %2").arg(inkWidth).arg(textWidth)));
+    QVERIFY(right > shot.width() - 12);
+    QVERIFY(left > shot.width() / 2);
 }
 
 void TestNumEdit::alignment_data()

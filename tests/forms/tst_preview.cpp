@@ -5,11 +5,16 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <QStyleOptionComboBox>
+
 #include "NumEdit.h"
 #include "U_Preview.h"
+#include "application.h"
 #include "dialogs.h"
 #include "reportviewer.h"
 #include "zreport.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -33,13 +38,21 @@ struct Fixture {
     zrep::Report report;
     TF_Preview preview;
     int renders = 0;
+    bool failBeforePrint = false;
+    bool failSilently = false;
     Fixture() : report(zrep::parseLayout(kLayout))
     {
         rows = zrep::RowsCursor({"n"}, {});
         for (int i = 1; i <= 150; ++i)
             rows.append({i});
         report.setPipeline("rows", &rows);
-        report.beforePrint = [this](zrep::Report&) { ++renders; };
+        report.beforePrint = [this](zrep::Report&) {
+            ++renders;
+            if (failSilently)
+                throw zapp::SilentAbort();
+            if (failBeforePrint)
+                throw std::runtime_error("ORA-01403: no data found");
+        };
         preview.attach(&report);
         preview.resize(800, 600);
     }
@@ -64,7 +77,15 @@ private slots:
     void executeRendersOnce();
     void pageKeys_data();
     void pageKeys();
+    void anotherPageShowsFromItsTop_data();
+    void anotherPageShowsFromItsTop();
     void pageBoxAndButtons();
+    void failingBeforePrint_data();
+    void failingBeforePrint();
+    void pageWidthNeedsNoHorizontalScrolling_data();
+    void pageWidthNeedsNoHorizontalScrolling();
+    void zoomListShowsWholeItems();
+    void printButtonShowsAPrinter();
     void zoom_data();
     void zoom();
     void shortcuts();
@@ -108,10 +129,10 @@ void TestPreview::pageKeys_data()
     QTest::newRow("page up at the top: previous page, bottom") << 3 << 0 << int(Qt::Key_PageUp) << 0 << 2 << -1;
     QTest::newRow("page up inside the page") << 3 << 300 << int(Qt::Key_PageUp) << 0 << 3 << 100;
     QTest::newRow("page up on the first page") << 1 << 0 << int(Qt::Key_PageUp) << 0 << 1 << -1;
-    QTest::newRow("ctrl home: first page") << 3 << 100 << int(Qt::Key_Home) << ctrl << 1 << 100;
+    QTest::newRow("ctrl home: first page, top") << 3 << 100 << int(Qt::Key_Home) << ctrl << 1 << 0;
     QTest::newRow("ctrl shift home: top only") << 3 << 100 << int(Qt::Key_Home) << int(ctrl | Qt::ShiftModifier) << 3 << 0;
     QTest::newRow("home: top") << 3 << 100 << int(Qt::Key_Home) << 0 << 3 << 0;
-    QTest::newRow("ctrl end: last page") << 1 << 0 << int(Qt::Key_End) << ctrl << 5 << 0;
+    QTest::newRow("ctrl end: last page, top") << 1 << 100 << int(Qt::Key_End) << ctrl << 5 << 0;
     QTest::newRow("end: bottom") << 1 << 0 << int(Qt::Key_End) << 0 << 1 << -1;
     QTest::newRow("down: one line") << 1 << 0 << int(Qt::Key_Down) << 0 << 1 << 20;
     QTest::newRow("up: one line") << 1 << 100 << int(Qt::Key_Up) << 0 << 1 << 80;
@@ -138,6 +159,40 @@ void TestPreview::pageKeys()
     QCOMPARE(f.preview.NumEdit1->Value(), double(pageAfter));
 }
 
+void TestPreview::anotherPageShowsFromItsTop_data()
+{
+    QTest::addColumn<QString>("control"); // a paging button, or the page box
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("pageAfter");
+    QTest::newRow("next page") << "SpeedButton5" << 2 << 3;
+    QTest::newRow("previous page") << "SpeedButton4" << 3 << 2;
+    QTest::newRow("first page") << "SpeedButton3" << 3 << 1;
+    QTest::newRow("last page") << "SpeedButton6" << 3 << 5;
+    QTest::newRow("typed page") << "NumEdit1" << 2 << 4;
+    QTest::newRow("last page again stays") << "SpeedButton6" << 5 << 5;
+}
+
+void TestPreview::anotherPageShowsFromItsTop()
+{
+    QFETCH(QString, control);
+    QFETCH(int, page);
+    QFETCH(int, pageAfter);
+    Fixture f;
+    QVERIFY(f.open());
+    f.preview.ComboBoxZoom->setCurrentText("Tamanho Normal");
+    f.preview.ppViewer1->gotoPage(page);
+    f.v()->setValue(f.v()->maximum());
+    QVERIFY(f.v()->value() > 0);
+    if (control == "NumEdit1") {
+        QTest::keyClicks(f.preview.NumEdit1, QString::number(pageAfter));
+        QTest::keyClick(f.preview.NumEdit1, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(f.preview.findChild<QToolButton*>(control), Qt::LeftButton);
+    }
+    QCOMPARE(f.page(), pageAfter);
+    QCOMPARE(f.v()->value(), pageAfter == page ? f.v()->maximum() : 0);
+}
+
 void TestPreview::pageBoxAndButtons()
 {
     Fixture f;
@@ -156,12 +211,111 @@ void TestPreview::pageBoxAndButtons()
         QCOMPARE(f.page(), expected);
         QCOMPARE(f.preview.NumEdit1->Value(), double(expected));
     }
+    // Paging selects the box's text, so a typed number replaces it: 3, not 23.
+    QTest::mouseClick(f.preview.SpeedButton4, Qt::LeftButton);
+    QTest::mouseClick(f.preview.SpeedButton4, Qt::LeftButton);
+    QTest::mouseClick(f.preview.SpeedButton4, Qt::LeftButton);
+    QCOMPARE(f.page(), 2);
+    QCOMPARE(f.preview.NumEdit1->selectedText(), QString("2"));
+    QTest::keyClicks(f.preview.NumEdit1, "3");
+    QTest::keyClick(f.preview.NumEdit1, Qt::Key_Return);
+    QCOMPARE(f.page(), 3);
     // A page beyond the report goes to its last page.
-    f.preview.NumEdit1->setFocus();
     QTest::keyClicks(f.preview.NumEdit1, "9");
     QTest::keyClick(f.preview.NumEdit1, Qt::Key_Return);
     QCOMPARE(f.page(), 5);
+    QCOMPARE(f.preview.NumEdit1->Value(), 5.0);
     QCOMPARE(f.renders, 1);
+}
+
+void TestPreview::failingBeforePrint_data()
+{
+    QTest::addColumn<bool>("printing"); // else the first rendering fails
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("rendering") << false << false;
+    QTest::newRow("rendering, silent abort") << false << true;
+    QTest::newRow("printing") << true << false;
+    QTest::newRow("printing, silent abort") << true << true;
+}
+
+void TestPreview::failingBeforePrint()
+{
+    QFETCH(bool, printing);
+    QFETCH(bool, silent);
+    auto* dialogs = new zui::ScriptedDialogs;
+    dialogs->printAnswers = {true};
+    zui::DialogService::install(std::unique_ptr<zui::DialogService>(dialogs));
+    zapp::Application app;
+    QStringList errors;
+    app.setOnException([&](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+
+    Fixture f;
+    (silent ? f.failSilently : f.failBeforePrint) = !printing;
+    bool openAfterFailure = false;
+    QTimer::singleShot(0, &f.preview, [&] {
+        if (printing) {
+            QTest::qWaitFor([&] { return f.preview.Executed; });
+            (silent ? f.failSilently : f.failBeforePrint) = true;
+            QTest::mouseClick(f.preview.B_Imprime, Qt::LeftButton);
+        } else {
+            QTest::qWaitFor([&] { return f.renders > 0; });
+        }
+        openAfterFailure = f.preview.isVisible();
+        QTest::mouseClick(f.preview.B_Sair, Qt::LeftButton);
+    });
+    f.preview.Execute(&f.report); // the modal loop survives the failure and ends with "&Sair"
+    QVERIFY(openAfterFailure);
+    QVERIFY(!f.preview.isVisible());
+    QCOMPARE(errors, silent ? QStringList() : QStringList {"ORA-01403: no data found"});
+    QCOMPARE(f.renders, printing ? 2 : 1);
+    QCOMPARE(dialogs->printCalls, printing ? 1 : 0);
+    QVERIFY(dialogs->messages.isEmpty());
+}
+
+void TestPreview::pageWidthNeedsNoHorizontalScrolling_data()
+{
+    QTest::addColumn<int>("width");
+    for (int width : {640, 800, 1000, 1024, 1111})
+        QTest::newRow(qPrintable(QString::number(width))) << width;
+}
+
+void TestPreview::pageWidthNeedsNoHorizontalScrolling()
+{
+    QFETCH(int, width);
+    Fixture f;
+    f.preview.resize(width, 600);
+    QVERIFY(f.open());
+    QCOMPARE(f.preview.ComboBoxZoom->currentText(), QString("Largura da Página"));
+    QScrollBar* h = f.preview.ppViewer1->horizontalScrollBar();
+    QCOMPARE(h->maximum(), 0);
+    QVERIFY(!h->isVisible());
+    // At a fixed zoom wider than the view it scrolls.
+    f.preview.ComboBoxZoom->setCurrentText("150%");
+    QVERIFY(h->maximum() > 0);
+}
+
+void TestPreview::zoomListShowsWholeItems()
+{
+    TF_Preview preview;
+    preview.show();
+    QComboBox* zoom = preview.ComboBoxZoom;
+    QVERIFY(zoom->width() >= 124);
+    QStyleOptionComboBox opt;
+    opt.initFrom(zoom);
+    opt.editable = false;
+    const QRect field = zoom->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, zoom);
+    for (int i = 0; i < zoom->count(); ++i)
+        QVERIFY2(zoom->fontMetrics().horizontalAdvance(zoom->itemText(i)) <= field.width(),
+                 qPrintable(zoom->itemText(i)));
+    QVERIFY(preview.Panel3->rect().contains(zoom->geometry()));
+}
+
+void TestPreview::printButtonShowsAPrinter()
+{
+    TF_Preview preview;
+    const QImage glyph = preview.B_Imprime->icon().pixmap(24).toImage();
+    QVERIFY(!glyph.isNull());
+    QVERIFY(glyph != preview.style()->standardIcon(QStyle::SP_FileIcon).pixmap(24).toImage());
 }
 
 void TestPreview::zoom_data()

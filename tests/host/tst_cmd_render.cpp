@@ -93,8 +93,8 @@ private slots:
                 a = path(a);
         const testdb::ProgramRun r = zid050Render(QStringList{"--db", m_db->url()} + args);
         QCOMPARE(r.exitCode, exitCode);
-        QVERIFY2(r.err.contains(error), qPrintable(r.err));
-        QCOMPARE(r.err.count(u'\n'), 1);
+        // The reason on the first line (a usage follows for bad options).
+        QVERIFY2(r.err.section(u'\n', 0, 0).contains(error), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
         QVERIFY(!QFile::exists(path("x.pdf")));
         QVERIFY(!QFile::exists(path("x.xlsx")));

@@ -94,12 +94,84 @@ private slots:
         QTest::newRow("size") << QStringList{"--db", "sqlite:/nonexistent/x", "--size", "huge"};
         QTest::newRow("seed") << QStringList{"--db", "sqlite:/nonexistent/x", "--seed", "-1"};
         QTest::newRow("unknown") << QStringList{"--db", "sqlite:/nonexistent/x", "--fast"};
+        QTest::newRow("malformed db") << QStringList{"--db", "postgresql://me:s3cr3t@nowhere"};
+        QTest::newRow("empty db") << QStringList{"--db", ""};
     }
     void badArguments()
     {
         QFETCH(QStringList, args);
-        QCOMPARE(demoDb(args).exitCode, 2);
+        const Run r = demoDb(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QLatin1String("Usage: zid050 demo-db")), qPrintable(r.err));
+        QVERIFY(!r.err.contains(QLatin1String("s3cr3t")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("/nonexistent/x")));
+    }
+
+    // --force swaps the whole folder: what a killed run left beside it goes,
+    // the old database stays whole until the new one takes its place.
+    void forceSwapsTheFolder()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("plant"));
+        const QString url = QStringLiteral("sqlite:") + folder;
+        QCOMPARE(demoDb({QStringLiteral("--db"), url}).exitCode, 0);
+        const QString before = contents(url);
+
+        // A run killed while building leaves the old database as it was.
+        QProcess killed;
+        killed.start(QStringLiteral(ZID050_PROGRAM), {QStringLiteral("demo-db"), QStringLiteral("--db"), url,
+                                                      QStringLiteral("--size"), QStringLiteral("large"),
+                                                      QStringLiteral("--seed"), QStringLiteral("9"),
+                                                      QStringLiteral("--force")});
+        QVERIFY(killed.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir.filePath(QStringLiteral(".plant.demo-db-new/varko_pec.db"))), 60000);
+        killed.kill();
+        QVERIFY(killed.waitForFinished());
+        QCOMPARE(contents(url), before);
+
+        // The next run clears the leftovers and swaps the new database in.
+        const Run forced = demoDb({QStringLiteral("--db"), url, QStringLiteral("--seed"), QStringLiteral("9"),
+                                   QStringLiteral("--force")});
+        QVERIFY2(forced.exitCode == 0, qPrintable(forced.err));
+        const QString reseeded = contents(url);
+        QVERIFY(reseeded != before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("plant")});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"varko.db", "varko_fin.db", "varko_fis.db", "varko_mat.db", "varko_pec.db", "varko_ven.db"}));
+
+        // A run killed between the two renames of the fallback swap left the
+        // old database aside: the next run puts it back before anything else.
+        QVERIFY(QDir().rename(folder, dir.filePath(QStringLiteral(".plant.demo-db-old"))));
+        const Run refused = demoDb({QStringLiteral("--db"), url});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QLatin1String("--force")), qPrintable(refused.err));
+        QCOMPARE(contents(url), reseeded);
+
+        // Someone else's files beside the database are not swapped away.
+        QFile notes(folder + QStringLiteral("/notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
+        const Run mixed = demoDb({QStringLiteral("--db"), url, QStringLiteral("--force")});
+        QCOMPARE(mixed.exitCode, 1);
+        QVERIFY2(mixed.err.contains(QLatin1String("other files")), qPrintable(mixed.err));
+        QVERIFY(notes.exists());
+        QCOMPARE(contents(url), reseeded);
+    }
+
+    // A summary lost on a full disk is an error, not a success.
+    void fullDisk()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        QTemporaryDir dir;
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(ZID050_PROGRAM), {QStringLiteral("demo-db"), QStringLiteral("--db"),
+                                                QStringLiteral("sqlite:") + dir.path()});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("cannot write to standard output")));
     }
 
     void readableWithSqliteShell()

@@ -1,6 +1,7 @@
 // The reference host database on both backends: schema, demo data, host
 // functions and the per-session behaviour a real host gives.
 
+#include "decimal.h"
 #include "oracle_format.h"
 #include "testdb.h"
 
@@ -341,8 +342,10 @@ private slots:
             {"pg lost", QStringLiteral("server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally"), lost},
             {"sqlite unique", QStringLiteral("UNIQUE constraint failed: empresa.codigo_empresa"),
              duplicate.arg(QStringLiteral("empresa.codigo_empresa"))},
-            {"other", QStringLiteral("ORA-20001: Saldo insuficiente para a baixa"), QStringLiteral("ORA-20001: Saldo insuficiente para a baixa")},
-            {"marker lower case", QStringLiteral("ORA-20999: ctb_online recusou"), QStringLiteral("ORA-20999: ctb_online recusou")},
+            {"host application error", QStringLiteral("ORA-20001: Saldo insuficiente para a baixa"), QStringLiteral("Saldo insuficiente para a baixa")},
+            {"marker lower case", QStringLiteral("ORA-20999: ctb_online recusou"), QStringLiteral("ctb_online recusou")},
+            {"unknown", QStringLiteral("Segmentation fault\nat 0x0"),
+             QStringLiteral("Ocorreu um erro não previsto ao executar a operação: Segmentation fault")},
             {"empty", QStringLiteral(""), QStringLiteral("")},
         };
         for (Backend backend : {Backend::SQLite, Backend::PostgreSQL})
@@ -390,8 +393,9 @@ private slots:
         QVERIFY(recorded[1][5].toString().size() > 250);
         QCOMPARE(recorded[1][6].toString().size(), 250);
         rows(db, QStringLiteral("SELECT %1()").arg(fn(backend, "varko_fis", "pkg_inconsistencia_contabil_zera_inconsistencia")));
-        QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_pendente"))).toInt(), 0);
-        QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_contabilizacao"))).toInt(), 3);
+        // The reset forgets what this session recorded; the pending ones stay.
+        QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_pendente"))).toInt(), 3);
+        QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_contabilizacao"))).toInt(), 0);
     }
 
     void numberMasks_data()
@@ -430,6 +434,110 @@ private slots:
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0][0].toString(), QStringLiteral("( 01) Frigorífico São Jorge Ltda"));
         QCOMPARE(list[1][0].toString(), QStringLiteral("(###) Frigorífico Araguaia - Unidade Goiânia"));
+    }
+
+    // The decimal arithmetic behind SQLite's report functions: exact sums and
+    // products, quotients of 38 significant digits rounded half away from 0.
+    void decimalArithmetic_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<char>("op");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("a third") << QByteArray("1") << '/' << QByteArray("3")
+                                 << QByteArray("0.33333333333333333333333333333333333333");
+        QTest::newRow("two thirds round up") << QByteArray("2") << '/' << QByteArray("3")
+                                             << QByteArray("0.66666666666666666666666666666666666667");
+        QTest::newRow("negative") << QByteArray("-1") << '/' << QByteArray("3")
+                                  << QByteArray("-0.33333333333333333333333333333333333333");
+        QTest::newRow("small quotient") << QByteArray("0.001") << '/' << QByteArray("7")
+                                        << QByteArray("0.00014285714285714285714285714285714285714");
+        QTest::newRow("large quotient") << QByteArray("1e40") << '/' << QByteArray("3")
+                                        << QByteArray("3333333333333333333333333333333333333300");
+        QTest::newRow("finite quotient") << QByteArray("117") << '/' << QByteArray("125") << QByteArray("0.936");
+        QTest::newRow("decimal divisor") << QByteArray("1") << '/' << QByteArray("0.08") << QByteArray("12.5");
+        QTest::newRow("reals as written") << QByteArray("0.1") << '+' << QByteArray("0.2") << QByteArray("0.3");
+        QTest::newRow("sign change") << QByteArray("1234.56") << '-' << QByteArray("1234.57") << QByteArray("-0.01");
+        QTest::newRow("to zero") << QByteArray("-2.50") << '+' << QByteArray("2.5") << QByteArray("0");
+        QTest::newRow("product") << QByteArray("-1.5") << '*' << QByteArray("2.25") << QByteArray("-3.375");
+        QTest::newRow("long product stays exact")
+            << QByteArray("1000.01") << '*' << QByteArray("99.999999999999999999999999999999999999")
+            << QByteArray("100000.99999999999999999999999999999999899999");
+    }
+    void decimalArithmetic()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(char, op);
+        QFETCH(QByteArray, b);
+        QFETCH(QByteArray, expected);
+        const auto x = hostdb::Decimal::fromText(a);
+        const auto y = hostdb::Decimal::fromText(b);
+        QVERIFY(x && y);
+        // Reals go in as the decimals they were written as.
+        const hostdb::Decimal xr = hostdb::Decimal::fromDouble(a.toDouble());
+        const hostdb::Decimal result = op == '+' ? xr + *y : op == '-' ? xr - *y : op == '*' ? *x * *y : x->dividedBy(*y);
+        QCOMPARE(result.toText(), expected);
+    }
+
+    void decimalEdges()
+    {
+        using hostdb::Decimal;
+        QVERIFY(!Decimal::fromText("abc") && !Decimal::fromText("1.2.3") && !Decimal::fromText("") && !Decimal::fromText("1e"));
+        QVERIFY_THROWS_EXCEPTION(std::domain_error, Decimal(1).dividedBy(Decimal()));
+        const Decimal third = Decimal(1).dividedBy(Decimal(3));
+        QVERIFY(third + third + third < Decimal(1));
+        QVERIFY(Decimal(-2) < Decimal(-1) && Decimal(-1) < Decimal() && *Decimal::fromText("0.5") > Decimal());
+        QCOMPARE(*Decimal::fromText("100.00"), Decimal(100));
+        QCOMPARE(Decimal::fromDouble(93.6).toDouble(), 93.6);
+        QCOMPARE(Decimal(std::numeric_limits<qint64>::min()).toText(), QByteArray("-9223372036854775808"));
+    }
+
+    // The invoicing percentage of orders received from several properties, on
+    // both backends: every split of an order into two properties whose shares
+    // have a finite decimal form adds up to exactly 100 (binary reals miss
+    // 274 of these 6344), and three thirds to just below 100, as the host's
+    // NUMBER has it.
+    void sharesOfAnOrder_data() { backends_data(); }
+    void sharesOfAnOrder()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QSqlDatabase db = connect(backend);
+        const bool pg = backend == Backend::PostgreSQL;
+        const QString percentage = pg ? QStringLiteral("sum(varko.dividir(q, total) * 100)")
+                                      : QStringLiteral("porcentagem_faturada(q, total)");
+        // Orders of 2^i * 5^j head up to 1000: all their shares are finite decimals.
+        QStringList totals;
+        for (int two = 1; two <= 1000; two *= 2)
+            for (int n = two; n <= 1000; n *= 5)
+                if (n > 1)
+                    totals << QStringLiteral("SELECT %1 x").arg(n);
+        const QString splits =
+            QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 999),"
+                           " t(x) AS (%1) SELECT t.x total, n.x a FROM t JOIN n ON n.x < t.x")
+                .arg(totals.join(QStringLiteral(" UNION ALL ")));
+        const auto wrong = rows(db, QStringLiteral("SELECT total, a, p FROM (SELECT total, a, %1 p FROM ("
+                                                   "SELECT total, a, a q FROM (%2) s UNION ALL"
+                                                   " SELECT total, a, total - a FROM (%2) s) shares"
+                                                   " GROUP BY total, a) x WHERE p <> %3 ORDER BY total, a")
+                                        .arg(percentage, splits, pg ? QStringLiteral("100") : QStringLiteral("'100'")));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.isEmpty() ? QString()
+                                                             : QStringLiteral("%1 of %2 head: %3")
+                                                                   .arg(wrong.first()[1].toString(),
+                                                                        wrong.first()[0].toString(),
+                                                                        wrong.first()[2].toString())));
+        QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM (%1) s").arg(splits)).toInt(), 6344);
+
+        const QString thirds = value(db, QStringLiteral("SELECT cast(%1 as text) FROM (SELECT 10 q, 30 total UNION ALL"
+                                                        " SELECT 10, 30 UNION ALL SELECT 10, 30) t")
+                                             .arg(percentage))
+                                   .toString();
+        const auto p = hostdb::Decimal::fromText(thirds.toLatin1());
+        QVERIFY2(p, qPrintable(thirds));
+        QCOMPARE(*p, *hostdb::Decimal::fromText("99.999999999999999999999999999999999999"));
+
+        // A share of an order without ordered head fails, as division by zero does.
+        QVERIFY(errorOf(db, QStringLiteral("SELECT %1 FROM (SELECT 5 q, 0 total) t").arg(percentage))
+                    .contains(QLatin1String("division by zero")));
     }
 
     void toCharOnSqlite()

@@ -91,8 +91,21 @@ private slots:
         QCOMPARE(m_dialogs->messages[1].text, QStringLiteral("translation failed"));
         QCOMPARE(app.scriptedMessages().size(), 2);
 
-        // After the module's application object is gone the default display remains.
         app.setOnException({});
+    }
+
+    void exceptionEventEndsWithTheApplication()
+    {
+        QString seen;
+        {
+            Application app;
+            app.setOnException([&](QObject*, const std::exception& e) { seen = QString::fromUtf8(e.what()); });
+        }
+        // Gone with its object: the default display takes over, nothing dangles.
+        handle(nullptr, [] { throw std::runtime_error("late"); });
+        QVERIFY(seen.isEmpty());
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("late"));
     }
 
     void guardPassesSignalArguments()

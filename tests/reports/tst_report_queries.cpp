@@ -200,6 +200,13 @@ private slots:
             {"P=100 counts the whole installment", {40}, "1:40:1", true, true, 1000, "AB", 1000},
             {"P=100, V=0", {40}, "1:40:1", true, true, 0, "AB", 4000},
             {"P>100", {40}, "1:40:1,2:8:1", true, true, 1000, "AB", -1},
+            // Shares that binary reals add up to a hair above or below 100.
+            {"P=100 from 8 + 117 of 125 head", {125}, "1:8:1,2:117:1", true, true, 1000, "AB", 1000},
+            {"P=100 from 6 + 119 of 100 + 25 head", {100, 25}, "1:6:1,2:119:1", true, true, 1000, "AB", 1000},
+            {"P=100 from 6 + 119, V=0", {100, 25}, "1:6:1,2:119:1", true, true, 0, "AB", 4000},
+            // Thirds (100, 130 and 70 of 300 head) fall just below 100:
+            // almost nothing is left open.
+            {"P of thirds", {300}, "1:100:1,2:130:1,3:70:1", true, true, 1000, "AB", 0},
             {"one property counts once per lot", {40}, "1:10:1,1:10:1", true, true, 1000, "AB", 500},
             {"two properties count separately", {40}, "1:10:1,2:20:1", true, true, 1000, "AB", 250},
             {"NULL quantity adds nothing", {40}, "1:20:1,2:10:0", true, true, 1000, "AB", 500},

@@ -21,7 +21,15 @@
 //   class NAME ns=ALIAS [xml=XMLNAME] [base=CLASS]       a type class (RegisterXSClass)
 //   member NAME TYPE [flags=N] [item=ITEMNAME]           of the last class; item registers ArrayItemName
 //   element NAME of CLASS [xml=XMLNAME]                  an element class (RegisterXSClass, namespace of CLASS)
-//   list NAME ITEMTYPE ns=ALIAS [xml=XMLNAME]            a list type (RegisterXSInfo)
+//   list NAME ITEMTYPE ns=ALIAS [xml=XMLNAME] [unregistered]
+//                                                        a list type (RegisterXSInfo, unless the schema does not
+//                                                        name it and it only serves as a member's type)
+//   result NAME PAYLOAD ns=ALIAS [xml=XMLNAME]           a result wrapper: a type class with the members
+//                                                        CodigoMensagem, DataRetorno, Mensagem, Objeto (PAYLOAD,
+//                                                        nillable when written as a reference) and Status
+//   page NAME LIST ns=ALIAS [xml=XMLNAME]                a page wrapper: a type class with the members Itens (LIST,
+//                                                        item element named after its item type) and
+//                                                        NumeroTotalDeRegistro; PAYLOAD and LIST declared before
 //   enum NAME ns=ALIAS [xml=XMLNAME] WIRENAME...         an enumeration (RegisterXSInfo)
 //   simple NAME BASETYPE ns=ALIAS [xml=XMLNAME]          a named plain type (RegisterXSInfo)
 //   extern KIND BINDING::NAME [ns=ALIAS] [xml=XMLNAME] [item=ITEMNAME]
@@ -379,11 +387,25 @@ public:
         } else if (kw == "member") {
             if (classes.empty() || classes.back().element)
                 l.fail("member outside a type class");
-            Member m{l.word(1), l.word(2), l.key("item"), parseFlags(l)};
-            classes.back().members.push_back(m);
-            if (!m.item.empty())
-                regs.push_back({"roExternalPropName", classes.back().name, m.name, "[ArrayItemName=\"" + m.item + "\"]",
-                                "", "", 0, false});
+            addMember({l.word(1), l.word(2), l.key("item"), parseFlags(l)});
+        } else if (kw == "result" || kw == "page") {
+            // The wrappers every answer of a service comes in: a result around one payload, a page around a list.
+            statement(tokenize(l.file, l.number, "class " + l.word(1) + " ns=" + l.key("ns") +
+                                                     (l.has("xml") ? " xml=" + l.key("xml") : std::string())));
+            classes.back().where = l;
+            const std::string &payload = l.word(2);
+            if (kw == "result") {
+                addMember({"CodigoMensagem", "int", "", 1});
+                addMember({"DataRetorno", "string", "", 5});
+                addMember({"Mensagem", "string", "", 5});
+                addMember({"Objeto", payload, isList(payload) ? itemXmlName(payload, l) : "", isReference(payload, l) ? 5 : 1});
+                addMember({"Status", "boolean", "", 1});
+            } else {
+                if (!isList(payload))
+                    l.fail("a page holds a list type");
+                addMember({"Itens", payload, itemXmlName(payload, l), 5});
+                addMember({"NumeroTotalDeRegistro", "int", "", 1});
+            }
         } else if (kw == "extern") {
             const std::string &kind = l.word(1), &type = l.word(2);
             const size_t sep = type.find("::");
@@ -396,12 +418,21 @@ public:
             includes.insert(type.substr(0, sep));
         } else if (kw == "list" || kw == "enum" || kw == "simple") {
             Simple s{kw, l.word(1), ns(l), l.key("xml"), "", {}};
-            if (kw == "enum")
+            bool registered = true;
+            if (kw == "enum") {
                 s.wire.assign(l.words.begin() + 2, l.words.end());
-            else
+            } else {
                 s.base = l.word(2);
+                // A list the service's schema does not name (only a member's type) gets no registration.
+                if (kw == "list" && l.words.size() > 3) {
+                    if (l.words[3] != "unregistered")
+                        l.fail("expected: list NAME ITEMTYPE ns=ALIAS [xml=XMLNAME] [unregistered]");
+                    registered = false;
+                }
+            }
             const Namespace &n = namespaces[s.ns];
-            regs.push_back({"roXSInfo", s.name, n.value, s.name, s.xml == s.name ? "" : s.xml, "", 0, n.setting});
+            if (registered)
+                regs.push_back({"roXSInfo", s.name, n.value, s.name, s.xml == s.name ? "" : s.xml, "", 0, n.setting});
             simples.push_back(s);
         } else {
             l.fail("unknown statement \"" + kw + "\"");
@@ -414,6 +445,36 @@ public:
         if (!namespaces.count(alias))
             l.fail("unknown namespace \"" + alias + "\"");
         return alias;
+    }
+
+    void addMember(const Member &m)
+    {
+        classes.back().members.push_back(m);
+        if (!m.item.empty())
+            regs.push_back({"roExternalPropName", classes.back().name, m.name, "[ArrayItemName=\"" + m.item + "\"]",
+                            "", "", 0, false});
+    }
+
+    // Whether a type declared so far is written as a reference (string, anyType, contract, list): such a payload
+    // is nillable.
+    bool isReference(const std::string &type, const Line &l) const
+    {
+        check(type, l);
+        if (plainTypes.count(type))
+            return type == "string" || type == "anyType";
+        return findClass(type) || isExtern(type, "class") || isList(type);
+    }
+
+    // The item element name of a list type: its item type's XML name.
+    std::string itemXmlName(const std::string &list, const Line &l) const
+    {
+        if (isExtern(list, "list")) {
+            const std::string item = externLines.at(list).key("item");
+            if (item.empty())
+                l.fail("extern list \"" + list + "\" needs item=ITEMNAME here");
+            return item;
+        }
+        return xmlOf(findSimple(list)->base).second;
     }
 
     Operation &lastOp(const Line &l)
@@ -457,13 +518,20 @@ public:
             where.fail("unknown type \"" + type + "\"");
     }
 
+    // Types are written fully qualified: a member may bear the name of its own type, and a class the name of its
+    // binding, and either would hide the type inside the class.
+    std::string qualified(const std::string &type) const
+    {
+        return "::" + (type.find("::") == std::string::npos ? name + "::" : std::string()) + type;
+    }
+
     std::string cppType(const std::string &type) const
     {
         if (auto it = plainTypes.find(type); it != plainTypes.end())
             return it->second.first;
         if (findClass(type) || isExtern(type, "class"))
-            return type + " *";
-        return type;
+            return qualified(type) + " *";
+        return qualified(type);
     }
 
     std::string descRef(const std::string &type) const

@@ -212,3 +212,14 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
                        FROM varko_fin.pagamento_titulo pt
                       WHERE pt.sequencial_titulo_pagar = p_sequencial_titulo_pagar), 0)
 $$;
+
+-- x / y as the host's NUMBER divides: the quotient rounded to 38 significant
+-- digits (numeric division keeps about 16 to 20), so that three thirds add up
+-- to just below 1 there as on the host.
+CREATE FUNCTION varko.dividir(x numeric, y numeric)
+RETURNS numeric LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT round(q, 38 - CASE WHEN abs(q) >= 1 THEN length(trunc(abs(q))::text)
+                              ELSE -(length(f) - length(ltrim(f, '0'))) END)
+      FROM (SELECT q, substr(abs(q)::text, 3) f
+              FROM (SELECT round(x, 80) / y q) d) e
+$$;

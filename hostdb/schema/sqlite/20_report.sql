@@ -7,7 +7,13 @@
 --   varko_pec.pkg_alcada_compra_diaria.qtde_lote_nao_faturados_oc(id)
 --                           -> pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc(id)
 --   varko_fin.pkg_titulo_pagar.valor_aberto(seq) -> pkg_titulo_pagar_valor_aberto(seq)
---   x / y failing on a zero divisor, as Oracle and PostgreSQL do -> dividir(x, y)
+-- and, since SQLite only has binary reals, the report's decimal arithmetic
+-- (as the host's NUMBER computes it: quotients of 38 significant digits):
+--   sum((quantidade / quantidade_prevista) * 100), as decimal text, failing on
+--   a zero divisor            -> porcentagem_faturada(quantidade, quantidade_prevista)
+--   sum of the open purchase values of installments
+--                             -> valor_comprado_aberto(lotes_nao_faturados, porcentagem_faturada,
+--                                                      valor_parcela, valor_total, porcentagem)
 
 CREATE TABLE varko_ven.entidade (
     id_entidade INTEGER PRIMARY KEY,

@@ -77,6 +77,8 @@ private Q_SLOTS:
         QTest::newRow("pg tcp") << "postgresql://me@localhost:5432/db" << int(Dialect::PostgreSQL) << "localhost"
                                 << 5432 << "db";
         QTest::newRow("odbc") << "odbc:ORCL" << int(Dialect::Oracle) << "" << 5432 << "";
+        QTest::newRow("pg password") << "postgresql://me:s%40cr3t:x@localhost:5432/db" << int(Dialect::PostgreSQL)
+                                     << "localhost" << 5432 << "db";
     }
     void connectionStrings()
     {
@@ -91,6 +93,49 @@ private Q_SLOTS:
         QCOMPARE(spec.port, port);
         QCOMPARE(spec.database, database);
         QVERIFY(!run([] { ConnectionSpec::parse(QStringLiteral("mysql://x")); }).isEmpty());
+        // A password is the password, never part of the user, and never shown.
+        if (spec.dialect == Dialect::PostgreSQL) {
+            QCOMPARE(spec.user, QStringLiteral("me"));
+            QCOMPARE(spec.password, QLatin1String(QTest::currentDataTag()) == QLatin1String("pg password")
+                                        ? QStringLiteral("s@cr3t:x") : QString());
+            QVERIFY(!spec.displayUrl().contains(QLatin1String("cr3t")));
+            QCOMPARE(ConnectionSpec::parse(spec.displayUrl()).host, host);
+        }
+    }
+
+    // Messages about a connection string hide its password and cut a long one.
+    void malformedConnectionStrings()
+    {
+        const QString withPassword = run([] { ConnectionSpec::parse(QStringLiteral("postgresql://me:s3cr3t@host")); });
+        QVERIFY2(withPassword.contains(QLatin1String("me:***@host")), qPrintable(withPassword));
+        const QString port = run([] { ConnectionSpec::parse(QStringLiteral("postgresql://me:s3cr3t@host:99999/db")); });
+        QVERIFY2(port.contains(QLatin1String("port")) && !port.contains(QLatin1String("s3cr3t")), qPrintable(port));
+        const QString longText = run([] { ConnectionSpec::parse(QString(131072, u'x')); });
+        QVERIFY2(longText.contains(QLatin1String("131072 characters")), qPrintable(longText.left(200)));
+        QVERIFY(longText.size() < 200);
+    }
+
+    // A statement running past the statement limit fails instead of waiting.
+    void statementTimeout()
+    {
+        const QString why = testdb::TestDatabase::unavailable(Backend::PostgreSQL);
+        if (!why.isEmpty()) {
+            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))
+                QFAIL(qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+        const auto db = testdb::TestDatabase::createEmpty(Backend::PostgreSQL);
+        const Timeouts before = timeouts();
+        setTimeouts({5, 1});
+        const QString error = run([&] {
+            QSqlDatabase c = openConnection(db->url(), QStringLiteral("limited"));
+            QSqlQuery q(c);
+            if (!q.exec(QStringLiteral("select pg_sleep(3)")))
+                throw DbError(q.lastError().databaseText());
+        });
+        setTimeouts(before);
+        QSqlDatabase::removeDatabase(QStringLiteral("limited"));
+        QVERIFY2(error.contains(QLatin1String("statement timeout")), qPrintable(error));
     }
 
     void missingSqliteFolderCreatesNothing()
