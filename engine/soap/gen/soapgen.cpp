@@ -674,8 +674,7 @@ public:
                     set = "set_" + get;
                 names.insert(get);
                 names.insert(set);
-                // Qualified, so that a member named like a type of the binding does not hide that type.
-                const std::string t = (findClass(m.type) || findSimple(m.type) ? name + "::" : "") + cppType(m.type);
+                const std::string t = cppType(m.type);
                 const std::string arg = (t == "QString" || t == "QVariant" || t.rfind("QList", 0) == 0 ||
                                          isList(m.type))
                                             ? "const " + t + " &" : t + " ";

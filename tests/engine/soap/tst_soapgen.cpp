@@ -114,10 +114,10 @@ private slots:
         QVERIFY(h.contains(QStringLiteral("void setClass_(const QString &v)")));
         QVERIFY(h.contains(QStringLiteral("bool class_Specified() const")));
         QVERIFY(h.contains(QStringLiteral("qint32 A_() const")));
-        QVERIFY(h.contains(QStringLiteral("Bind::Conta Tipo() const")));
+        QVERIFY(h.contains(QStringLiteral("::Bind::Conta Tipo() const")));
         // A member named like a class keeps the class usable in the members after it.
-        QVERIFY(h.contains(QStringLiteral("Bind::A *A() const")));
-        QVERIFY(h.contains(QStringLiteral("void setOutro(Bind::A * v)")));
+        QVERIFY(h.contains(QStringLiteral("::Bind::A *A() const")));
+        QVERIFY(h.contains(QStringLiteral("void setOutro(::Bind::A * v)")));
     }
 };
 
