@@ -241,7 +241,7 @@ void TF_Erro::accountingPath(const QString& message)
             viewer = app ? app->createForm<TF_ProcessarContabilizacaoInconsistencia>()
                          : new TF_ProcessarContabilizacaoInconsistencia(window());
             viewer->runFormCreate();
-            viewer->reopenInconsistencia();
+            viewer->loadInconsistencias();
             if (viewer->Q_Inconsistencia.recordCount() > 0) {
                 if (scripted())
                     zui::DialogService::instance().message(viewer, viewer->listing(), zui::Icon::Information,

@@ -154,6 +154,10 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::loadInconsistencias()
+{
     reopenInconsistencia();
     sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
     const QString first = DataHoraServidor().date().toString(zapp::shortDateFormat());

@@ -42,6 +42,10 @@ public:
 
     // Closes and reopens Q_Inconsistencia; the grid follows.
     void reopenInconsistencia();
+    // What the window reads when it is created: the inconsistencies, the
+    // company and the period of the printout. Run by its creator, so that a
+    // failure reaches the creator rather than the application's exception event.
+    void loadInconsistencias();
     // The grid as text: captions, one tab-separated line per row, the footer.
     QString listing() const;
     // The footer's text for a row count ("Total:,0").

@@ -67,6 +67,7 @@ int main(int argc, char** argv)
 
         std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer(
             TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>());
+        viewer->loadInconsistencias();
         if (!save(*viewer, QString::fromLocal8Bit(argv[2])))
             return 1;
         if (argc > 3) {

@@ -411,6 +411,7 @@ private slots:
 
         std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer(
             TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>());
+        viewer->loadInconsistencias();
         QStandardItemModel* grid = viewer->DS_Inconsistencia;
         QCOMPARE(grid->rowCount(), 4);
         QStringList kinds;

@@ -158,12 +158,14 @@ private slots:
         TsiLangDispatcher dispatcher;
         ReportWindow open;
         dispatcher.setActiveLanguage(language);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); // windows hear of it by a posted event
         ReportWindow created;
         for (ReportWindow* w : {&open, &created})
             QCOMPARE((QStringList{w->windowTitle(), w->B_Visualiza->text(), w->B_Imprime->text(), w->B_Sair->text(),
                                   w->B_Sair->toolTip()}),
                      texts);
         dispatcher.setActiveLanguage(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
         QCOMPARE(open.B_Sair->text(), QStringLiteral("&Sair"));
     }
 
