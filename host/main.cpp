@@ -33,6 +33,8 @@ const Command kCommands[] = {
     {"screenshots", "Make the pictures of the windows and report pages in a folder.", cmdScreenshots},
     {"lookup", "Open a lookup dialog over a statement and print the row chosen.", cmdLookup},
     {"error", "Show what the error dialog makes of one error message, without a display.", cmdError},
+    {"queries", "List, show or run the integration query texts.", cmdQueries},
+    {"boleto", "Print a bank slip of the host database as the PlugBoleto JSON documents.", cmdBoleto},
 };
 
 // Without XDG_RUNTIME_DIR (containers, su, cron) Qt warns on every start and
