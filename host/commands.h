@@ -11,3 +11,4 @@ int cmdWindow(const QStringList& args);
 int cmdRender(const QStringList& args);
 int cmdScreenshots(const QStringList& args);
 int cmdError(const QStringList& args);
+int cmdLookup(const QStringList& args);

@@ -31,6 +31,7 @@ const Command kCommands[] = {
     {"window", "Drive the module through its entry points and open the report window.", cmdWindow},
     {"render", "Write the report as PDF and/or xlsx through its window, without a display.", cmdRender},
     {"screenshots", "Make the pictures of the windows and report pages in a folder.", cmdScreenshots},
+    {"lookup", "Open a lookup dialog over a statement and print the row chosen.", cmdLookup},
     {"error", "Show what the error dialog makes of one error message, without a display.", cmdError},
     {"queries", "List, show or run the integration query texts.", cmdQueries},
     {"boleto", "Print a bank slip of the host database as the PlugBoleto JSON documents.", cmdBoleto},

@@ -39,22 +39,24 @@ QString oneLine(QString text)
 
 } // namespace
 
-struct WindowSession::Private {
+struct HostSession::Private {
     AnsweringDialogs* dialogs = nullptr;
     std::unique_ptr<zdb::Database> host;
     std::unique_ptr<zapp::Application> application;
     std::unique_ptr<TDataModule_Library> dataModule;
-    std::unique_ptr<TF_RSaldoDisponivelVencimento> window;
 };
 
-WindowSession::WindowSession(const QString& url, double company, int language) : d(std::make_unique<Private>())
+HostSession::HostSession(const QString& url, double company, int language, bool scripted)
+    : d(std::make_unique<Private>())
 {
     // The reference host stands for a Brazilian workstation: its regional
     // settings give the report's separators.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    auto dialogs = std::make_unique<AnsweringDialogs>();
-    d->dialogs = dialogs.get();
-    zui::DialogService::install(std::move(dialogs));
+    if (scripted) {
+        auto dialogs = std::make_unique<AnsweringDialogs>();
+        d->dialogs = dialogs.get();
+        zui::DialogService::install(std::move(dialogs));
+    }
 
     reports::loadStatements();
     TDataModule_Library::loadStatements();
@@ -69,7 +71,35 @@ WindowSession::WindowSession(const QString& url, double company, int language) :
     DataModule_Library = d->dataModule.get();
     d->dataModule->Database1.attach(d->host->handle());
     d->dataModule->siLangDispatcher_Main.setActiveLanguage(language);
+}
 
+HostSession::~HostSession()
+{
+    if (d->dataModule)
+        d->dataModule->Database1.attach(nullptr);
+    DataModule_Library = nullptr;
+    d->dataModule.reset();
+    d->application.reset();
+    d->host.reset();
+    if (d->dialogs)
+        zui::DialogService::install(nullptr);
+}
+
+zui::ScriptedDialogs& HostSession::dialogs()
+{
+    Q_ASSERT(d->dialogs);
+    return *d->dialogs;
+}
+
+struct WindowSession::Private {
+    Private(const QString& url, double company, int language) : session(url, company, language) {}
+    HostSession session;
+    std::unique_ptr<TF_RSaldoDisponivelVencimento> window;
+};
+
+WindowSession::WindowSession(const QString& url, double company, int language)
+    : d(std::make_unique<Private>(url, company, language))
+{
     d->window = std::make_unique<TF_RSaldoDisponivelVencimento>();
     d->window->runFormCreate();
     d->window->FormShow(d->window.get());
@@ -77,14 +107,8 @@ WindowSession::WindowSession(const QString& url, double company, int language) :
 
 WindowSession::~WindowSession()
 {
+    // The window goes before the session it reads from.
     d->window.reset();
-    if (d->dataModule)
-        d->dataModule->Database1.attach(nullptr);
-    DataModule_Library = nullptr;
-    d->dataModule.reset();
-    d->application.reset();
-    d->host.reset();
-    zui::DialogService::install(nullptr);
 }
 
 TF_RSaldoDisponivelVencimento& WindowSession::window()
@@ -94,7 +118,7 @@ TF_RSaldoDisponivelVencimento& WindowSession::window()
 
 zui::ScriptedDialogs& WindowSession::dialogs()
 {
-    return *d->dialogs;
+    return d->session.dialogs();
 }
 
 QString WindowSession::choose(const Job& job)

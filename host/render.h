@@ -35,10 +35,24 @@ struct Outcome {
 
 Outcome run(const Job& job);
 
-// The host's session on the database, the module's data module attached to
-// it, and the report window (not shown) with the job's choices. Dialogs
-// replace files and never open the spreadsheet. Throws what the database
-// throws; choose() returns why the choices cannot be set, if they cannot.
+// The host's session on the database with the module's data module attached
+// to it, as the suite's application sets it up. Scripted, every dialog is
+// answered from a script (files replaced, the spreadsheet never opened);
+// otherwise the user answers them. Throws what the database throws.
+class HostSession {
+public:
+    HostSession(const QString& url, double company, int language, bool scripted = true);
+    ~HostSession();
+    // Only when scripted.
+    zui::ScriptedDialogs& dialogs();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// A scripted host session and the report window (not shown) with the job's
+// choices. choose() returns why the choices cannot be set, if they cannot.
 class WindowSession {
 public:
     WindowSession(const QString& url, double company, int language);
