@@ -2,6 +2,7 @@
 
 #include "QueryModel.h"
 #include "QueryRewriting.h"
+#include "SpeedButton.h"
 #include "application.h"
 
 #include <QHeaderView>
