@@ -9,3 +9,4 @@ int cmdWindow(const QStringList& args);
 int cmdRender(const QStringList& args);
 int cmdScreenshots(const QStringList& args);
 int cmdError(const QStringList& args);
+int cmdSoap(const QStringList& args);

@@ -32,6 +32,7 @@ const Command kCommands[] = {
     {"render", "Write the report as PDF and/or xlsx through its window, without a display.", cmdRender},
     {"screenshots", "Make the pictures of the windows and report pages in a folder.", cmdScreenshots},
     {"error", "Show what the error dialog makes of one error message, without a display.", cmdError},
+    {"soap", "List, describe and call the SOAP service bindings; write their WSDL.", cmdSoap},
 };
 
 // Without XDG_RUNTIME_DIR (containers, su, cron) Qt warns on every start and
