@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -72,6 +73,26 @@ QByteArray cepItem(const QByteArray& cep, const QByteArray& city)
            "<uf xsi:type=\"xsd:string\">RS</uf><nome_munic xsi:type=\"xsd:string\">" + city + "</nome_munic>"
            "<bairro xsi:type=\"xsd:string\">Centro</bairro></item>";
 }
+
+// A node-soap service made from a WSDL: answers `operation` with `answer` (JSON) and logs each request it
+// reads on standard error as "REQUEST <json>"; prints "PORT <n>" once it listens on the loopback address.
+const char kNodeServer[] = R"(
+const fs = require('fs');
+const http = require('http');
+const soap = require('soap');
+const [wsdlFile, service, port, operation, answerFile] = process.argv.slice(2);
+const answer = JSON.parse(fs.readFileSync(answerFile, 'utf8'));
+const server = http.createServer((req, res) => { res.statusCode = 404; res.end(); });
+const impl = {[service]: {[port]: {[operation]: (args) => {
+    process.stderr.write('REQUEST ' + JSON.stringify(args) + '\n');
+    return answer;
+}}}};
+server.listen(0, '127.0.0.1', () => {
+    soap.listen(server, '/svc', impl, fs.readFileSync(wsdlFile, 'utf8'), () => {
+        process.stdout.write('PORT ' + server.address().port + '\n');
+    });
+});
+)";
 
 } // namespace
 
@@ -373,6 +394,60 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(error), qPrintable(r.err));
         QCOMPARE(m_server.requests().size(), sent);
+    }
+
+    // The cargo service's WSDL imported into a third-party stack (node-soap, from npm) gives a service that
+    // answers this program's own call.
+    void nodeSoapInterop()
+    {
+        const QString npm = QStandardPaths::findExecutable(QStringLiteral("npm"));
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (npm.isEmpty() || node.isEmpty())
+            QSKIP("node-soap interop: node and npm are not installed");
+        QTemporaryDir dir;
+        QProcess install;
+        install.setWorkingDirectory(dir.path());
+        install.start(npm, {QStringLiteral("install"), QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
+                            QStringLiteral("soap@1")});
+        if (!install.waitForFinished(300000) || install.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("node-soap interop: npm could not install the soap package (registry unreachable?): ")
+                             + QString::fromUtf8(install.readAllStandardError()).simplified().left(200)));
+
+        const Run wsdl = zid050Soap({QStringLiteral("wsdl"), QStringLiteral("WSCargas")});
+        QCOMPARE(wsdl.exitCode, 0);
+        const auto write = [&](const QString& name, const QByteArray& data) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+        };
+        QVERIFY(write(QStringLiteral("server.js"), kNodeServer));
+        QVERIFY(write(QStringLiteral("cargas.wsdl"), wsdl.out.toUtf8()));
+        QVERIFY(write(QStringLiteral("answer.json"), R"({"GerarCarregamentoResult": {"CodigoMensagem": 0,
+            "Mensagem": "Gerado às 10h", "Objeto": 4711, "Status": true}})"));
+
+        QProcess server;
+        server.setWorkingDirectory(dir.path());
+        server.start(node, {QStringLiteral("server.js"), QStringLiteral("cargas.wsdl"), QStringLiteral("ICargasService"),
+                            QStringLiteral("ICargasPort"), QStringLiteral("GerarCarregamento"), QStringLiteral("answer.json")});
+        QVERIFY(server.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() == QProcess::NotRunning, 60000);
+        const QByteArray ready = server.readLine().trimmed();
+        QVERIFY2(ready.startsWith("PORT "), qPrintable(QString::fromUtf8(ready + server.readAllStandardError())));
+
+        const Run r = zid050Soap({QStringLiteral("call"), QStringLiteral("WSCargas"), QStringLiteral("GerarCarregamento"),
+                                  QStringLiteral("--endpoint"), QStringLiteral("http://127.0.0.1:%1/svc").arg(QString::fromLatin1(ready.mid(5))),
+                                  QStringLiteral("--json"),
+                                  writeJson(R"({"carregamento": {"NumeroCarregamento": "C-1", "ProtocolosPedidos": [10, 20]}})")});
+        server.kill();
+        server.waitForFinished();
+        const QString log = QString::fromUtf8(server.readAllStandardError());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + log));
+        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("GerarCarregamentoResult")).toObject();
+        QCOMPARE(result.value(QStringLiteral("Objeto")).toInt(), 4711);
+        QCOMPARE(result.value(QStringLiteral("Mensagem")).toString(), QStringLiteral("Gerado às 10h"));
+        QCOMPARE(result.value(QStringLiteral("Status")).toBool(), true);
+        // What node-soap read from the request, by the WSDL's own description of it.
+        QVERIFY2(log.contains(QStringLiteral(R"("NumeroCarregamento":"C-1")")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral(R"("ProtocolosPedidos":{"int":[10,20]})")), qPrintable(log));
     }
 };
 
