@@ -12,13 +12,13 @@
 // exception wrapper.
 
 #include "C_Global_Form5.h"
+#include "SpeedButton.h" // B_Sair is for derived windows and their callers to use
 #include "handlers.h"
 
 #include <utility>
 
 class QAction;
 class QMenu;
-class SpeedButton;
 
 namespace Ui {
 class TF_Single_Form5;

@@ -32,6 +32,8 @@ const Command kCommands[] = {
     {"render", "Write the report as PDF and/or xlsx through its window, without a display.", cmdRender},
     {"screenshots", "Make the pictures of the windows and report pages in a folder.", cmdScreenshots},
     {"error", "Show what the error dialog makes of one error message, without a display.", cmdError},
+    {"queries", "List, show or run the integration query texts.", cmdQueries},
+    {"boleto", "Print a bank slip of the host database as the PlugBoleto JSON documents.", cmdBoleto},
     {"soap", "List, describe and call the SOAP service bindings; write their WSDL.", cmdSoap},
 };
 

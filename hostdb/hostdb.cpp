@@ -1,5 +1,6 @@
 #include "hostdb.h"
 #include "hostsupport.h"
+#include "integration_demo.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -369,6 +370,9 @@ void generateDemo(QSqlDatabase& db, DemoSize size, quint32 seed)
         insertSessionRows(db);
         insertPendingInconsistencies(db);
         generateReportDemo(db, size, seed);
+        // The integration tables exist on PostgreSQL only.
+        if (zdb::dialectOf(db) == zdb::Dialect::PostgreSQL)
+            generateIntegrationDemo(db);
     });
 }
 

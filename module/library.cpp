@@ -4,6 +4,8 @@
 #include "zid050.h"
 
 #include "TDataModule_Library.h"
+#include "DeDadosParaJSON.h"
+#include "IntegrationQueries.h"
 #include "TF_Erro.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "C_PesquisaGlobal.h"
@@ -68,6 +70,7 @@ void registerServicesAndCreateDialogs(zapp::Application& app)
     createGlobal(F_PesquisaGlobal2, app.createForm<TF_PesquisaGlobal2>());
     createGlobal(F_PesquisaGlobal5, app.createForm<TF_PesquisaGlobal5>());
     createGlobal(F_Erro, app.createForm<TF_Erro>());
+    buildCamposBoleto();
 }
 
 // The exception event that DBSync binds: the error dialog's Translate once it
@@ -90,6 +93,7 @@ void loadModule()
     // Connecting by itself to a SQLite host database needs the host's functions.
     hostdb::installOpenHook();
     reports::loadStatements();
+    loadIntegrationQueries();
 
     g_application = new zapp::Application;
     zapp::Application& app = *g_application;
@@ -106,6 +110,7 @@ void unloadModule()
     // application object, while the library's code is still there.
     delete g_application.data();
     g_releases.clear();
+    releaseCamposBoleto();
     zdb::setOpenHook({});
     zui::DialogService::install(nullptr);
 }

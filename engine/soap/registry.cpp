@@ -288,7 +288,7 @@ void registerBinding(const BindingTable &table)
         const auto *cls = static_cast<const ClassDesc *>(r.subject);
         switch (r.op) {
         case roInterface: inv.RegisterInterface(*intf, a, str(r.b), str(r.c), str(r.d)); break;
-        case roDefaultSOAPAction: inv.RegisterDefaultSOAPAction(*intf, a); break;
+        case roDefaultSOAPAction: inv.RegisterDefaultSOAPAction(*intf, a + str(r.b)); break;  // b: after a setting
         case roInvokeOptions: inv.RegisterInvokeOptions(*intf, TIntfInvokeOption(r.flags)); break;
         case roMethodInfo: inv.RegisterMethodInfo(*intf, a, str(r.b), str(r.c), r.flags); break;
         case roParamInfo: inv.RegisterParamInfo(*intf, a, str(r.b), str(r.c), str(r.d), r.flags); break;

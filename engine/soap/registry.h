@@ -159,6 +159,7 @@ enum RegOpKind : quint8 {
 
 // One registration call. The arguments follow the call's own order after its subject; `a` holds a setting key
 // instead of a literal when `aIsSetting` is set (namespaces that belong to the installation, not the binding).
+// A default SOAP action is `a` followed by `b` (an action that starts with a namespace that is a setting).
 struct RegOp
 {
     RegOpKind op;

@@ -94,6 +94,7 @@ using TRemotableArray = QList<TRemotable *>;
 
 // One member's or parameter's value. Integers and enumeration ordinals are qint64; contracts and the value
 // objects are references; lists of contracts hold references, lists of plain values hold QVariants.
+// std::monostate is no value: a nillable value member never set, or read as nil (written back as nil).
 using Value = std::variant<std::monostate, QString, qint64, double, bool, TRemotable *, TRemotableArray, QVariant,
                            QVariantList>;
 

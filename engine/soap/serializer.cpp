@@ -366,7 +366,10 @@ public:
                 QString item;
                 if (m.type->kind == TypeKind::List && !(m.flags & mfUnbounded))
                     item = m_reg.arrayItemName(*c, m.name);
-                p.members.append({c->first + i, &m, (m.flags & mfUnqualified) ? QString() : ns,
+                // A reference stands for a global element declaration: it takes that element's namespace.
+                const QString memberNs = (m.flags & mfUnqualified) || m_rpc ? QString()
+                                         : (m.flags & mfReference) ? info(m.type).ns : ns;
+                p.members.append({c->first + i, &m, memberNs,
                                   m_reg.memberElementName(*c, m.name), item});
             }
         }
@@ -912,6 +915,7 @@ public:
     {
         switch (t->kind) {
         case TypeKind::String: return n.text;
+        // A nil value member reads as no value (0 or false through its accessor), so it is written back as nil.
         case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
             return n.nil ? Value() : parseInteger(n, t->kind);
         case TypeKind::Double: return n.nil ? Value() : parseDouble(n);

@@ -2,6 +2,7 @@
 // the derived window's handlers reached by sender, Enter moving through the
 // fields, and handing a spreadsheet to a program found on the machine.
 #include "C_Print_Form5.h"
+#include "TsiLangDispatcher.h"
 #include "application.h"
 #include "dialogs.h"
 
@@ -138,6 +139,32 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.B_Sair->click();
         QVERIFY(!w.isVisible());
+    }
+
+    // The window's texts follow the module's language, also in a window that
+    // is already open.
+    void languages_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts"); // caption, then view, print, exit captions and the exit hint
+        QTest::newRow("Portuguese") << 1 << QStringList{"Relatorio", "&Visualiza", "&Imprime", "&Sair", "Fechar a janela"};
+        QTest::newRow("Spanish") << 2 << QStringList{"Reporte", "&Ver", "&Imprime", "&Salir", "Cierre la ventana"};
+        QTest::newRow("English") << 3 << QStringList{"Report", "&View", "&Print", "E&xit", "Close the window"};
+    }
+    void languages()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        TsiLangDispatcher dispatcher;
+        ReportWindow open;
+        dispatcher.setActiveLanguage(language);
+        ReportWindow created;
+        for (ReportWindow* w : {&open, &created})
+            QCOMPARE((QStringList{w->windowTitle(), w->B_Visualiza->text(), w->B_Imprime->text(), w->B_Sair->text(),
+                                  w->B_Sair->toolTip()}),
+                     texts);
+        dispatcher.setActiveLanguage(1);
+        QCOMPARE(open.B_Sair->text(), QStringLiteral("&Sair"));
     }
 
     void openOfficeUrl_data()

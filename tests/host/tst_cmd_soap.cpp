@@ -4,6 +4,7 @@
 
 #include "loopserver.h"
 
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -205,10 +206,19 @@ private slots:
     {
         QFETCH(QString, binding);
         QFETCH(int, operations);
-        // Two services take their namespace from the installation.
+        // Some services take their namespace from the installation: a value for each setting the schemas name.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZID_SOAP_PAMCARDNAMESPACE"), QStringLiteral("urn:pamcard"));
-        env.insert(QStringLiteral("ZID_SOAP_SAFETRACENAMESPACE"), QStringLiteral("urn:safetrace"));
+        static const QRegularExpression settingRe(QStringLiteral("setting \"([^\"]+)\""));
+        QDirIterator files(qEnvironmentVariable("ZID_SOURCE_DIR") + QStringLiteral("/services"), {QStringLiteral("*.soap")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile f(files.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            for (auto m = settingRe.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
+                const QString key = m.next().captured(1);
+                env.insert(QStringLiteral("ZID_") + key.toUpper().replace(u'/', u'_'), QStringLiteral("urn:") + key);
+            }
+        }
         const Run r = zid050Soap({QStringLiteral("wsdl"), binding, QStringLiteral("--location"),
                                   QStringLiteral("http://127.0.0.1:8099/svc")}, env);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));

@@ -42,7 +42,8 @@ QList<TypeInfo> cargoTypes()
 {
     QList<TypeInfo> out;
     for (const TypeInfo &t : RemClassRegistry().types())
-        if (t.ns.startsWith(contractPrefix) || t.ns == arraysNs)
+        // The trip-monitoring binding's contracts share the data-contract prefix.
+        if ((t.ns.startsWith(contractPrefix) && !t.ns.contains(QLatin1String("ApisulLog"))) || t.ns == arraysNs)
             out.append(t);
     return out;
 }

@@ -8,7 +8,8 @@
 //   namespace ALIAS "URI"                  a namespace written into the binding
 //   namespace ALIAS setting "KEY"          a namespace the installation sets (read when the binding registers)
 //   interface NAME GUID ns=ALIAS [encoding=E] [action=A] [document] [paraminfo=auto]
-//                                          A may hold {ns}, replaced by the namespace URI; paraminfo=auto
+//                                          A may hold {ns}, replaced by the namespace URI (a namespace that
+//                                          is a setting only at the start of A); paraminfo=auto
 //                                          derives every methodinfo and paraminfo of the interface from the
 //                                          operations (return element NAMEResult with the namespace of the
 //                                          result type; contract, list, enumeration, string and nillable
@@ -315,12 +316,17 @@ public:
             regs.push_back({"roInterface", i.name, n.value, l.key("encoding"), "", "", 0, n.setting});
             if (l.has("action")) {
                 std::string action = l.key("action");
-                if (const size_t p = action.find("{ns}"); p != std::string::npos) {
-                    if (n.setting)
-                        l.fail("an action cannot hold a namespace that is a setting");
-                    action.replace(p, 4, n.value);
+                const size_t p = action.find("{ns}");
+                if (p != std::string::npos && n.setting) {
+                    // Known only when the binding registers: the setting's value, then the rest of the action.
+                    if (p != 0)
+                        l.fail("a namespace that is a setting can only start an action");
+                    regs.push_back({"roDefaultSOAPAction", i.name, n.value, action.substr(4), "", "", 0, true});
+                } else {
+                    if (p != std::string::npos)
+                        action.replace(p, 4, n.value);
+                    regs.push_back({"roDefaultSOAPAction", i.name, action, "", "", "", 0, false});
                 }
-                regs.push_back({"roDefaultSOAPAction", i.name, action, "", "", "", 0, false});
             }
             if (std::find(l.words.begin(), l.words.end(), "document") != l.words.end())
                 regs.push_back({"roInvokeOptions", i.name, "", "", "", "", 1, false});

@@ -78,6 +78,31 @@ private slots:
         registerBindings(tst_soap_bindings);
     }
 
+    // Required value members are always written (a decimal or dateTime without a value object as the empty value
+    // object), nillable ones without a value as nil, and read back so; a reference takes its element's namespace.
+    void aspNetMembers()
+    {
+        const QString svc = QStringLiteral("{http://tempuri.org/}");
+        const QString nil = QStringLiteral("\n    @{http://www.w3.org/2001/XMLSchema-instance}nil=true");
+        AspNet fresh;
+        const QString expected = svc + "Quando\n    \"1899-12-30T00:00:00\"\n  " + svc + "Valor\n    \"0\"\n  " + svc
+                                 + "Talvez" + nil + "\n  " + svc + "Peso" + nil + "\n  " + svc + "Ativo" + nil;
+        QCOMPARE(membersOf(fresh), "  " + expected);
+
+        std::unique_ptr<TRemotable> back(deserializeObject(serializeObject(fresh, "urn:t", "root"), AspNet::classDesc));
+        QVERIFY(std::holds_alternative<std::monostate>(back->memberValue(3)));
+        QCOMPARE(membersOf(*back), "  " + expected);
+
+        AspNet set;
+        set.setTalvez(0);
+        set.setAtivo(false);
+        set.setSchema(QVariant(QStringLiteral("x")));
+        const QString written = membersOf(set);
+        QVERIFY2(written.contains(svc + "Talvez\n    \"0\"\n  " + svc + "Peso" + nil + "\n  " + svc + "Ativo\n    \"false\""),
+                 qPrintable(written));
+        QVERIFY2(written.contains(QStringLiteral("  {http://www.w3.org/2001/XMLSchema}schema\n")), qPrintable(written));
+    }
+
     void decimal_data()
     {
         QTest::addColumn<QString>("lexical");

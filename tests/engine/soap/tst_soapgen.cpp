@@ -40,6 +40,8 @@ private slots:
         QTest::newRow("unterminated quote") << QByteArray("namespace a \"urn:a\n") << "b.soap:1: unterminated quote";
         QTest::newRow("unknown statement") << ns + "klass A ns=a\n" << "b.soap:2: unknown statement \"klass\"";
         QTest::newRow("parameter outside an operation") << ns + "param x string\n" << "b.soap:2: statement outside an operation";
+        QTest::newRow("setting inside an action") << QByteArray("namespace s setting \"soap/S\"\ninterface I {1} ns=s action=\"urn:{ns}/x\"\n")
+                                                  << "b.soap:2: a namespace that is a setting can only start an action";
     }
 
     void rejectsFaultySchemas()
@@ -86,12 +88,24 @@ private slots:
         QVERIFY(calls.split(u'\n').value(expected.size()).startsWith(QStringLiteral("    {zsoap::roXSClass, &RetornoOfint2::")));
     }
 
+    // The action of a namespace that is a setting is completed when the binding registers.
+    void actionFromSettingNamespace()
+    {
+        QString out;
+        QCOMPARE(generate("namespace s setting \"soap/RavexNamespace\"\ninterface I {1} ns=s action=\"{ns}/%operationName%\" document\n",
+                          out), 0);
+        QVERIFY2(out.contains(QStringLiteral(
+                     "{zsoap::roDefaultSOAPAction, &I::interfaceDesc, \"soap/RavexNamespace\", \"/%operationName%\", \"\", \"\", 0, true},")),
+                 qPrintable(out));
+    }
+
     void namesCppCannotSpell()
     {
         QString h;
         QCOMPARE(generate("namespace a \"urn:a\"\n"
                           "enum Conta ns=a Corrente Poupança \"Poupan\xc3\xa7""a\" 2x\n"
-                          "class A ns=a\nmember class string flags=1\nmember A int\nmember Tipo Conta\n",
+                          "class A ns=a\nmember class string flags=1\nmember A int\nmember Tipo Conta\n"
+                          "class B ns=a\nmember A A flags=1\nmember Outro A flags=1\n",
                           h), 0);
         // Accents folded, repeats and leading digits made unique and legal; keywords and the class's own name
         // get a trailing underscore.
@@ -100,7 +114,10 @@ private slots:
         QVERIFY(h.contains(QStringLiteral("void setClass_(const QString &v)")));
         QVERIFY(h.contains(QStringLiteral("bool class_Specified() const")));
         QVERIFY(h.contains(QStringLiteral("qint32 A_() const")));
-        QVERIFY(h.contains(QStringLiteral("Conta Tipo() const")));
+        QVERIFY(h.contains(QStringLiteral("::Bind::Conta Tipo() const")));
+        // A member named like a class keeps the class usable in the members after it.
+        QVERIFY(h.contains(QStringLiteral("::Bind::A *A() const")));
+        QVERIFY(h.contains(QStringLiteral("void setOutro(::Bind::A * v)")));
     }
 };
 

@@ -1,0 +1,84 @@
+// zid050 boleto: one bank slip of the host database as the JSON documents of the PlugBoleto API, built
+// through the module's bank-slip field catalogue.
+
+#include "commands.h"
+
+#include "BoletoJson.h"
+#include "DeDadosParaJSON.h"
+#include "hostdb.h"
+#include "hostsupport.h"
+#include "zdb.h"
+
+#include <QCommandLineParser>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+namespace {
+
+int fail(int code, const QString &message)
+{
+    QTextStream(stderr) << message << "\n";
+    return code;
+}
+
+} // namespace
+
+int cmdBoleto(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("One bank slip as the PlugBoleto API's JSON documents."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({QStringLiteral("db"), QStringLiteral("connection string"), QStringLiteral("url")});
+    parser.addOption({QStringLiteral("id"), QStringLiteral("the bank slip (id_boleto)"), QStringLiteral("N")});
+    if (!parser.parse(QStringList{QStringLiteral("zid050 boleto")} + args))
+        return fail(2, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        QTextStream(stdout) << "zid050 boleto 1.0\n";
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(2, QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
+    bool ok = false;
+    const qint64 id = parser.value(QStringLiteral("id")).toLongLong(&ok);
+    if (!parser.isSet(QStringLiteral("db")) || !ok)
+        return fail(2, QStringLiteral("usage: zid050 boleto --db URL --id N"));
+    buildCamposBoleto();
+    try {
+        hostdb::installOpenHook();
+        zdb::Database database(QStringLiteral("Data_Base"));
+        database.setDriverName(parser.value(QStringLiteral("db")));
+        zdb::Query query(QStringLiteral("Data_Base"));
+        query.setText(QStringLiteral("SELECT * FROM varko_fin.boleto_plugboleto WHERE id_boleto = :id_boleto"));
+        query.paramByName(QStringLiteral("id_boleto")).setInteger(id);
+        query.open();
+        if (query.eof())
+            return fail(3, QStringLiteral("Não há boleto com o número %1").arg(id));
+        QVariantMap row;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            row.insert(query.field(i).fieldName(), query.field(i).value());
+        QJsonObject documents = boletoJson(row);
+        // The agreement's API credentials go to the bank-slip API only, never to the screen.
+        QJsonObject convenio = documents.value(QStringLiteral("convenio")).toObject();
+        for (const char *secret : {"ConvenioApiKey", "ConvenioApiSecret"})
+            if (!convenio.value(QLatin1String(secret)).toString().isEmpty())
+                convenio.insert(QLatin1String(secret), QStringLiteral("********"));
+        documents.insert(QStringLiteral("convenio"), convenio);
+        QTextStream out(stdout);
+        out.setEncoding(QStringConverter::Utf8);
+        out << QString::fromUtf8(QJsonDocument(documents).toJson(QJsonDocument::Indented));
+        out.flush();
+        if (out.status() != QTextStream::Ok)
+            return fail(1, QStringLiteral("Cannot write the documents to standard output"));
+    } catch (const zdb::DbError &e) {
+        return fail(1, e.message());
+    } catch (const EBoletoJson &e) {
+        return fail(1, e.message());
+    }
+    return 0;
+}
