@@ -2,7 +2,6 @@
 
 #include "QueryModel.h"
 #include "QueryRewriting.h"
-#include "SpeedButton.h"
 #include "application.h"
 
 #include <QHeaderView>
