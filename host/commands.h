@@ -12,3 +12,4 @@ int cmdRender(const QStringList& args);
 int cmdScreenshots(const QStringList& args);
 int cmdError(const QStringList& args);
 int cmdLookup(const QStringList& args);
+int cmdSoap(const QStringList& args);

@@ -35,6 +35,7 @@ const Command kCommands[] = {
     {"error", "Show what the error dialog makes of one error message, without a display.", cmdError},
     {"queries", "List, show or run the integration query texts.", cmdQueries},
     {"boleto", "Print a bank slip of the host database as the PlugBoleto JSON documents.", cmdBoleto},
+    {"soap", "List, describe and call the SOAP service bindings; write their WSDL.", cmdSoap},
 };
 
 // Without XDG_RUNTIME_DIR (containers, su, cron) Qt warns on every start and
