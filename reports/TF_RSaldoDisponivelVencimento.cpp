@@ -44,6 +44,13 @@ TF_RSaldoDisponivelVencimento::TF_RSaldoDisponivelVencimento(QWidget* owner) : T
         const QPoint at = control->pos() - QPoint(0, strip);
         control->setParent(ClientArea);
         control->move(at);
+        // Labels size themselves to their text (the substitute of the
+        // window's font is wider); a right-aligned one keeps its right edge.
+        if (auto* label = qobject_cast<QLabel*>(control); label && label->sizeHint().width() > label->width()) {
+            const int grow = label->sizeHint().width() - label->width();
+            const int left = label->alignment() & Qt::AlignRight ? label->x() - grow : label->x();
+            label->setGeometry(left, label->y(), label->sizeHint().width(), label->height());
+        }
     }
     Label1 = ui.Label1;
     DBLookupComboBox1 = ui.DBLookupComboBox1;
