@@ -2,7 +2,8 @@
 // database (the large demo data: `zid050 demo-db --db URL --size large`).
 // One variant and period, broken into what the time goes to:
 //
-//   queries     Q_TotalGeral and the variant's rows opened and fetched
+//   queries     the window's run without output: its checks, Q_TotalGeral
+//               and the variant's rows opened and fetched
 //   pagination  the engine laying out the pages (generate)
 //   pdf         the engine painting the pages into the PDF file
 //   window      everything else the window's run and export add
@@ -138,22 +139,15 @@ int main(int argc, char** argv)
         zdb::Query& rows = job.sintetico ? w.Q_Sintetico : w.Q_Analitico;
         zrep::Report& report = job.sintetico ? *w.Relatorio : *w.RelatorioAnalitico;
 
-        // The parts on their own, on the window's own queries and layout.
-        const double queries = seconds([&] {
-            for (zdb::Query* q : {&w.Q_TotalGeral, &rows}) {
-                q->close();
-                q->paramByName(QStringLiteral("codigo_empresa")).setFloat(job.company);
-                q->paramByName(QStringLiteral("data_inicial")).setDate(job.from);
-                q->paramByName(QStringLiteral("data_final")).setDate(job.to);
-                q->open();
-            }
-        });
+        // The parts on their own: the window's run without output is its
+        // checks and queries; then the engine's work on the same rows.
+        const double queries = seconds([&] { w.exportChosen({}, {}); });
         const double pagination = seconds([&] { report.generate(); });
         const double pdf = seconds([&] { report.paintPdf(dir.filePath(QStringLiteral("parts.pdf"))); });
 
         // The window's run, as render does it.
         const double windowPdf = seconds([&] { w.exportChosen(dir.filePath(QStringLiteral("window.pdf")), {}); });
-        const double windowXlsx = seconds([&] { w.exportChosen({}, dir.filePath(QStringLiteral("window.xlsx"))); });
+        const double xlsxExport = seconds([&] { w.exportar_excel2(rows, dir.filePath(QStringLiteral("window.xlsx"))); });
         const double xlsxAlone = libxlsxwriterSeconds(rows, dir.filePath(QStringLiteral("alone.xlsx")));
 
         const double overhead = windowPdf - queries - pagination - pdf;
@@ -165,9 +159,8 @@ int main(int argc, char** argv)
         std::printf("    pagination      %7.3f s\n", pagination);
         std::printf("    PDF writing     %7.3f s\n", pdf);
         std::printf("    window overhead %7.3f s (%.1f %%)\n", overhead, 100 * overhead / windowPdf);
-        std::printf("  xlsx end to end   %7.3f s (export %.3f s without the queries)\n", windowXlsx, windowXlsx - queries);
-        std::printf("    libxlsxwriter alone, same cells %7.3f s (ratio %.2f)\n", xlsxAlone,
-                    (windowXlsx - queries) / xlsxAlone);
+        std::printf("  xlsx export       %7.3f s (the rows already fetched)\n", xlsxExport);
+        std::printf("    libxlsxwriter alone, same cells %7.3f s (ratio %.2f)\n", xlsxAlone, xlsxExport / xlsxAlone);
         std::printf("  peak memory       %7ld MB\n", peakMb());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_render: %s\n", e.what());
