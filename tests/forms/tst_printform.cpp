@@ -220,10 +220,14 @@ private slots:
             QVERIFY(m_dialogs->messages[0].text.startsWith(QStringLiteral("Não foi possível iniciar o Microsoft Excel")));
             return;
         }
-        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(log); }, 5000));
-        QFile f(log);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), started);
+        // The program runs detached: wait for its whole line.
+        QString line;
+        QVERIFY(QTest::qWaitFor([&] {
+            QFile f(log);
+            line = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+            return line.endsWith(u'\n');
+        }, 5000));
+        QCOMPARE(line.trimmed(), started);
     }
 };
 
