@@ -13,18 +13,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTextStream>
-
-namespace {
-
-bool hasDisplay()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
-
-} // namespace
 
 int cmdDemo(const QStringList& args)
 {
@@ -52,7 +41,7 @@ int cmdDemo(const QStringList& args)
     }
     out << "Demo host database: " << folder << "\n";
 
-    if (!parser.isSet(pdf) && hasDisplay()) {
+    if (!parser.isSet(pdf) && !headless()) {
         if (!output.finish(cl.command()))
             return cli::kFailure;
         return cmdWindow({QStringLiteral("--db"), options.url, QStringLiteral("--company"), QStringLiteral("1")});

@@ -246,8 +246,7 @@ int cmdLookup(const QStringList& args)
     c.value = p.value(value);
     c.column = p.value(column);
     c.op = p.value(op);
-    const QString platform = QGuiApplication::platformName();
-    c.headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    c.headless = headless();
 
     Run run;
     try {

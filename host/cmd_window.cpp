@@ -24,12 +24,6 @@ struct Options {
     bool nonModal = false;
 };
 
-bool headless()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-}
-
 // A non-modal report returns at once; on a display the host stays until the
 // user has closed every window the module shows.
 void waitForWindows()
@@ -47,6 +41,12 @@ void waitForWindows()
 }
 
 } // namespace
+
+bool headless()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
 
 int cmdWindow(const QStringList& args)
 {

@@ -13,3 +13,6 @@ int cmdScreenshots(const QStringList& args);
 int cmdError(const QStringList& args);
 int cmdLookup(const QStringList& args);
 int cmdSoap(const QStringList& args);
+
+// True when the program runs without a display (offscreen or minimal platform).
+bool headless();

@@ -50,6 +50,17 @@ public:
 
 } // namespace
 
+// Shows the window active, the first edit focused.
+bool showWithFocusInFirstEdit(ReportWindow& w)
+{
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    w.activateWindow();
+    w.edit1->setFocus();
+    return QTest::qWaitFor([&] { return w.edit1->hasFocus(); });
+}
+
 class TestPrintForm : public QObject {
     Q_OBJECT
 
@@ -110,11 +121,7 @@ private slots:
     void clickCompletesThePendingEdit()
     {
         ReportWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        w.edit1->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.edit1->hasFocus(); }));
+        QVERIFY(showWithFocusInFirstEdit(w));
         w.during = [&] { QVERIFY(!w.edit1->hasFocus()); };
         w.B_Visualiza->click();
         QCOMPARE(w.calls.size(), 1);
@@ -123,11 +130,7 @@ private slots:
     void enterMovesToTheNextField()
     {
         ReportWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        w.edit1->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.edit1->hasFocus(); }));
+        QVERIFY(showWithFocusInFirstEdit(w));
         QTest::keyClick(w.edit1, Qt::Key_Return);
         QVERIFY(w.edit2->hasFocus());
     }
