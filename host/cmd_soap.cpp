@@ -431,6 +431,14 @@ public:
             return readObject(path, static_cast<const ClassDesc*>(t), v);
         case TypeKind::List:
             return readList(path, static_cast<const ListDesc*>(t), v);
+        case TypeKind::Bytes: { // a byte stream travels in JSON as its base64 text
+            if (!v.isString())
+                expected(path, QStringLiteral("a byte stream as base64 text"), v);
+            auto bytes = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!bytes)
+                throw JsonError{path, QStringLiteral("the text is not base64")};
+            return *bytes;
+        }
         }
         return {};
     }
@@ -550,6 +558,8 @@ QJsonValue toJson(const TypeDesc* t, const Value& v)
         return *b;
     if (const auto* q = std::get_if<QVariant>(&v))
         return QJsonValue::fromVariant(*q);
+    if (const auto* b = std::get_if<QByteArray>(&v))
+        return QString::fromLatin1(b->toBase64());
     const TypeDesc* item = t && t->kind == TypeKind::List ? static_cast<const ListDesc*>(t)->item : nullptr;
     if (const auto* a = std::get_if<TRemotableArray>(&v)) {
         QJsonArray out;

@@ -19,6 +19,7 @@ const TypeDesc xsBoolean{TypeKind::Boolean, "boolean"};
 const TypeDesc xsDecimal{TypeKind::Decimal, "decimal"};
 const TypeDesc xsDateTime{TypeKind::DateTime, "dateTime"};
 const TypeDesc xsAnyType{TypeKind::Variant, "anyType"};
+const TypeDesc xsBase64Binary{TypeKind::Bytes, "base64Binary"};
 
 bool isSubclassOf(const ClassDesc *cls, const ClassDesc *base)
 {
@@ -55,6 +56,7 @@ TRemotable::TRemotable(const ClassDesc &desc) : m_desc(&desc), m_slots(size_t(de
         case TypeKind::Double: m_slots[size_t(i)].value = 0.0; break;
         case TypeKind::Boolean: m_slots[size_t(i)].value = false; break;
         case TypeKind::Variant: m_slots[size_t(i)].value = QVariant(); break;
+        case TypeKind::Bytes: m_slots[size_t(i)].value = QByteArray(); break;
         case TypeKind::Decimal: case TypeKind::DateTime: case TypeKind::Class:
             m_slots[size_t(i)].value = static_cast<TRemotable *>(nullptr); break;
         case TypeKind::List:

@@ -3,6 +3,7 @@
 // objects. Generated bindings describe their classes with the constant tables declared here and get typed
 // accessors as one-line wrappers around the store, so hundreds of classes cost little to compile.
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -37,7 +38,8 @@ public:
 // ---- descriptors --------------------------------------------------------------------------------------------
 
 enum class TypeKind : quint8 {
-    String, Int, Long, Short, UnsignedByte, Double, Boolean, Decimal, DateTime, Variant, Enum, Class, List
+    String, Int, Long, Short, UnsignedByte, Double, Boolean, Decimal, DateTime, Variant, Enum, Class, List,
+    Bytes  // base64Binary: a byte stream such as an uploaded file
 };
 
 // Member, parameter and return flags, as the bindings register them.
@@ -84,7 +86,7 @@ struct EnumDesc : TypeDesc
 
 // Plain XML Schema types; a binding's own simple types alias one of these kinds under another name.
 extern const TypeDesc xsString, xsInt, xsLong, xsShort, xsUnsignedByte, xsDouble, xsBoolean, xsDecimal,
-    xsDateTime, xsAnyType;
+    xsDateTime, xsAnyType, xsBase64Binary;
 
 bool isSubclassOf(const ClassDesc *cls, const ClassDesc *base);
 
@@ -96,7 +98,7 @@ using TRemotableArray = QList<TRemotable *>;
 // objects are references; lists of contracts hold references, lists of plain values hold QVariants.
 // std::monostate is no value: a nillable value member never set, or read as nil (written back as nil).
 using Value = std::variant<std::monostate, QString, qint64, double, bool, TRemotable *, TRemotableArray, QVariant,
-                           QVariantList>;
+                           QVariantList, QByteArray>;
 
 template<class T>
 struct ValueTraits;
@@ -107,9 +109,9 @@ constexpr bool isRemotablePtr = std::is_pointer_v<T> && std::is_base_of_v<TRemot
 template<class T>
 T fromValue(const Value &v)
 {
-    if constexpr (std::is_same_v<T, QString>) {
-        const QString *s = std::get_if<QString>(&v);
-        return s ? *s : QString();
+    if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QByteArray>) {
+        const T *s = std::get_if<T>(&v);
+        return s ? *s : T();
     } else if constexpr (std::is_same_v<T, bool>) {
         const bool *b = std::get_if<bool>(&v);
         return b && *b;
@@ -133,7 +135,8 @@ T fromValue(const Value &v)
 template<class T>
 Value toValue(const T &x)
 {
-    if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, bool> || std::is_same_v<T, QVariant>)
+    if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, bool> || std::is_same_v<T, QVariant> ||
+                  std::is_same_v<T, QByteArray>)
         return Value(x);
     else if constexpr (std::is_floating_point_v<T>)
         return Value(double(x));

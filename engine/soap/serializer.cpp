@@ -47,7 +47,10 @@ namespace {
 class Writer
 {
 public:
-    Writer(QXmlStreamWriter &w, bool rpc) : m_w(w), m_rpc(rpc), m_reg(RemClassRegistry()) {}
+    Writer(QXmlStreamWriter &w, bool rpc, qint64 maxStreamBytes)
+        : m_w(w), m_rpc(rpc), m_maxStream(maxStreamBytes), m_reg(RemClassRegistry())
+    {
+    }
 
     // Declares every namespace reachable from the given types on the current element, so that deep members do
     // not redeclare theirs on each element.
@@ -267,6 +270,25 @@ public:
             m_w.writeEndElement();
             return;
         }
+        case TypeKind::Bytes: {
+            if (nillable && std::holds_alternative<std::monostate>(v)) {
+                writeNil(ns, name);
+                return;
+            }
+            const QByteArray bytes = fromValue<QByteArray>(v);
+            if (bytes.size() > m_maxStream)
+                throw ESOAPError(QStringLiteral("\"%1\": the byte stream holds %2 bytes, more than the limit of %3 bytes")
+                                     .arg(name).arg(bytes.size()).arg(m_maxStream));
+            m_w.writeStartElement(ns, name);
+            if (m_rpc)
+                writeXsiType(t);
+            // In slices of whole base64 quanta, so that no second copy of a large stream is made as text.
+            constexpr qsizetype slice = 48 * 1024;
+            for (qsizetype at = 0; at < bytes.size(); at += slice)
+                m_w.writeCharacters(QString::fromLatin1(bytes.sliced(at, std::min(slice, bytes.size() - at)).toBase64()));
+            m_w.writeEndElement();
+            return;
+        }
         case TypeKind::List: {
             const auto *list = static_cast<const ListDesc *>(t);
             const int count = std::visit([](const auto &x) -> int {
@@ -386,6 +408,7 @@ public:
 private:
     QXmlStreamWriter &m_w;
     bool m_rpc;
+    qint64 m_maxStream;
     TRemotableTypeRegistry &m_reg;
     QHash<QString, QString> m_prefixes;
     QHash<const TypeDesc *, TypeInfo> m_info;
@@ -415,7 +438,7 @@ QByteArray TSOAPSerializer::writeRequest(int method, const QList<Value> &args) c
     const QString op = utf8(m.name);
     QByteArray out;
     QXmlStreamWriter w(&out);
-    Writer wr(w, rpc);
+    Writer wr(w, rpc, m_limits.maxStreamBytes);
     w.writeStartDocument();
     w.writeNamespace(QString::fromUtf16(nsSoapEnvelope), QStringLiteral("SOAP-ENV"));
     w.writeNamespace(QString::fromUtf16(nsXsd), QStringLiteral("xsd"));
@@ -475,11 +498,11 @@ QByteArray toLatin1Document(const QByteArray &utf8Document)
     return out.replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
 }
 
-QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QString &name)
+QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QString &name, ReadLimits limits)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    Writer wr(w, false);
+    Writer wr(w, false, limits.maxStreamBytes);
     w.writeStartDocument();
     w.writeNamespace(QString::fromUtf16(nsXsi), QStringLiteral("xsi"));
     wr.prefixFor(ns);
@@ -785,6 +808,33 @@ public:
         return d;
     }
 
+    // The stream's size is checked before anything is decoded, and the Latin-1 copy is decoded in place, so a
+    // stream costs its text in the tree plus its bytes once.
+    QByteArray parseBase64(const XNode &n)
+    {
+        qsizetype blanks = 0, padding = 0;
+        for (QChar c : n.text) {
+            blanks += c.isSpace();
+            padding += c == u'=';
+        }
+        const qint64 size = (n.text.size() - blanks) / 4 * 3 - std::min<qsizetype>(padding, 2);
+        if (size > m_limits.maxStreamBytes)
+            bad(n, QStringLiteral("the byte stream holds %1 bytes, more than the limit of %2 bytes")
+                       .arg(size).arg(m_limits.maxStreamBytes));
+        m_budget.charge(objectCost + n.text.size());
+        QByteArray text = n.text.toLatin1();
+        if (blanks)
+            text.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+        auto decoded = QByteArray::fromBase64Encoding(std::move(text), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            bad(n, QStringLiteral("the value is not base64Binary"));
+        // Unpadded text decodes to up to two bytes more than the size checked above.
+        if (decoded.decoded.size() > m_limits.maxStreamBytes)
+            bad(n, QStringLiteral("the byte stream holds %1 bytes, more than the limit of %2 bytes")
+                       .arg(decoded.decoded.size()).arg(m_limits.maxStreamBytes));
+        return std::move(decoded.decoded);
+    }
+
     bool parseBool(const XNode &n) const
     {
         const QString s = n.text.trimmed();
@@ -903,7 +953,7 @@ public:
         return std::visit([](const auto &x) -> QVariant {
             using X = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<X, QString> || std::is_same_v<X, qint64> || std::is_same_v<X, double>
-                          || std::is_same_v<X, bool>)
+                          || std::is_same_v<X, bool> || std::is_same_v<X, QByteArray>)
                 return QVariant(x);
             else if constexpr (std::is_same_v<X, QVariant>)
                 return x;
@@ -942,6 +992,8 @@ public:
         case TypeKind::Class:
             if (n.nil) return static_cast<TRemotable *>(nullptr);
             return readObject(n, static_cast<const ClassDesc *>(t), depth);
+        case TypeKind::Bytes:
+            return n.nil ? Value() : Value(parseBase64(n));
         case TypeKind::List: {
             const TypeDesc *item = static_cast<const ListDesc *>(t)->item;
             if (item->kind == TypeKind::Class) {

@@ -51,6 +51,9 @@ struct ReadLimits
     // Namespace declarations in scope at once. Qt's XML reader resolves every prefix by scanning them all, so an
     // answer that declares thousands would make each element cost thousands of comparisons.
     int maxNamespaces = 256;
+    // One byte-stream value (base64Binary, such as an uploaded file), in bytes, both in a request and in an answer;
+    // its base64 form in the XML is a third larger. A request past it is refused before anything is sent.
+    qint64 maxStreamBytes = 32 * 1024 * 1024;
 };
 
 class TSOAPSerializer
@@ -78,7 +81,7 @@ private:
 };
 
 // A contract alone, as the element `name` in namespace `ns` (document/literal rules).
-QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QString &name);
+QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QString &name, ReadLimits limits = {});
 // The reverse: the document's root element read as `cls` (or a registered subclass named by xsi:type).
 TRemotable *deserializeObject(const QByteArray &xml, const ClassDesc &cls, ReadLimits limits = {});
 

@@ -181,7 +181,8 @@ public:
         }
         default: {  // a named plain type
             static const TypeDesc *const plain[] = {&xsString, &xsInt, &xsLong, &xsShort, &xsUnsignedByte,
-                                                    &xsDouble, &xsBoolean, &xsDecimal, &xsDateTime, &xsAnyType};
+                                                    &xsDouble, &xsBoolean, &xsDecimal, &xsDateTime, &xsAnyType,
+                                                    &xsBase64Binary};
             m_w.writeStartElement(xs, QStringLiteral("simpleType"));
             m_w.writeAttribute(QStringLiteral("name"), info.xmlName());
             m_w.writeEmptyElement(xs, QStringLiteral("restriction"));

@@ -1,6 +1,15 @@
 #include "contract_roundtrip.h"
 
+#include "loopserver.h"
+#include "wsdl.h"
+
 #include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 using namespace zsoap;
 
@@ -41,6 +50,8 @@ QVariant plainItem(const TypeDesc *t, int seed)
     }
 }
 
+}  // namespace
+
 Value valueFor(const TypeDesc *t, int depth, int seed)
 {
     switch (t->kind) {
@@ -52,12 +63,14 @@ Value valueFor(const TypeDesc *t, int depth, int seed)
     case TypeKind::Double: return seed % 2 ? 1.0e-300 : -12345.678901234567;
     case TypeKind::Boolean: return seed % 2 == 0;
     case TypeKind::Decimal:
-        return static_cast<TRemotable *>(new TXSDecimal(seed % 2 ? QStringLiteral("-12345678901234567890.0000000001")
+        // 18 digits, beyond a double's precision: the most every XML Schema processor must hold.
+        return static_cast<TRemotable *>(new TXSDecimal(seed % 2 ? QStringLiteral("-1234567890.12345678")
                                                                  : QStringLiteral("0.5")));
     case TypeKind::DateTime:
         return static_cast<TRemotable *>(new TXSDateTime(seed % 2 ? QStringLiteral("2026-12-31T23:59:59.999-03:00")
                                                                   : QStringLiteral("2000-02-29T00:00:00")));
     case TypeKind::Variant: return QVariant(QStringLiteral("variante %1").arg(seed));
+    case TypeKind::Bytes: return seed % 2 ? QByteArray("\0\xff<&>", 5) : QByteArray();
     case TypeKind::Enum: return plainItem(t, seed).toLongLong();
     case TypeKind::Class: {
         if (depth <= 0)
@@ -83,8 +96,6 @@ Value valueFor(const TypeDesc *t, int depth, int seed)
     }
     return {};
 }
-
-}  // namespace
 
 void fill(TRemotable &obj, int depth, int seed)
 {
@@ -131,6 +142,7 @@ QString text(const TypeDesc *t, const Value &v, const QString &indent)
     case TypeKind::Double: return QString::number(fromValue<double>(v), 'g', 17);
     case TypeKind::Boolean: return fromValue<bool>(v) ? QStringLiteral("true") : QStringLiteral("false");
     case TypeKind::Variant: return fromValue<QVariant>(v).toString();
+    case TypeKind::Bytes: return QString::fromLatin1(fromValue<QByteArray>(v).toBase64());
     default: return QString::number(fromValue<qint64>(v));
     }
 }
@@ -140,6 +152,105 @@ QString text(const TypeDesc *t, const Value &v, const QString &indent)
 QString describe(const TRemotable &obj)
 {
     return text(&obj.remotableClass(), Value(const_cast<TRemotable *>(&obj)), QStringLiteral("  "));
+}
+
+QByteArray operationDocument(const QByteArray &envelope)
+{
+    QXmlStreamReader r(envelope);
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    QXmlStreamNamespaceDeclarations outer;
+    int depth = -1;  // below the Body: 0 is the operation element
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (depth < 0) {
+                outer += r.namespaceDeclarations();
+                if (r.name() == u"Body")
+                    depth = 0;
+                break;
+            }
+            w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
+            for (const auto &d : depth == 0 ? outer + r.namespaceDeclarations() : r.namespaceDeclarations())
+                w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
+            w.writeAttributes(r.attributes());
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth > 0 && --depth >= 0)
+                w.writeEndElement();
+            if (depth == 0)
+                depth = -2;  // past the operation
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth > 0)
+                w.writeCharacters(r.text().toString());
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+QByteArray answer(const char *operation, const QByteArray &result)
+{
+    return envelope(QByteArray("<") + operation + "Response xmlns='http://tempuri.org/'><" + operation +
+                    "Result xmlns:a='http://schemas.datacontract.org/2004/07/RUV.WebService' "
+                    "xmlns:i='http://www.w3.org/2001/XMLSchema-instance'>" + result + "</" + operation + "Result></" +
+                    operation + "Response>");
+}
+
+QString bodyContent(const QByteArray &xml)
+{
+    const QStringList lines = canonicalXml(xml).split(u'\n');
+    QStringList out;
+    for (const QString &l : lines)
+        if (l.startsWith(QStringLiteral("    ")))
+            out << QString(l).mid(4).replace(QStringLiteral("  "), QStringLiteral(" "));
+    return out.join(u'\n');
+}
+
+LintResult lint(const InterfaceDesc &intf, const QList<const TypeDesc *> &roots,
+                const QList<QPair<QString, QByteArray>> &documents)
+{
+    LintResult out;
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty())
+        return out;
+    out.ran = true;
+    QTemporaryDir dir;
+    const QMap<QString, QByteArray> schemas = buildSchemas(roots, &intf);
+    QByteArray driver = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\n";
+    for (auto it = schemas.cbegin(); it != schemas.cend(); ++it) {
+        QFile f(dir.filePath(schemaFileName(it.key())));
+        if (!f.open(QIODevice::WriteOnly) || f.write(*it) != it->size())
+            return out;
+        driver += "<xs:import namespace='" + it.key().toUtf8() + "' schemaLocation='" +
+                  schemaFileName(it.key()).toUtf8() + "'/>\n";
+    }
+    QFile d(dir.filePath(QStringLiteral("all.xsd")));
+    if (!d.open(QIODevice::WriteOnly) || d.write(driver + "</xs:schema>\n") <= 0)
+        return out;
+    d.close();
+    QStringList files;
+    for (const auto &[name, xml] : documents) {
+        QFile f(dir.filePath(name + QStringLiteral(".xml")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
+            return out;
+        files << f.fileName();
+    }
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    // With no document of its own, the driver validates itself, which still makes xmllint compile the schemas.
+    p.start(xmllint, QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), d.fileName()}
+                         << (files.isEmpty() ? QStringList{d.fileName()} : files));
+    if (!p.waitForFinished(120000))
+        return out;
+    out.errors = QString::fromUtf8(p.readAllStandardError());
+    out.compiled = !out.errors.contains(QStringLiteral("failed to compile"));
+    out.exitCode = p.exitCode();
+    out.validated = int(out.errors.count(QStringLiteral(" validates\n")));
+    return out;
 }
 
 }  // namespace roundtrip

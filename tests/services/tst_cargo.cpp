@@ -7,6 +7,7 @@
 #include "WSCargas.h"
 #include "WSTransacional.h"
 #include "bindings.h"
+#include "contract_roundtrip.h"
 #include "loopserver.h"
 #include "serializer.h"
 #include "wsdl.h"
@@ -36,14 +37,17 @@ QString utf8(const char *s)
     return QString::fromUtf8(s);
 }
 
-// The cargo schema lives in the data-contract namespaces and the serialization arrays namespace; the other
-// bindings of the module use none of them.
+// What the cargo binding registered; the CT-e, NF-e and MDF-e bindings register more types in the same
+// namespaces.
 QList<TypeInfo> cargoTypes()
 {
+    QSet<const void *> own;
+    for (int i = 0; i < bindingTable.count; ++i)
+        if (bindingTable.ops[i].op == roXSClass || bindingTable.ops[i].op == roXSInfo)
+            own.insert(bindingTable.ops[i].subject);
     QList<TypeInfo> out;
     for (const TypeInfo &t : RemClassRegistry().types())
-        // The trip-monitoring binding's contracts share the data-contract prefix.
-        if ((t.ns.startsWith(contractPrefix) && !t.ns.contains(QLatin1String("ApisulLog"))) || t.ns == arraysNs)
+        if (own.contains(t.type))
             out.append(t);
     return out;
 }
@@ -73,6 +77,7 @@ Value sample(const TypeDesc *t, int pass, int depth)
     case TypeKind::Double: return pass ? -1.5e-300 : 0.1;
     case TypeKind::Boolean: return pass == 0;
     case TypeKind::Variant: return QVariant(pass ? QStringLiteral("any") : QString());
+    case TypeKind::Bytes: return pass ? QByteArray() : QByteArray("\0\xff<&>", 5);
     case TypeKind::Decimal:
         // 18 digits: what every XML Schema processor must hold.
         return static_cast<TRemotable *>(new TXSDecimal(pass ? QStringLiteral("-0.0000000001")
@@ -178,77 +183,7 @@ QList<const ClassDesc *> cargoTypeClasses()
     return out;
 }
 
-// The operation element of a request envelope as a document of its own, with the envelope's namespace
-// declarations carried over so that prefixed values (xsi:type) keep their meaning.
-QByteArray operationDocument(const QByteArray &envelope)
-{
-    QXmlStreamReader r(envelope);
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    QXmlStreamNamespaceDeclarations outer;
-    int depth = -1;  // below the Body: 0 is the operation element
-    while (!r.atEnd()) {
-        switch (r.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (depth < 0) {
-                outer += r.namespaceDeclarations();
-                if (r.name() == u"Body")
-                    depth = 0;
-                break;
-            }
-            w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
-            for (const auto &d : depth == 0 ? outer + r.namespaceDeclarations() : r.namespaceDeclarations())
-                w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
-            w.writeAttributes(r.attributes());
-            ++depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            if (depth > 0 && --depth >= 0)
-                w.writeEndElement();
-            if (depth == 0)
-                depth = -2;  // past the operation
-            break;
-        case QXmlStreamReader::Characters:
-            if (depth > 0)
-                w.writeCharacters(r.text().toString());
-            break;
-        default: break;
-        }
-    }
-    return out;
-}
-
-// ---- requests -----------------------------------------------------------------------------------------------
-
-// The canonical body content of a request, one blank of indentation per level below the operation element.
-QString bodyContent(const QByteArray &xml)
-{
-    const QStringList lines = canonicalXml(xml).split(u'\n');
-    QStringList out;
-    for (const QString &l : lines)
-        if (l.startsWith(QStringLiteral("    ")))
-            out << QString(l).mid(4).replace(QStringLiteral("  "), QStringLiteral(" "));
-    return out.join(u'\n');
-}
-
-QByteArray answer(const char *operation, const QByteArray &result)
-{
-    return envelope(QByteArray("<") + operation + "Response xmlns='http://tempuri.org/'><" + operation +
-                    "Result xmlns:a='http://schemas.datacontract.org/2004/07/RUV.WebService' "
-                    "xmlns:i='http://www.w3.org/2001/XMLSchema-instance'>" + result + "</" + operation + "Result></" +
-                    operation + "Response>");
-}
-
 }  // namespace
-
-// Line by line, so that a failure shows the first line that differs rather than a truncated document.
-#define COMPARE_LINES(actual, expected)                                                                        \
-    do {                                                                                                       \
-        const QStringList got_ = (actual).split(u'\n'), want_ = (expected).split(u'\n');                     \
-        for (qsizetype i_ = 0; i_ < std::min(got_.size(), want_.size()); ++i_)                                 \
-            QCOMPARE(got_[i_], want_[i_]);                                                                     \
-        QCOMPARE(got_.size(), want_.size());                                                                   \
-    } while (false)
 
 class TstCargo : public QObject
 {
@@ -477,7 +412,7 @@ private slots:
     void addLoadRequest()
     {
         LoopServer server;
-        server.reply(200, answer("AdicionarCarga",
+        server.reply(200, roundtrip::answer("AdicionarCarga",
                                  "<a:CodigoMensagem>200</a:CodigoMensagem><a:Objeto xmlns:b='" +
                                      dc("Dominio.ObjetosDeValor.WebService.Carga").toUtf8() +
                                      "'><b:protocoloIntegracaoCarga>41</b:protocoloIntegracaoCarga>"
@@ -504,7 +439,7 @@ private slots:
         const QString c = u'{' + dc("Dominio.ObjetosDeValor.WebService.Carga") + u'}';
         const QString e = u'{' + dc("Dominio.ObjetosDeValor.Embarcador.Enumeradores") + u'}';
         const QString p = u'{' + dc("Dominio.ObjetosDeValor.Embarcador.Pedido") + u'}';
-        COMPARE_LINES(bodyContent(req.body), QStringLiteral("{http://tempuri.org/}AdicionarCarga\n"
+        COMPARE_LINES(roundtrip::bodyContent(req.body), QStringLiteral("{http://tempuri.org/}AdicionarCarga\n"
                                                        " {http://tempuri.org/}cargaIntegracao\n"
                                                        "  %1DiasRestricaoEntrega\n"
                                                        "   %2DiaSemana\n"
@@ -526,7 +461,7 @@ private slots:
     void endorseLoadRequest()
     {
         LoopServer server;
-        server.reply(200, answer("AverbarCarga", "<a:Objeto>false</a:Objeto><a:Status>false</a:Status>"
+        server.reply(200, roundtrip::answer("AverbarCarga", "<a:Objeto>false</a:Objeto><a:Status>false</a:Status>"
                                                  "<a:Mensagem>Carga n\xc3\xa3o encontrada</a:Mensagem>"));
         ICargas svc;
         svc.setURL(server.url());
@@ -536,7 +471,7 @@ private slots:
         QVERIFY(!r->Status());
         QVERIFY(r->Objeto_Specified());
         QCOMPARE(r->Mensagem(), utf8("Carga não encontrada"));
-        COMPARE_LINES(bodyContent(server.last().body), QStringLiteral("{http://tempuri.org/}AverbarCarga\n"
+        COMPARE_LINES(roundtrip::bodyContent(server.last().body), QStringLiteral("{http://tempuri.org/}AverbarCarga\n"
                                                                  " {http://tempuri.org/}protocoloIntegracaoCarga\n  \"7\"\n"
                                                                  " {http://tempuri.org/}codigoBooking\n  \"0\"\n"
                                                                  " {http://tempuri.org/}numeroBooking\n  \"BK\"\n"
@@ -575,14 +510,14 @@ private slots:
         default: r = svc.InformarSeparacaoMercadoria(5, 100, false); break;
         }
         delete r;
-        QTEST(bodyContent(server.last().body), "request");
+        QTEST(roundtrip::bodyContent(server.last().body), "request");
     }
 
     // A paged answer: the page wrapper inside the result wrapper, its items in the arrays namespace.
     void pagedAnswer()
     {
         LoopServer server;
-        server.reply(200, answer("BuscarCargasAguardandoConfirmacaoCancelamento",
+        server.reply(200, roundtrip::answer("BuscarCargasAguardandoConfirmacaoCancelamento",
                                  "<a:CodigoMensagem>200</a:CodigoMensagem><a:DataRetorno>15/12/2026</a:DataRetorno>"
                                  "<a:Objeto><a:Itens xmlns:b='http://schemas.microsoft.com/2003/10/Serialization/Arrays'>"
                                  "<b:int>31</b:int><b:int>32</b:int><b:int>-2147483648</b:int></a:Itens>"
@@ -596,7 +531,7 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->Itens(), ArrayOfint({31, 32, std::numeric_limits<qint32>::min()}));
         QCOMPARE(page->NumeroTotalDeRegistro(), 203);
-        QCOMPARE(bodyContent(server.last().body),
+        QCOMPARE(roundtrip::bodyContent(server.last().body),
                  QStringLiteral("{http://tempuri.org/}BuscarCargasAguardandoConfirmacaoCancelamento\n"
                                 " {http://tempuri.org/}inicio\n  \"0\"\n {http://tempuri.org/}limite\n  \"3\""));
     }
@@ -630,66 +565,37 @@ private slots:
         QVERIFY2(!wsdl.hasError(), qPrintable(wsdl.errorString()));
         QCOMPARE(operations, intf->count);
 
-        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-        if (xmllint.isEmpty())
-            QSKIP("xmllint (Debian package libxml2-utils) is not installed");
-        QTemporaryDir dir;
-        QList<const TypeDesc *> roots;
-        if (cargo)
-            for (const ClassDesc *cls : cargoTypeClasses())
-                roots.append(cls);
-        const QMap<QString, QByteArray> schemas = buildSchemas(roots, intf);
-        QByteArray driver = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\n";
-        for (auto it = schemas.cbegin(); it != schemas.cend(); ++it) {
-            QFile f(dir.filePath(schemaFileName(it.key())));
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(*it) == it->size());
-            driver += "<xs:import namespace='" + it.key().toUtf8() + "' schemaLocation='" +
-                      schemaFileName(it.key()).toUtf8() + "'/>\n";
-        }
-        QFile d(dir.filePath(QStringLiteral("all.xsd")));
-        QVERIFY(d.open(QIODevice::WriteOnly) && d.write(driver + "</xs:schema>\n") > 0);
-        d.close();
-
         // A document for each round trip; the other bindings validate a document that holds nothing of theirs,
         // which still makes the validator compile their schemas.
-        QStringList documents;
+        QList<const TypeDesc *> roots;
+        QList<QPair<QString, QByteArray>> documents;
         if (cargo) {
             for (const ClassDesc *cls : cargoTypeClasses()) {
-                for (int pass : {0, 1, 2}) {
-                    const TypeInfo info = *RemClassRegistry().typeInfo(*cls);
-                    QFile f(dir.filePath(QStringLiteral("%1-%2.xml").arg(utf8(cls->name)).arg(pass)));
-                    QVERIFY(f.open(QIODevice::WriteOnly));
-                    f.write(serializeObject(*roundTripObject(cls, pass), info.ns, info.xmlName()));
-                    documents << f.fileName();
-                }
+                roots.append(cls);
+                const TypeInfo info = *RemClassRegistry().typeInfo(*cls);
+                for (int pass : {0, 1, 2})
+                    documents.append({QStringLiteral("%1-%2").arg(utf8(cls->name)).arg(pass),
+                                      serializeObject(*roundTripObject(cls, pass), info.ns, info.xmlName())});
             }
-        }
-        // And the request of every operation, each parameter filled.
-        if (cargo) {
+            // And the request of every operation, each parameter filled.
             const TSOAPSerializer serializer(*InvRegistry().interfaceInfo(*intf));
             for (int i = 0; i < intf->count; ++i) {
                 const MethodDesc &m = intf->methods[i];
                 QList<Value> args;
                 for (int p = 0; p < m.count; ++p)
                     args.append(sample(m.params[p].type, i % 2, 1));
-                QFile f(dir.filePath(QStringLiteral("%1.xml").arg(utf8(m.name))));
-                QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write(operationDocument(serializer.writeRequest(i, args)));
-                documents << f.fileName();
+                documents.append({utf8(m.name), roundtrip::operationDocument(serializer.writeRequest(i, args))});
                 for (Value &v : args)
                     destroyValue(v);
             }
         }
-        QProcess lint;
-        lint.setWorkingDirectory(dir.path());
-        lint.start(xmllint, QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), d.fileName()}
-                                << (documents.isEmpty() ? QStringList{d.fileName()} : documents));
-        QVERIFY(lint.waitForFinished(120000));
-        const QString errors = QString::fromUtf8(lint.readAllStandardError());
-        QVERIFY2(!errors.contains(QStringLiteral("failed to compile")), qPrintable(errors.left(4000)));
+        const roundtrip::LintResult lint = roundtrip::lint(*intf, roots, documents);
+        if (!lint.ran)
+            QSKIP("xmllint (Debian package libxml2-utils) is not installed");
+        QVERIFY2(lint.compiled, qPrintable(lint.errors.left(4000)));
         if (cargo) {
-            QVERIFY2(lint.exitCode() == 0, qPrintable(errors.left(4000)));
-            QCOMPARE(errors.count(QStringLiteral(" validates\n")), documents.size());
+            QVERIFY2(lint.exitCode == 0, qPrintable(lint.errors.left(4000)));
+            QCOMPARE(lint.validated, documents.size());
         }
     }
 

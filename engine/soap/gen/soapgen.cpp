@@ -13,7 +13,8 @@
 //                                          derives every methodinfo and paraminfo of the interface from the
 //                                          operations (return element NAMEResult with the namespace of the
 //                                          result type; contract, list, enumeration, string and nillable
-//                                          parameters with their namespaces and item names)
+//                                          parameters with their namespaces and item names; a parameter of
+//                                          a simple type with the type's namespace, flags 0 unless nillable)
 //   operation NAME [returns TYPE] [return=ELEMENT]       of the last interface
 //   param NAME TYPE [in|inout|out] [nillable]            of the last operation
 //   methodinfo [ext=X] [attrs=A] [flags=N]               RegisterMethodInfo for the last operation
@@ -36,8 +37,8 @@
 //                                                        a class, list, enum or simple type of another binding,
 //                                                        usable as a type or base class here (ns, xml and a list's
 //                                                        item name serve paraminfo=auto)
-// TYPE is one of string int long short unsignedByte double boolean decimal dateTime anyType, or a class, list,
-// enumeration or simple type of the binding, or one declared extern.
+// TYPE is one of string int long short unsignedByte double boolean decimal dateTime anyType base64Binary, or a
+// class, list, enumeration or simple type of the binding, or one declared extern.
 
 #include <algorithm>
 #include <cstdio>
@@ -197,6 +198,7 @@ const std::map<std::string, std::pair<std::string, std::string>> plainTypes = {
     {"unsignedByte", {"quint8", "zsoap::xsUnsignedByte"}}, {"double", {"double", "zsoap::xsDouble"}},
     {"boolean", {"bool", "zsoap::xsBoolean"}},         {"decimal", {"zsoap::TXSDecimal *", "zsoap::xsDecimal"}},
     {"dateTime", {"zsoap::TXSDateTime *", "zsoap::xsDateTime"}}, {"anyType", {"QVariant", "zsoap::xsAnyType"}},
+    {"base64Binary", {"QByteArray", "zsoap::xsBase64Binary"}},
 };
 
 const std::map<std::string, std::string> plainKinds = {
@@ -204,7 +206,7 @@ const std::map<std::string, std::string> plainKinds = {
     {"short", "zsoap::TypeKind::Short"}, {"unsignedByte", "zsoap::TypeKind::UnsignedByte"},
     {"double", "zsoap::TypeKind::Double"}, {"boolean", "zsoap::TypeKind::Boolean"},
     {"decimal", "zsoap::TypeKind::Decimal"}, {"dateTime", "zsoap::TypeKind::DateTime"},
-    {"anyType", "zsoap::TypeKind::Variant"}};
+    {"anyType", "zsoap::TypeKind::Variant"}, {"base64Binary", "zsoap::TypeKind::Bytes"}};
 
 const std::set<std::string> keywords = {
     "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
@@ -610,6 +612,10 @@ public:
                     } else if ((t && t->kind == "enum") || isExtern(p.type, "enum")) {
                         attrs = "[Namespace=\"" + ns + "\"]";
                         flags = 0;
+                    } else if ((t && t->kind == "simple") || isExtern(p.type, "simple")) {
+                        // A named plain type lives in its own namespace (a byte stream in the message namespace).
+                        attrs = "[Namespace=\"" + ns + "\"]";
+                        flags = p.nillable ? 4 : 0;
                     } else if (!(p.type == "string" || p.nillable)) {
                         continue;  // int, decimal and other plain values need no registration
                     }
@@ -675,9 +681,7 @@ public:
                 names.insert(get);
                 names.insert(set);
                 const std::string t = cppType(m.type);
-                const std::string arg = (t == "QString" || t == "QVariant" || t.rfind("QList", 0) == 0 ||
-                                         isList(m.type))
-                                            ? "const " + t + " &" : t + " ";
+                const std::string arg = byReference(m.type) ? "const " + t + " &" : t + " ";
                 const std::string idx = "kFirst + " + std::to_string(i);
                 h << "    " << t << (t.back() == '*' ? "" : " ") << get << "() const { return getM<" << t << ">(" << idx
                   << "); }\n"
@@ -699,6 +703,16 @@ public:
         h << "extern const zsoap::BindingTable bindingTable;\n\n}  // namespace " << name << "\n";
     }
 
+    // Strings, variants, byte arrays, lists and the simple types that alias one of them are passed as const&.
+    bool byReference(const std::string &type) const
+    {
+        const std::string t = cppType(type);
+        if (t == "QString" || t == "QVariant" || t == "QByteArray" || t.rfind("QList", 0) == 0 || isList(type))
+            return true;
+        const Simple *s = findSimple(type);
+        return (s && s->kind == "simple" && byReference(s->base)) || isExtern(type, "simple");
+    }
+
     std::string signature(const Operation &op, const std::string &scope) const
     {
         std::string s = (op.returns.empty() ? "void" : cppType(op.returns));
@@ -712,8 +726,7 @@ public:
                 s += ", ";
             if (p.mode != 0)
                 s += t + (t.back() == '*' ? "&" : " &");
-            else if (t == "QString" || t == "QVariant" || t.rfind("QList", 0) == 0 ||
-                     isList(p.type))
+            else if (byReference(p.type))
                 s += "const " + t + " &";
             else
                 s += t + (t.back() == '*' ? "" : " ");
