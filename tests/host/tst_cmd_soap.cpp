@@ -307,6 +307,20 @@ private slots:
         QVERIFY(!result.contains(QStringLiteral("DataRetorno"))); // not answered, not made up
     }
 
+    // A byte stream is given and sent as base64 text.
+    void callUpload()
+    {
+        m_server.reply(200, envelope("<EnviarArquivoXMLCTeResponse xmlns=\"http://tempuri.org/\"><EnviarArquivoXMLCTeResult "
+                                     "xmlns:a=\"http://schemas.datacontract.org/2004/07/RUV.WebService\">"
+                                     "<a:Objeto>tk-3</a:Objeto></EnviarArquivoXMLCTeResult></EnviarArquivoXMLCTeResponse>"));
+        const Run r = call(QStringLiteral("WSCTe"), QStringLiteral("EnviarArquivoXMLCTe"), R"({"arquivo": "PHg+AP8="})");
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(flatXml(m_server.last().body).contains(QStringLiteral("{http://tempuri.org/}arquivo\n\"PHg+AP8=\"")),
+                 qPrintable(flatXml(m_server.last().body)));
+        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("EnviarArquivoXMLCTeResult")).toObject();
+        QCOMPARE(result.value(QStringLiteral("Objeto")).toString(), QStringLiteral("tk-3"));
+    }
+
     // In/out and out parameters go back in the answer under their names; a variant keeps its type.
     void callInOut()
     {
@@ -387,6 +401,8 @@ private slots:
         QTest::newRow("array for a contract") << "WSCargas" << "GerarCarregamento"
                                               << QByteArray(R"({"carregamento": {"Motorista": []}})")
                                               << "carregamento.Motorista: expected an object of type Motorista";
+        QTest::newRow("byte stream not base64") << "WSCTe" << "EnviarArquivoXMLCTe" << QByteArray(R"({"arquivo": "A*=="})")
+                                                << "arquivo: the text is not base64";
         QTest::newRow("no file") << "SDMCep" << "ConsultaCep" << QByteArray() << "Cannot read";
         QTest::newRow("unknown operation") << "SDMCep" << "Nada" << QByteArray("{}") << "has no operation Nada";
     }

@@ -210,6 +210,17 @@ QString bodyContent(const QByteArray &xml)
     return out.join(u'\n');
 }
 
+int wsdlOperations(const QByteArray &wsdl)
+{
+    QXmlStreamReader r(wsdl);
+    int operations = 0;
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"operation" &&
+            r.namespaceUri() == u"http://schemas.xmlsoap.org/wsdl/soap/")
+            ++operations;
+    return r.hasError() ? -1 : operations;
+}
+
 LintResult lint(const InterfaceDesc &intf, const QList<const TypeDesc *> &roots,
                 const QList<QPair<QString, QByteArray>> &documents)
 {

@@ -36,6 +36,9 @@ QByteArray answer(const char *operation, const QByteArray &result);
 // The canonical body content of a request, one blank of indentation per level below the operation element.
 QString bodyContent(const QByteArray &xml);
 
+// The SOAP operations a WSDL binds; -1 when it is not well-formed.
+int wsdlOperations(const QByteArray &wsdl);
+
 struct LintResult
 {
     bool ran = false;  // false: xmllint (Debian package libxml2-utils) is not installed

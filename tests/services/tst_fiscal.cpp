@@ -467,14 +467,7 @@ private slots:
     {
         QFETCH(const InterfaceDesc *, intf);
         QFETCH(const BindingTable *, table);
-        QXmlStreamReader wsdl(buildWsdl(*intf, QStringLiteral("http://localhost:8080/service")));
-        int operations = 0;
-        while (!wsdl.atEnd())
-            if (wsdl.readNext() == QXmlStreamReader::StartElement && wsdl.name() == u"operation" &&
-                wsdl.namespaceUri() == u"http://schemas.xmlsoap.org/wsdl/soap/")
-                ++operations;
-        QVERIFY2(!wsdl.hasError(), qPrintable(wsdl.errorString()));
-        QCOMPARE(operations, intf->count);
+        QCOMPARE(roundtrip::wsdlOperations(buildWsdl(*intf, QStringLiteral("http://localhost:8080/service"))), intf->count);
 
         QList<const TypeDesc *> roots;
         QList<QPair<QString, QByteArray>> documents;

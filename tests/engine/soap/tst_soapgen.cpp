@@ -61,9 +61,10 @@ private slots:
                           "interface ICargas {1} ns=svc action=\"{ns}ICargas/%operationName%\" document paraminfo=auto\n"
                           "operation Adicionar returns RetornoOfint2\nparam carga Carga2\nparam codigos ArrayOfint\n"
                           "param nome string\nparam forma Forma\nparam quantidade int\nparam naoRetornar boolean nillable\n"
-                          "param outro boolean\nparam veiculo Other::Veiculo4\n"
+                          "param outro boolean\nparam veiculo Other::Veiculo4\nparam arquivo Stream\n"
                           "class RetornoOfint2 ns=ruv xml=RetornoOfint\nclass Carga2 ns=c xml=Carga\n"
-                          "list ArrayOfint int ns=arr\nenum Forma ns=c A B\n",
+                          "list ArrayOfint int ns=arr\nenum Forma ns=c A B\nnamespace msg \"urn:msg\"\n"
+                          "simple Stream base64Binary ns=msg\n",
                           out), 0);
         const QString calls = out.section(QStringLiteral("registrations[] = {\n"), 1).section(QStringLiteral("};"), 0, 0);
         // Written with ' for a quote and | for an escaped quote of the generated C++.
@@ -82,10 +83,14 @@ private slots:
             row("roParamInfo", "'Adicionar', 'forma', '', '[Namespace=|urn:c|]', 0, false},"),
             row("roParamInfo", "'Adicionar', 'naoRetornar', '', '', 4, false},"),
             row("roParamInfo", "'Adicionar', 'veiculo', '', '[Namespace=|urn:c|]', 4, false},"),
+            // A byte stream: the namespace of its simple type, not nillable.
+            row("roParamInfo", "'Adicionar', 'arquivo', '', '[Namespace=|urn:msg|]', 0, false},"),
             row("roParamInfo", "'Adicionar', 'AdicionarResult', '', '[Namespace=|urn:ruv|]', 4, false},"),
         };
         QCOMPARE(calls.split(u'\n').mid(0, expected.size()), expected);
         QVERIFY(calls.split(u'\n').value(expected.size()).startsWith(QStringLiteral("    {zsoap::roXSClass, &RetornoOfint2::")));
+        QVERIFY2(out.contains(QStringLiteral("using Stream = QByteArray;")) &&
+                     out.contains(QStringLiteral("const ::Bind::Stream &arquivo)")), qPrintable(out));
     }
 
     // The action of a namespace that is a setting is completed when the binding registers.
