@@ -54,7 +54,7 @@ QToolButton* TF_Consult_Form5::stripButton(QWidget* parent, const QString& name,
     button->setObjectName(name);
     button->setText(caption);
     button->setToolTip(hint);
-    button->setIcon(parent->style()->standardIcon(QStyle::StandardPixmap(standardIcon)));
+    button->setIcon(standardGlyph(QStyle::StandardPixmap(standardIcon)));
     button->setFixedSize(65, 26);
     // Glyph and caption share 26 pixels.
     button->setIconSize(QSize(12, 12));

@@ -27,7 +27,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
     setPalette(pal);
 
     B_Sair = ui->B_Sair;
-    B_Sair->setUp(B_Sair->text(), B_Sair->toolTip(), style()->standardIcon(QStyle::SP_DialogCloseButton),
+    B_Sair->setUp(B_Sair->text(), B_Sair->toolTip(), standardGlyph(QStyle::SP_DialogCloseButton),
                   QSize(65, 26));
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Sair);
     connect(B_Sair, &QToolButton::clicked, this, zapp::guard(B_Sair, [this] { B_SairClick(B_Sair); }));

@@ -92,11 +92,11 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent)
     setPalette(pal);
     setFixedSize(481, 199);
 
-    B_Visualiza = speedButton(this, "B_Visualiza", style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    B_Visualiza = speedButton(this, "B_Visualiza", standardGlyph(QStyle::SP_FileDialogContentsView));
     B_Imprime = speedButton(this, "B_Imprime", printerGlyph());
-    B_Exportar = speedButton(this, "B_Exportar", style()->standardIcon(QStyle::SP_ArrowRight));
-    B_Envia = speedButton(this, "B_Envia", style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    B_Sair = speedButton(this, "B_Sair", style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Exportar = speedButton(this, "B_Exportar", standardGlyph(QStyle::SP_ArrowRight));
+    B_Envia = speedButton(this, "B_Envia", standardGlyph(QStyle::SP_MessageBoxInformation));
+    B_Sair = speedButton(this, "B_Sair", standardGlyph(QStyle::SP_DialogCloseButton));
     ToolButton1 = new QFrame(this);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     ToolButton1->setFixedSize(8, 26);

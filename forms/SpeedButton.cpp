@@ -1,6 +1,10 @@
 #include "SpeedButton.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -101,4 +105,78 @@ QIcon printerGlyph()
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+namespace {
+// Stands for a style icon until something asks for its pictures: the windows
+// built at load are seldom all shown, and decoding a style icon costs about a
+// millisecond.
+class StyleGlyphEngine : public QIconEngine {
+public:
+    explicit StyleGlyphEngine(QStyle::StandardPixmap glyph) : m_glyph(glyph) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("StyleGlyphEngine"); }
+    QIconEngine* clone() const override { return new StyleGlyphEngine(m_glyph); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_resolved) {
+            m_icon = QApplication::style()->standardIcon(m_glyph);
+            m_resolved = true;
+        }
+        return m_icon;
+    }
+
+    QStyle::StandardPixmap m_glyph;
+    QIcon m_icon;
+    bool m_resolved = false;
+};
+
+// Icons of the style they were taken from; a new application style starts afresh.
+QHash<int, QIcon>& glyphCache()
+{
+    static QHash<int, QIcon> cache;
+    static QPointer<QStyle> owner;
+    if (owner != QApplication::style()) {
+        cache.clear();
+        owner = QApplication::style();
+    }
+    return cache;
+}
+} // namespace
+
+QIcon standardGlyph(QStyle::StandardPixmap glyph)
+{
+    QHash<int, QIcon>& cache = glyphCache();
+    auto found = cache.constFind(glyph);
+    if (found == cache.constEnd())
+        found = cache.insert(glyph, QIcon(new StyleGlyphEngine(glyph)));
+    return *found;
+}
+
+void releaseGlyphs()
+{
+    glyphCache().clear();
 }

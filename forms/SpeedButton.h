@@ -5,6 +5,7 @@
 // caption, so this one lays out for itself: the caption always whole at the
 // bottom, the glyph in what is left above it, scaled down when it must be.
 
+#include <QStyle>
 #include <QToolButton>
 
 class SpeedButton : public QToolButton {
@@ -25,3 +26,11 @@ protected:
 
 // A printer, for the print buttons (the style has no such icon).
 QIcon printerGlyph();
+
+// The application style's standard icon, decoded once and only when it is
+// first drawn: the style reads every size of the picture anew on each
+// request, which made up a good part of the cost of building the module's
+// dialogs at load. releaseGlyphs() empties the cache; the module calls it when
+// it is released, while Qt is still up.
+QIcon standardGlyph(QStyle::StandardPixmap glyph);
+void releaseGlyphs();

@@ -28,7 +28,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint,
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(glyph));
+    b->setIcon(standardGlyph(glyph));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(25, 25);
@@ -69,7 +69,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     sair->setObjectName(QStringLiteral("B_Sair"));
     sair->setIconSize(QSize(24, 24));
     sair->setUp(QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
-                style()->standardIcon(QStyle::SP_DialogCloseButton), QSize(65, 50));
+                standardGlyph(QStyle::SP_DialogCloseButton), QSize(65, 50));
     auto* imprime = new SpeedButton(this);
     imprime->setObjectName(QStringLiteral("B_Imprime"));
     imprime->setIconSize(QSize(24, 24));

@@ -1,6 +1,7 @@
 #include "U_RelatorioExportar.h"
 
 #include "C_Print_Form5.h"
+#include "SpeedButton.h"
 #include "application.h"
 #include "dialogs.h"
 
@@ -20,7 +21,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent)
     resize(489, 168);
     B_Localiza->setText(QStringLiteral("&Salvar"));
     B_Localiza->setToolTip(QStringLiteral("Salvar"));
-    B_Localiza->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    B_Localiza->setIcon(standardGlyph(QStyle::SP_DialogSaveButton));
     setStripButtonVisible(b_detalhe, false);
     setStripButtonVisible(b_imprime, false);
 
@@ -41,7 +42,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent)
     caminho->setFixedWidth(331);
     b_arquivo = new QToolButton(ClientArea);
     b_arquivo->setObjectName(QStringLiteral("b_arquivo"));
-    b_arquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    b_arquivo->setIcon(standardGlyph(QStyle::SP_DirOpenIcon));
     b_arquivo->setAutoRaise(true);
     b_arquivo->setFixedSize(20, 22);
     grid->addWidget(Label1, 0, 0);

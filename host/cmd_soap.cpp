@@ -19,7 +19,7 @@
 #include <memory>
 
 // The generated table of every binding folder (see zid_soap_bindings).
-extern const zsoap::BindingTable *const zid_services_bindings[];
+extern const zsoap::BindingTable *const zid_service_tables_bindings[];
 
 namespace {
 
@@ -42,7 +42,7 @@ QList<Binding> bindings()
 {
     registerAllBindings();
     QList<Binding> out;
-    for (const BindingTable* const* t = zid_services_bindings; *t; ++t) {
+    for (const BindingTable* const* t = zid_service_tables_bindings; *t; ++t) {
         Binding b;
         b.table = *t;
         for (int i = 0; i < b.table->count; ++i) {

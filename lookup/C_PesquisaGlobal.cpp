@@ -2,6 +2,7 @@
 
 #include "ClauseRewriting.h"
 #include "QueryRewriting.h"
+#include "SpeedButton.h"
 #include "application.h"
 
 #include <QFrame>
@@ -66,7 +67,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     B_Pesquisa = new QToolButton(Panel1);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
-    B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    B_Pesquisa->setIcon(standardGlyph(QStyle::SP_FileDialogContentsView));
     B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     B_Pesquisa->setAutoRaise(true);
     line->addWidget(Word_Search);

@@ -1,5 +1,6 @@
 #include "C_PesquisaGlobal2.h"
 
+#include "SpeedButton.h"
 #include "application.h"
 
 #include <QComboBox>
@@ -28,7 +29,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     B_Pesquisa = new QToolButton(Panel1);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
-    B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    B_Pesquisa->setIcon(standardGlyph(QStyle::SP_FileDialogContentsView));
     B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     B_Pesquisa->setAutoRaise(true);
     B_Pesquisa->setFixedSize(81, 21);

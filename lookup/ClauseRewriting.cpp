@@ -122,9 +122,13 @@ Predicate Predicado(const QString& operador, const QString& valor)
     return {operador + QStringLiteral(" :") + kValueParam + QLatin1Char(' '), v};
 }
 
-Predicate filterLine(CaseChoice choice, const QString& column, const QString& operador, const QString& typed)
+Predicate filterLine(CaseChoice choice, const QString& column, const QString& operador, const QString& typed,
+                     bool castToText)
 {
     QString expression = quoteName(column);
+    const Predicate probe = Predicado(operador, QString());
+    if (castToText && (choice != CaseChoice::Exact || probe.text.startsWith(QLatin1String("LIKE "))))
+        expression = QLatin1String("CAST(") + expression + QLatin1String(" AS text)");
     QString value = typed;
     switch (choice) {
     case CaseChoice::Upper:

@@ -66,8 +66,11 @@ Predicate Predicado(const QString& operador, const QString& valor);
 enum class CaseChoice { Upper, Lower, Exact };
 
 // "WHERE " + column expression + " " + predicate, the column and the value
-// turned to the chosen case.
-Predicate filterLine(CaseChoice choice, const QString& column, const QString& operador, const QString& typed);
+// turned to the chosen case. castToText is for databases that turn numbers
+// and dates into text only when told (PostgreSQL): the column is cast where a
+// case function or LIKE applies to it.
+Predicate filterLine(CaseChoice choice, const QString& column, const QString& operador, const QString& typed,
+                     bool castToText = false);
 
 // The word-search dialog's LIKE pattern: capitals (a to z only), trimmed.
 enum class SearchMode { Content, StartsWith, EndsWith };

@@ -72,7 +72,8 @@ clauses::Predicate PredicateLookupDialog::currentFilter() const
     const clauses::CaseChoice choice = RadioMaiuscula->isChecked()   ? clauses::CaseChoice::Upper
                                        : RadioMinuscula->isChecked() ? clauses::CaseChoice::Lower
                                                                      : clauses::CaseChoice::Exact;
-    return clauses::filterLine(choice, ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
+    return clauses::filterLine(choice, ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),
+                               Query.database().dialect() == zdb::Dialect::PostgreSQL);
 }
 
 void PredicateLookupDialog::placeCurrentFilter()

@@ -16,6 +16,7 @@
 #include "bindings.h"
 #include "dialogs.h"
 #include "hostsupport.h"
+#include "SpeedButton.h"
 #include "session_handoff.h"
 #include "statements.h"
 #include "zdb.h"
@@ -107,7 +108,9 @@ void loadModule()
 void unloadModule()
 {
     // Windows shown non-modally and anything LibExit did not free go with the
-    // application object, while the library's code is still there.
+    // application object, while the library's code is still there. Cached
+    // icons go before it, as it may take Qt down with it.
+    releaseGlyphs();
     delete g_application.data();
     g_releases.clear();
     releaseCamposBoleto();

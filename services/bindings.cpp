@@ -2,9 +2,9 @@
 
 #include "registry.h"
 
-extern const zsoap::BindingTable *const zid_services_bindings[];
+extern const zsoap::BindingTable *const zid_service_tables_bindings[];
 
 void registerAllBindings()
 {
-    zsoap::registerBindings(zid_services_bindings);
+    zsoap::registerBindings(zid_service_tables_bindings);
 }

@@ -1,20 +1,46 @@
 #include "registry.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace zsoap {
 
+// Reads the name="value" pairs of "[A="x", B="y"]". Scanned by hand: a regular expression here cost more than
+// the rest of registering every binding at load.
 QHash<QString, QString> parseAttributes(const QString &attrs)
 {
     QHash<QString, QString> out;
     const QString s = attrs.trimmed();
     if (!s.startsWith(u'[') || !s.endsWith(u']'))
         return out;
-    static const QRegularExpression pair(QStringLiteral("(\\w+)\\s*=\\s*\"([^\"]*)\""));
-    for (auto it = pair.globalMatch(s.mid(1, s.size() - 2)); it.hasNext();) {
-        const auto m = it.next();
-        out.insert(m.captured(1), m.captured(2));
+    const QStringView inner = QStringView(s).mid(1, s.size() - 2);
+    const qsizetype n = inner.size();
+    const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    const auto skipSpaces = [&](qsizetype i) {
+        while (i < n && inner[i].isSpace())
+            ++i;
+        return i;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        if (!isWord(inner[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype nameStart = i;
+        while (i < n && isWord(inner[i]))
+            ++i;
+        const qsizetype nameEnd = i;
+        qsizetype j = skipSpaces(i);
+        if (j >= n || inner[j] != u'=')
+            continue;
+        j = skipSpaces(j + 1);
+        if (j >= n || inner[j] != u'"')
+            continue;
+        const qsizetype close = inner.indexOf(u'"', j + 1);
+        if (close < 0)
+            continue;
+        out.insert(inner.mid(nameStart, nameEnd - nameStart).toString(), inner.mid(j + 1, close - j - 1).toString());
+        i = close + 1;
     }
     return out;
 }

@@ -117,6 +117,7 @@ private slots:
     }
     void strip();
     void sairCaptionIsWhole();
+    void glyphsDrawTheStylesPictures();
     void border();
     void handlersReachTheExceptionEvent_data();
     void handlersReachTheExceptionEvent();
@@ -161,6 +162,26 @@ void TestBaseForms::sairCaptionIsWhole()
     const int textHeight = QFontMetrics(w.B_Sair->font()).tightBoundingRect("Sair").height();
     QVERIFY2(ink.height() >= textHeight - 1,
              qPrintable(QString("caption %1 px high of %2").arg(ink.height()).arg(textHeight)));
+}
+
+void TestBaseForms::glyphsDrawTheStylesPictures()
+{
+    // The strip's glyphs are decoded on first use; what they draw must be the
+    // style's own picture in every size and state, and stay so after a release.
+    for (int round = 0; round < 2; ++round) {
+        for (const QStyle::StandardPixmap which : {QStyle::SP_DialogCloseButton, QStyle::SP_DirOpenIcon}) {
+            const QIcon glyph = standardGlyph(which);
+            const QIcon style = QApplication::style()->standardIcon(which);
+            QVERIFY(!glyph.isNull());
+            QCOMPARE(glyph.availableSizes(), style.availableSizes());
+            for (const int side : {12, 16, 32})
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                    QCOMPARE(glyph.actualSize(QSize(side, side), mode), style.actualSize(QSize(side, side), mode));
+                    QCOMPARE(glyph.pixmap(side, mode).toImage(), style.pixmap(side, mode).toImage());
+                }
+        }
+        releaseGlyphs();
+    }
 }
 
 void TestBaseForms::border()

@@ -200,6 +200,25 @@ private slots:
         QCOMPARE(p.value, value);
     }
 
+    void filterCastsForTextFunctions_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("line");
+        const int up = int(CaseChoice::Upper), exact = int(CaseChoice::Exact);
+        const QString like = "LIKE :ValorPesquisa ";
+        QTest::newRow("a case function") << up << "=" << "WHERE Upper(CAST(\"ID\" AS text)) = :ValorPesquisa ";
+        QTest::newRow("LIKE") << exact << "Finalizado" << "WHERE CAST(\"ID\" AS text) " + like;
+        QTest::newRow("none for a plain comparison") << exact << ">" << "WHERE \"ID\" > :ValorPesquisa ";
+    }
+    void filterCastsForTextFunctions()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, operador);
+        QFETCH(QString, line);
+        QCOMPARE(filterLine(CaseChoice(choice), "ID", operador, "7", true).text, line);
+    }
+
     void pattern_data()
     {
         QTest::addColumn<int>("mode");

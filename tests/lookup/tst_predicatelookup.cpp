@@ -84,6 +84,9 @@ private slots:
             {"different", "id_entidade", "<>", "2", "RadioIdentico", {"1", "3", "4", "5"}},
             {"greater or equal", "id_entidade", ">=", "5", "RadioIdentico", {"5"}},
             {"less", "id_entidade", "<", "2", "RadioIdentico", {"1"}},
+            {"a number column in capitals", "id_entidade", "=", "4", "RadioMaiuscula", {"4"}},
+            {"a number column, small letters, contendo", "id_entidade", "Contendo", "3", "RadioMinuscula", {"3"}},
+            {"a number column, identical, iniciado", "id_entidade", "Iniciado", "5", "RadioIdentico", {"5"}},
             {"a statement in the value", "nome", "Contendo", "x'; DELETE FROM varko_ven.entidade; --",
              "RadioMaiuscula", {}},
         };

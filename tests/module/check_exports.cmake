@@ -13,3 +13,12 @@ list(SORT names)
 if(NOT names STREQUAL "DBSync;Ex_F_RSaldoDisponivelVencimento;LibExit")
     message(FATAL_ERROR "unexpected exports: ${names}")
 endif()
+
+# The module never calls a service: it must not bring the network stack into the host's process.
+execute_process(COMMAND readelf -d ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${LIBRARY}")
+endif()
+if(dynamic MATCHES "libQt6Network")
+    message(FATAL_ERROR "the library needs libQt6Network")
+endif()

@@ -257,6 +257,10 @@ private slots:
         QTest::newRow("item only") << "[ArrayItemName=\"Anexo\"]" << "" << "Anexo";
         QTest::newRow("not an attribute string") << "Namespace=\"urn:a\"" << "" << "";
         QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("spaces around") << "  [ Namespace = \"urn:a b\" ,ArrayItemName=\"x\"]  " << "urn:a b" << "x";
+        QTest::newRow("bad pair, then good") << "[Namespace=urn:a, ArrayItemName=\"i\"]" << "" << "i";
+        QTest::newRow("unclosed value") << "[ArrayItemName=\"i, Namespace=\"urn:a\"]" << "" << "i, Namespace=";
+        QTest::newRow("a repeated name keeps the last") << "[Namespace=\"a\", Namespace=\"b\"]" << "b" << "";
     }
 
     void attributeStrings()
