@@ -252,18 +252,20 @@ void TestPreview::failingBeforePrint()
     Fixture f;
     (silent ? f.failSilently : f.failBeforePrint) = !printing;
     bool openAfterFailure = false;
+    bool ready = false;
     QTimer::singleShot(0, &f.preview, [&] {
         if (printing) {
-            QTest::qWaitFor([&] { return f.preview.Executed; });
+            ready = QTest::qWaitFor([&] { return f.preview.Executed; });
             (silent ? f.failSilently : f.failBeforePrint) = true;
             QTest::mouseClick(f.preview.B_Imprime, Qt::LeftButton);
         } else {
-            QTest::qWaitFor([&] { return f.renders > 0; });
+            ready = QTest::qWaitFor([&] { return f.renders > 0; });
         }
         openAfterFailure = f.preview.isVisible();
         QTest::mouseClick(f.preview.B_Sair, Qt::LeftButton);
     });
     f.preview.Execute(&f.report); // the modal loop survives the failure and ends with "&Sair"
+    QVERIFY(ready);
     QVERIFY(openAfterFailure);
     QVERIFY(!f.preview.isVisible());
     QCOMPARE(errors, silent ? QStringList() : QStringList {"ORA-01403: no data found"});
