@@ -675,11 +675,11 @@ int call(const QStringList& args)
             reader.release();
         }
 
-        TInvokable proxy(*b->intf);
-        proxy.setURL(url);
-        proxy.HTTPWebNode().setTimeout(seconds * 1000);
         Value result;
         try {
+            TInvokable proxy(*b->intf);
+            proxy.setURL(url);
+            proxy.HTTPWebNode().setTimeout(seconds * 1000);
             result = proxy.invoke(op, values);
         } catch (...) {
             freeValues();

@@ -92,6 +92,19 @@ QByteArray THTTPReqResp::execute(const QByteArray &request, const QString &soapA
     return reply->readAll();
 }
 
+TInvokable::TInvokable(const InterfaceDesc &intf) : m_intf(intf)
+{
+    const QString limit = setting(QStringLiteral("soap/MaxStreamBytes")).trimmed();
+    if (limit.isEmpty())
+        return;
+    bool ok = false;
+    const qint64 bytes = limit.toLongLong(&ok);
+    if (!ok || bytes <= 0)
+        throw ESOAPError(QStringLiteral("The setting soap/MaxStreamBytes must be a positive number of bytes, not \"%1\"")
+                             .arg(limit.left(40)));
+    m_limits.maxStreamBytes = bytes;
+}
+
 Value TInvokable::invoke(int method, QList<Value> &args)
 {
     const auto info = InvRegistry().interfaceInfo(m_intf);

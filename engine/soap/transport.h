@@ -54,11 +54,13 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_nam;
 };
 
-// What a generated service proxy derives from: one interface, one transport.
+// What a generated service proxy derives from: one interface, one transport. The installation's setting
+// soap/MaxStreamBytes (environment ZID_SOAP_MAXSTREAMBYTES) replaces the default byte-stream limit; a value
+// that is not a positive number of bytes fails the construction with ESOAPError naming it.
 class TInvokable
 {
 public:
-    explicit TInvokable(const InterfaceDesc &intf) : m_intf(intf) {}
+    explicit TInvokable(const InterfaceDesc &intf);
     virtual ~TInvokable() = default;
 
     THTTPReqResp &HTTPWebNode() { return m_http; }

@@ -113,10 +113,12 @@ class TestCmdSoap : public QObject {
     }
     int m_files = 0;
 
-    Run call(const QString& binding, const QString& operation, const QByteArray& json)
+    Run call(const QString& binding, const QString& operation, const QByteArray& json,
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
         return zid050Soap({QStringLiteral("call"), binding, operation, QStringLiteral("--endpoint"),
-                           m_server.url().toString(), QStringLiteral("--json"), writeJson(json)});
+                           m_server.url().toString(), QStringLiteral("--json"), writeJson(json)},
+                          env);
     }
 
 private slots:
@@ -319,6 +321,33 @@ private slots:
                  qPrintable(flatXml(m_server.last().body)));
         const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("EnviarArquivoXMLCTeResult")).toObject();
         QCOMPARE(result.value(QStringLiteral("Objeto")).toString(), QStringLiteral("tk-3"));
+    }
+
+    // The installation's byte-stream limit: a file past it is refused before anything is sent, and a limit
+    // that is no number of bytes is named.
+    void callUploadLimitSetting_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("within") << "5" << 0 << "";
+        QTest::newRow("past it") << "4" << 1 << "the byte stream holds 5 bytes, more than the limit of 4 bytes";
+        QTest::newRow("not a number") << "32M" << 1 << "soap/MaxStreamBytes must be a positive number of bytes, not \"32M\"";
+        QTest::newRow("zero") << "0" << 1 << "soap/MaxStreamBytes must be a positive number of bytes";
+    }
+    void callUploadLimitSetting()
+    {
+        QFETCH(QString, limit);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        m_server.reply(200, envelope("<EnviarArquivoXMLCTeResponse xmlns=\"http://tempuri.org/\"/>"));
+        const int before = int(m_server.requests().size());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZID_SOAP_MAXSTREAMBYTES"), limit);
+        const Run r = call(QStringLiteral("WSCTe"), QStringLiteral("EnviarArquivoXMLCTe"), R"({"arquivo": "PHg+AP8="})", env);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(error), qPrintable(r.err));
+        QCOMPARE(int(m_server.requests().size()) - before, exitCode == 0 ? 1 : 0);
     }
 
     // In/out and out parameters go back in the answer under their names; a variant keeps its type.

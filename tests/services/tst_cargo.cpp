@@ -192,7 +192,10 @@ class TstCargo : public QObject
 private slots:
     void initTestCase()
     {
-        setSettingsReader([](const QString &key) { return QStringLiteral("http://settings.test/") + key; });
+        // Namespaces that are settings get a made-up address; other settings keep their defaults.
+        setSettingsReader([](const QString &key) {
+            return key.endsWith(QLatin1String("Namespace")) ? QStringLiteral("http://settings.test/") + key : QString();
+        });
         registerAllBindings();
     }
 
