@@ -160,6 +160,9 @@ private slots:
                                                  "    bairro: string"};
         QTest::newRow("list type") << QStringList{"SDMCep", "CepStructArray"} << 0
                                    << QStringList{"  list of CepStruct"};
+        QTest::newRow("byte stream") << QStringList{"WSCTe", "StreamBody"} << 0
+                                     << QStringList{"type StreamBody {http://schemas.microsoft.com/Message}",
+                                                    "  XML Schema type: base64Binary"};
         QTest::newRow("unknown binding") << QStringList{"Nada"} << 2 << QStringList{"Unknown binding: Nada"};
         QTest::newRow("unknown name") << QStringList{"SDMCep", "Nada"} << 2
                                       << QStringList{"Binding SDMCep has no operation or type named Nada"};
