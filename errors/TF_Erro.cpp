@@ -59,12 +59,10 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 479, 208);
-    Image1->setPixmap(backgroundPicture());
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(164, 14, 53, 57);
-    Image2->setPixmap(warningPicture());
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Memo1 = new QPlainTextEdit(this);
@@ -166,6 +164,11 @@ QPixmap TF_Erro::warningPicture()
 
 void TF_Erro::showEvent(QShowEvent* event)
 {
+    // The pictures are drawn when the dialog first shows: it is made at load, and most sessions never see it.
+    if (Image1->pixmap().isNull()) {
+        Image1->setPixmap(backgroundPicture());
+        Image2->setPixmap(warningPicture());
+    }
     QDialog::showEvent(event);
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
