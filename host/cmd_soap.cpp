@@ -236,12 +236,8 @@ void describeType(QTextStream& s, const TypeDesc* t)
     }
     default:
         // A binding's own name for a plain type says which XML Schema type it stands for.
-        for (const TypeDesc* plain : {&xsString, &xsInt, &xsLong, &xsShort, &xsUnsignedByte, &xsDouble, &xsBoolean,
-                                      &xsDecimal, &xsDateTime, &xsAnyType, &xsBase64Binary})
-            if (plain->kind == t->kind && plain != t) {
-                s << "  XML Schema type: " << utf8(plain->name) << '\n';
-                break;
-            }
+        if (const TypeDesc* plain = plainType(t->kind); plain && plain != t)
+            s << "  XML Schema type: " << utf8(plain->name) << '\n';
         break;
     }
 }

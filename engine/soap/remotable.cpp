@@ -21,6 +21,16 @@ const TypeDesc xsDateTime{TypeKind::DateTime, "dateTime"};
 const TypeDesc xsAnyType{TypeKind::Variant, "anyType"};
 const TypeDesc xsBase64Binary{TypeKind::Bytes, "base64Binary"};
 
+const TypeDesc *plainType(TypeKind kind)
+{
+    static const TypeDesc *const plain[] = {&xsString, &xsInt, &xsLong, &xsShort, &xsUnsignedByte, &xsDouble,
+                                            &xsBoolean, &xsDecimal, &xsDateTime, &xsAnyType, &xsBase64Binary};
+    for (const TypeDesc *p : plain)
+        if (p->kind == kind)
+            return p;
+    return nullptr;
+}
+
 bool isSubclassOf(const ClassDesc *cls, const ClassDesc *base)
 {
     for (; cls; cls = cls->base)

@@ -87,6 +87,8 @@ struct EnumDesc : TypeDesc
 // Plain XML Schema types; a binding's own simple types alias one of these kinds under another name.
 extern const TypeDesc xsString, xsInt, xsLong, xsShort, xsUnsignedByte, xsDouble, xsBoolean, xsDecimal,
     xsDateTime, xsAnyType, xsBase64Binary;
+// The plain type of a kind; null for enumerations, contracts and lists.
+const TypeDesc *plainType(TypeKind kind);
 
 bool isSubclassOf(const ClassDesc *cls, const ClassDesc *base);
 

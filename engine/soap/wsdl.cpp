@@ -180,15 +180,11 @@ public:
             return;
         }
         default: {  // a named plain type
-            static const TypeDesc *const plain[] = {&xsString, &xsInt, &xsLong, &xsShort, &xsUnsignedByte,
-                                                    &xsDouble, &xsBoolean, &xsDecimal, &xsDateTime, &xsAnyType,
-                                                    &xsBase64Binary};
             m_w.writeStartElement(xs, QStringLiteral("simpleType"));
             m_w.writeAttribute(QStringLiteral("name"), info.xmlName());
             m_w.writeEmptyElement(xs, QStringLiteral("restriction"));
-            for (const TypeDesc *p : plain)
-                if (p->kind == t->kind)
-                    m_w.writeAttribute(QStringLiteral("base"), QStringLiteral("xs:") + utf8(p->name));
+            if (const TypeDesc *p = plainType(t->kind))
+                m_w.writeAttribute(QStringLiteral("base"), QStringLiteral("xs:") + utf8(p->name));
             m_w.writeEndElement();
         }
         }

@@ -30,32 +30,21 @@ bool looksLike(const QString& path, const QByteArray& magic)
 
 class TestConsultExport : public QObject {
     Q_OBJECT
-    std::unique_ptr<zapp::Application> m_app;
-    zui::ScriptedDialogs* m_dialogs = nullptr;
-    QStringList m_errors;
+    std::unique_ptr<LookupTestEnvironment> m_env;
 
 private slots:
     void initTestCase()
     {
-        auto dialogs = std::make_unique<zui::ScriptedDialogs>();
-        m_dialogs = dialogs.get();
-        zui::DialogService::install(std::move(dialogs));
-        m_app = std::make_unique<zapp::Application>();
-        m_app->setOnException([this](QObject*, const std::exception& e) { m_errors << QString::fromUtf8(e.what()); });
+        m_env = std::make_unique<LookupTestEnvironment>();
         lookupFixture(testdb::Backend::SQLite);
     }
-    void cleanupTestCase()
-    {
-        dropLookupFixtures();
-        m_app.reset();
-        zui::DialogService::install(nullptr);
-    }
+    void cleanupTestCase() { m_env.reset(); }
     void init()
     {
-        m_errors.clear();
-        m_dialogs->messages.clear();
-        m_dialogs->answers.clear();
-        m_dialogs->fileAnswers.clear();
+        m_env->errors.clear();
+        m_env->dialogs->messages.clear();
+        m_env->dialogs->answers.clear();
+        m_env->dialogs->fileAnswers.clear();
     }
 
     void exports()
@@ -76,17 +65,17 @@ private slots:
 
         // Empty path: the message, the cursor in the path box, nothing written.
         dialog->B_Localiza->click();
-        QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(m_dialogs->messages[0].text,
+        QCOMPARE(m_env->dialogs->messages.size(), 1);
+        QCOMPARE(m_env->dialogs->messages[0].text,
                  QString("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
-        QCOMPARE(m_dialogs->messages[0].icon, zui::Icon::Information);
+        QCOMPARE(m_env->dialogs->messages[0].icon, zui::Icon::Information);
         QVERIFY(dialog->caminho->hasFocus());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 
         // Excel: the path as typed (no offer to open the sheet taken up).
         const QString sheet = dir.filePath("dados.planilha");
         dialog->caminho->setText(sheet);
-        m_dialogs->answers << zui::Button::No;
+        m_env->dialogs->answers << zui::Button::No;
         dialog->B_Localiza->click();
         QVERIFY(looksLike(sheet, "PK"));
         QVERIFY(dialog->isVisible());
@@ -101,10 +90,10 @@ private slots:
         dialog->B_Localiza->click();
         QVERIFY(looksLike(dir.filePath("rel.pdf.pdf"), "%PDF"));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_env->errors, QStringList());
 
         // Browsing: a name without extension receives ".xlsx"; cancelling keeps the path.
-        m_dialogs->fileAnswers << dir.filePath("escolhido");
+        m_env->dialogs->fileAnswers << dir.filePath("escolhido");
         dialog->b_arquivo->click();
         QCOMPARE(dialog->caminho->text(), dir.filePath("escolhido.xlsx"));
         dialog->b_arquivo->click();
@@ -119,14 +108,14 @@ private slots:
         rows.setText("select id_entidade, nome from varko_ven.parte");
         rows.open();
         zrep::Report report{zrep::Layout{}};
-        auto* print = m_app->createForm<TF_Print_Form5>();
+        auto* print = m_env->app->createForm<TF_Print_Form5>();
         const auto release = qScopeGuard([print] { delete print; });
         QPointer<TF_RelatorioExportar> seen;
         // Acts once the dialog is up in its modal loop.
         QTimer poll;
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [&] {
-            auto* dialog = m_app->applicationWindow()->findChild<TF_RelatorioExportar*>();
+            auto* dialog = m_env->app->applicationWindow()->findChild<TF_RelatorioExportar*>();
             if (!dialog || !dialog->isVisible())
                 return;
             poll.stop();

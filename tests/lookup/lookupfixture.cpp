@@ -80,3 +80,19 @@ QStringList columnTexts(const QTableView* grid, int column)
         texts << model->index(r, column).data().toString();
     return texts;
 }
+
+LookupTestEnvironment::LookupTestEnvironment()
+{
+    auto scripted = std::make_unique<zui::ScriptedDialogs>();
+    dialogs = scripted.get();
+    zui::DialogService::install(std::move(scripted));
+    app = std::make_unique<zapp::Application>();
+    app->setOnException([this](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+}
+
+LookupTestEnvironment::~LookupTestEnvironment()
+{
+    dropLookupFixtures();
+    app.reset();
+    zui::DialogService::install(nullptr);
+}

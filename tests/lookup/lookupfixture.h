@@ -2,6 +2,8 @@
 // A host database with a few named parties for the lookup tests, the
 // module's "Data_Base" on it, and a way to act inside a modal dialog.
 
+#include "application.h"
+#include "dialogs.h"
 #include "testdb.h"
 #include "zdb.h"
 
@@ -26,6 +28,17 @@ public:
 private:
     std::unique_ptr<testdb::TestDatabase> m_db;
     std::unique_ptr<zdb::Database> m_database;
+};
+
+// What each lookup test program runs in: scripted dialogs and an application
+// whose exception event collects the messages in errors. Made in
+// initTestCase; its end drops the fixtures and the dialog service.
+struct LookupTestEnvironment {
+    LookupTestEnvironment();
+    ~LookupTestEnvironment();
+    zui::ScriptedDialogs* dialogs = nullptr;
+    QStringList errors;
+    std::unique_ptr<zapp::Application> app;
 };
 
 // The fixture of a backend, made once per test program.

@@ -24,12 +24,6 @@ namespace {
 
 const QString kSql = QStringLiteral("select id_entidade, nome from varko_ven.parte");
 
-void addBackendRow(const QString& tag, Backend backend)
-{
-    QTest::newRow(qPrintable((backend == Backend::SQLite ? QStringLiteral("sqlite/") : QStringLiteral("postgresql/")) + tag))
-        << backend;
-}
-
 QStringList sortedIds(const QTableView* grid)
 {
     QStringList ids = columnTexts(grid, 0);
@@ -41,26 +35,15 @@ QStringList sortedIds(const QTableView* grid)
 
 class TestPredicateLookup : public QObject {
     Q_OBJECT
-    std::unique_ptr<zapp::Application> m_app;
-    QStringList m_errors;
-    zui::ScriptedDialogs* m_dialogs = nullptr;
+    std::unique_ptr<LookupTestEnvironment> m_env;
 
 private slots:
     void initTestCase()
     {
-        auto dialogs = std::make_unique<zui::ScriptedDialogs>();
-        m_dialogs = dialogs.get();
-        zui::DialogService::install(std::move(dialogs));
-        m_app = std::make_unique<zapp::Application>();
-        m_app->setOnException([this](QObject*, const std::exception& e) { m_errors << QString::fromUtf8(e.what()); });
+        m_env = std::make_unique<LookupTestEnvironment>();
     }
-    void cleanupTestCase()
-    {
-        dropLookupFixtures();
-        m_app.reset();
-        zui::DialogService::install(nullptr);
-    }
-    void init() { m_errors.clear(); }
+    void cleanupTestCase() { m_env.reset(); }
+    void init() { m_env->errors.clear(); }
 
     void search_data()
     {
@@ -92,9 +75,7 @@ private slots:
         };
         for (Backend b : {Backend::SQLite, Backend::PostgreSQL})
             for (const Case& c : cases)
-                QTest::newRow(qPrintable((b == Backend::SQLite ? QStringLiteral("sqlite/") : QStringLiteral("postgresql/"))
-                                         + QLatin1String(c.tag)))
-                    << b << QString(c.column) << QString(c.op) << QString(c.typed) << QString(c.radio) << c.ids;
+                testdb::newBackendRow(b, QLatin1String(c.tag)) << QString(c.column) << QString(c.op) << QString(c.typed) << QString(c.radio) << c.ids;
     }
     void search()
     {
@@ -112,7 +93,7 @@ private slots:
             dialog.Word_Search->setText(typed);
             dialog.findChild<QRadioButton*>(radio)->setChecked(true);
             dialog.B_Pesquisa->click();
-            QCOMPARE(m_errors, QStringList());
+            QCOMPARE(m_env->errors, QStringList());
             QCOMPARE(sortedIds(dialog.DBGrid1), ids);
             // The typed text is no part of the statement.
             const QString text = dialog.Query.text();
@@ -176,7 +157,7 @@ private slots:
         });
         result = dialog.Open(kSql, 2, 2, 1, pgWordSearch);
         QVERIFY(!result.isValid());
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_env->errors, QStringList());
 
         // The single style offers no search line.
         whenShown(&dialog, [&] {
@@ -221,7 +202,7 @@ private slots:
             QVERIFY(dialog.isVisible());
             QCOMPARE(dialog.DBGrid1->model()->rowCount(), 2);
             QCOMPARE(dialog.DBGrid1->currentIndex().row(), 0);
-            QCOMPARE(m_dialogs->messages.size(), 0);
+            QCOMPARE(m_env->dialogs->messages.size(), 0);
             dialog.Word_Search->setText("jo");
             dialog.B_Localiza->click();
         });
@@ -245,7 +226,7 @@ private slots:
             dialog.B_OK->click();
         });
         QCOMPARE(dialog.Open(sql, 2, 2, 1, pgSingle, "nome"), QVariant("ANA"));
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_env->errors, QStringList());
     }
 
     // Which key does what, by dialog and focus.
@@ -299,7 +280,7 @@ private slots:
         const QVariant result = dialogKind == 2
             ? static_cast<TF_PesquisaGlobal2*>(dialog.get())->Open(kSql, 2, 2, 1, pgStyle(style))
             : static_cast<TF_PesquisaGlobal5*>(dialog.get())->Open(kSql, 2, 2, 1, pgStyle(style));
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_env->errors, QStringList());
         if (outcome == "searched") {
             QVERIFY(searched);
             // Enter moves on to the grid, except in 5 after a search that
@@ -328,8 +309,8 @@ private slots:
             dialog.Word_Search->setText("silva");
             dialog.B_Pesquisa->click();
             f.exec(LookupFixture::kViewSql);
-            QCOMPARE(m_errors.size(), 1);
-            QVERIFY2(m_errors[0].contains("parte"), qPrintable(m_errors[0]));
+            QCOMPARE(m_env->errors.size(), 1);
+            QVERIFY2(m_env->errors[0].contains("parte"), qPrintable(m_env->errors[0]));
             QCOMPARE(dialog.DBGrid1->model()->rowCount(), 0);
             QVERIFY(dialog.isVisible());
             dialog.B_Pesquisa->click();
@@ -337,7 +318,7 @@ private slots:
             dialog.B_OK->click();
         });
         QCOMPARE(dialog.Open(kSql, 2, 2, 1, pgWordSearch), QVariant("SILVA JOSE"));
-        QCOMPARE(m_errors.size(), 1);
+        QCOMPARE(m_env->errors.size(), 1);
     }
 };
 

@@ -26,29 +26,18 @@ const QString kSql = QStringLiteral(
 
 class TestWordLookup : public QObject {
     Q_OBJECT
-    std::unique_ptr<zapp::Application> m_app;
-    QStringList m_errors;
-    zui::ScriptedDialogs* m_dialogs = nullptr;
+    std::unique_ptr<LookupTestEnvironment> m_env;
 
 private slots:
     void initTestCase()
     {
-        auto dialogs = std::make_unique<zui::ScriptedDialogs>();
-        m_dialogs = dialogs.get();
-        zui::DialogService::install(std::move(dialogs));
-        m_app = std::make_unique<zapp::Application>();
-        m_app->setOnException([this](QObject*, const std::exception& e) { m_errors << QString::fromUtf8(e.what()); });
+        m_env = std::make_unique<LookupTestEnvironment>();
     }
-    void cleanupTestCase()
-    {
-        dropLookupFixtures();
-        m_app.reset();
-        zui::DialogService::install(nullptr);
-    }
+    void cleanupTestCase() { m_env.reset(); }
     void init()
     {
-        m_errors.clear();
-        m_dialogs->messages.clear();
+        m_env->errors.clear();
+        m_env->dialogs->messages.clear();
     }
 
     void patterns_data()
@@ -60,12 +49,11 @@ private slots:
         QTest::addColumn<QString>("pattern"); // after the search
         QTest::addColumn<QStringList>("ids");
         for (Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
-            const QString p = b == Backend::SQLite ? "sqlite/" : "postgresql/";
-            QTest::newRow(qPrintable(p + "content")) << b << "RadioButton1" << " silva " << "%%" << "%SILVA%"
-                                                     << QStringList{"1", "3"};
-            QTest::newRow(qPrintable(p + "starts")) << b << "RadioButton2" << " so " << "%" << "SO%" << QStringList{"3"};
-            QTest::newRow(qPrintable(p + "ends")) << b << "RadioButton3" << "ria" << "%" << "%RIA" << QStringList{"2"};
-            QTest::newRow(qPrintable(p + "quote")) << b << "RadioButton2" << "d'a" << "%" << "D'A%" << QStringList{"2"};
+            testdb::newBackendRow(b, "content") << "RadioButton1" << " silva " << "%%" << "%SILVA%"
+                                                << QStringList{"1", "3"};
+            testdb::newBackendRow(b, "starts") << "RadioButton2" << " so " << "%" << "SO%" << QStringList{"3"};
+            testdb::newBackendRow(b, "ends") << "RadioButton3" << "ria" << "%" << "%RIA" << QStringList{"2"};
+            testdb::newBackendRow(b, "quote") << "RadioButton2" << "d'a" << "%" << "D'A%" << QStringList{"2"};
         }
     }
     void patterns()
@@ -97,7 +85,7 @@ private slots:
         const QVariant result = dialog.Open();
         QCOMPARE(result, dialog.GetResults(2));
         QCOMPARE(dialog.GetResults(1).toString(), ids.first());
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_env->errors, QStringList());
     }
 
     void resultsAndSorting_data()
@@ -123,7 +111,7 @@ private slots:
             dialog.B_Pesquisa->click();
             for (const QStringList& order : {ascending, descending, ascending}) {
                 dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
-                QCOMPARE(m_errors, QStringList());
+                QCOMPARE(m_env->errors, QStringList());
                 QCOMPARE(columnTexts(dialog.DBGrid1, 1), order);
                 QCOMPARE(dialog.Query.paramByName("WordSearch").value.toString(), QString("%A%"));
             }
@@ -153,7 +141,7 @@ private slots:
             dialog.DBGrid1->doubleClicked(dialog.DBGrid1->model()->index(0, 1));
         });
         QVERIFY(dialog.Open().isValid());
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_env->errors, QStringList());
     }
 
     // A title click that the database rejects says "Erro no filtro!", puts
@@ -174,15 +162,15 @@ private slots:
         dialog.WordSearch = true;
         whenShown(&dialog, [&] {
             dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
-            QCOMPARE(m_dialogs->messages.size(), 1);
-            QCOMPARE(m_dialogs->messages[0].text, QString("Erro no filtro!"));
-            QCOMPARE(m_dialogs->messages[0].icon, zui::Icon::Error);
+            QCOMPARE(m_env->dialogs->messages.size(), 1);
+            QCOMPARE(m_env->dialogs->messages[0].text, QString("Erro no filtro!"));
+            QCOMPARE(m_env->dialogs->messages[0].icon, zui::Icon::Error);
             QCOMPARE(dialog.Query.text(), sql);
             QCOMPARE(dialog.DBGrid1->model()->rowCount(), 5);
             QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         });
         QVERIFY(!dialog.Open().isValid());
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_env->errors, QStringList());
     }
 };
 

@@ -162,4 +162,10 @@ void addBackendRows(const char* tag)
     QTest::newRow(qPrintable(prefix + QStringLiteral("postgresql"))) << Backend::PostgreSQL;
 }
 
+QTestData& newBackendRow(Backend backend, const QString& tag)
+{
+    const QString prefix = backend == Backend::SQLite ? QStringLiteral("sqlite/") : QStringLiteral("postgresql/");
+    return QTest::newRow(qPrintable(prefix + tag)) << backend;
+}
+
 } // namespace testdb

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class QTestData;
+
 namespace testdb {
 
 enum class Backend { SQLite, PostgreSQL };
@@ -63,6 +65,8 @@ ProgramRun runProgram(const QString& program, const QStringList& args);
 // For QTest data tables: adds a "backend" column and one row per backend.
 void addBackendColumn();
 void addBackendRows(const char* tag = "");
+// A row "sqlite/TAG" or "postgresql/TAG" with its backend already given.
+QTestData& newBackendRow(Backend backend, const QString& tag);
 
 } // namespace testdb
 
