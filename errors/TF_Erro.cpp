@@ -1,10 +1,10 @@
 #include "TF_Erro.h"
 
-#include "C_Global_Form5.h"
+#include "TF_Global_Form5.h"
 #include "ErrorStatements.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
-#include "application.h"
-#include "dialogs.h"
+#include "Application.h"
+#include "DialogService.h"
 #include "zdb.h"
 
 #include <QAction>

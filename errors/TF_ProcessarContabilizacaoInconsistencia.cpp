@@ -2,8 +2,8 @@
 
 #include "ErrorStatements.h"
 #include "SessionQueries.h"
-#include "application.h"
-#include "zreport.h"
+#include "Application.h"
+#include "Report.h"
 
 #include <QFrame>
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 // check refused, and prints them. The error dialog creates it, reopens
 // Q_Inconsistencia, shows it only when there are rows, and releases it.
 
-#include "C_Form5.h"
+#include "TF_Single_Form5.h"
 #include "zdb.h"
 
 #include <memory>

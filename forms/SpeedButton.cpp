@@ -8,7 +8,7 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
-#include "C_Global_Form5.h"
+#include "TF_Global_Form5.h"
 
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent)
 {

@@ -1,9 +1,9 @@
-#include "C_Consult_Form5.h"
+#include "TF_Consult_Form5.h"
 
 #include "QueryModel.h"
 #include "QueryRewriting.h"
 #include "SpeedButton.h"
-#include "application.h"
+#include "Application.h"
 
 #include <QHeaderView>
 #include <QLayout>

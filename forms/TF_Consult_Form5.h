@@ -4,7 +4,7 @@
 // title. Derived windows override B_LocalizaClick (calling it first) and bind
 // their grids' title clicks to CliqueTitulo with bindTitleClick().
 
-#include "C_Form5.h"
+#include "TF_Single_Form5.h"
 
 class QTableView;
 class QToolButton;

@@ -1,7 +1,7 @@
-#include "C_Global_Form5.h"
+#include "TF_Global_Form5.h"
 
 #include "handlers.h"
-#include "ui_C_Global_Form5.h"
+#include "ui_TF_Global_Form5.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "U_Preview.h"
+#include "TF_Preview.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -13,12 +13,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "C_Global_Form5.h"
-#include "NumEdit.h"
+#include "TF_Global_Form5.h"
+#include "TNumEdit.h"
 #include "SpeedButton.h"
 #include "handlers.h"
-#include "reportviewer.h"
-#include "zreport.h"
+#include "ReportViewer.h"
+#include "Report.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "C_Print_Form5.h"
-#include "U_RelatorioExportar.h"
+#include "TF_Print_Form5.h"
+#include "TF_RelatorioExportar.h"
 
 #include "EnterKey.h"
 #include "SpeedButton.h"
 
-#include "U_Preview.h"
-#include "application.h"
-#include "dialogs.h"
-#include "xlsxfile.h"
+#include "TF_Preview.h"
+#include "Application.h"
+#include "DialogService.h"
+#include "XlsxFile.h"
 #include "zdb.h"
-#include "zreport.h"
+#include "Report.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -10,7 +10,7 @@
 // another handler to a button sets EventoVisualizaFilho / EventoImprimeFilho in
 // its constructor. Every handler runs through the module's exception wrapper.
 
-#include "C_Global_Form5.h"
+#include "TF_Global_Form5.h"
 
 #include <QPointer>
 

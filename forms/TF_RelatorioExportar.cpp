@@ -1,9 +1,9 @@
-#include "U_RelatorioExportar.h"
+#include "TF_RelatorioExportar.h"
 
-#include "C_Print_Form5.h"
+#include "TF_Print_Form5.h"
 #include "SpeedButton.h"
-#include "application.h"
-#include "dialogs.h"
+#include "Application.h"
+#include "DialogService.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // report to the path with ".pdf" appended. The exports run through a hidden
 // print base that the dialog owns; the dialog stays open after each one.
 
-#include "C_Consult_Form5.h"
-#include "C_Print_Form5.h"
+#include "TF_Consult_Form5.h"
+#include "TF_Print_Form5.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "C_Form5.h"
+#include "TF_Single_Form5.h"
 
 #include "EnterKey.h"
 
@@ -13,7 +13,7 @@
 #include <QToolBar>
 
 #include "SpeedButton.h"
-#include "ui_C_Form5.h"
+#include "ui_TF_Single_Form5.h"
 
 TF_Single_Form5::TF_Single_Form5(QWidget* parent)
     : TF_Global_Form5(parent), ui(std::make_unique<Ui::TF_Single_Form5>())

@@ -11,7 +11,7 @@
 // only when released with deleteLater(). All handlers run through the
 // exception wrapper.
 
-#include "C_Global_Form5.h"
+#include "TF_Global_Form5.h"
 #include "SpeedButton.h" // B_Sair is for derived windows and their callers to use
 #include "handlers.h"
 

@@ -1,4 +1,4 @@
-#include "NumEdit.h"
+#include "TNumEdit.h"
 
 #include <QApplication>
 #include <QFocusEvent>

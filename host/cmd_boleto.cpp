@@ -4,7 +4,7 @@
 #include "commands.h"
 
 #include "BoletoJson.h"
-#include "DeDadosParaJSON.h"
+#include "TDeDadosParaJSON.h"
 #include "hostdb.h"
 #include "hostsupport.h"
 #include "zdb.h"

@@ -5,7 +5,7 @@
 
 #include "TF_Erro.h"
 #include "commands.h"
-#include "dialogs.h"
+#include "DialogService.h"
 #include "render.h"
 #include "zdb.h"
 

@@ -7,11 +7,11 @@
 #include "commands.h"
 #include "render.h"
 
-#include "C_PesquisaGlobal.h"
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "application.h"
-#include "dialogs.h"
+#include "TF_PesquisaGlobal.h"
+#include "TF_PesquisaGlobal2.h"
+#include "TF_PesquisaGlobal5.h"
+#include "Application.h"
+#include "DialogService.h"
 #include "zdb.h"
 
 #include <QComboBox>

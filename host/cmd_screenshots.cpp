@@ -9,10 +9,10 @@
 #include "render.h"
 
 #include "TF_RSaldoDisponivelVencimento.h"
-#include "U_Preview.h"
-#include "reportviewer.h"
+#include "TF_Preview.h"
+#include "ReportViewer.h"
 #include "zdb.h"
-#include "zreport.h"
+#include "Report.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 
 #include "bindings.h"
 #include "registry.h"
-#include "serializer.h"
-#include "transport.h"
+#include "TSOAPSerializer.h"
+#include "THTTPReqResp.h"
 #include "wsdl.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "TDataModule_Library.h"
 #include "TF_RSaldoDisponivelVencimento.h"
-#include "application.h"
-#include "dialogs.h"
+#include "Application.h"
+#include "DialogService.h"
 #include "hostsupport.h"
 #include "statements.h"
 #include "zdb.h"

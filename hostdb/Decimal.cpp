@@ -1,4 +1,4 @@
-#include "decimal.h"
+#include "Decimal.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 // packages nor schema-qualified functions, so each packaged name drops its
 // schema and joins package and member with "_" (see schema/sqlite/20_report.sql).
 
-#include "decimal.h"
+#include "Decimal.h"
 #include "hostdb.h"
 
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 #include "LookupDialog.h"
 
-#include "C_Consult_Form5.h"
-#include "application.h"
+#include "TF_Consult_Form5.h"
+#include "Application.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -4,7 +4,7 @@
 // query on "Data_Base", and context menus whose shortcuts are looked up from
 // the focused control outwards, the window's own menu last.
 
-#include "C_Global_Form5.h"
+#include "TF_Global_Form5.h"
 #include "QueryModel.h"
 #include "zdb.h"
 

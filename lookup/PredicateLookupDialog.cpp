@@ -1,7 +1,7 @@
 #include "PredicateLookupDialog.h"
 
 #include "QueryRewriting.h"
-#include "application.h"
+#include "Application.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,9 +1,9 @@
-#include "C_PesquisaGlobal.h"
+#include "TF_PesquisaGlobal.h"
 
 #include "ClauseRewriting.h"
 #include "QueryRewriting.h"
 #include "SpeedButton.h"
-#include "application.h"
+#include "Application.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

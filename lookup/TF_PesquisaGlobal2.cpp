@@ -1,7 +1,7 @@
-#include "C_PesquisaGlobal2.h"
+#include "TF_PesquisaGlobal2.h"
 
 #include "SpeedButton.h"
-#include "application.h"
+#include "Application.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "C_PesquisaGlobal5.h"
+#include "TF_PesquisaGlobal5.h"
 
-#include "application.h"
+#include "Application.h"
 
 #include <QComboBox>
 #include <QFrame>

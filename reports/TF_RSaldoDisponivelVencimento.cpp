@@ -1,10 +1,10 @@
 #include "TF_RSaldoDisponivelVencimento.h"
 
 #include "SessionQueries.h"
-#include "U_Preview.h"
-#include "application.h"
-#include "dialogs.h"
-#include "zreport.h"
+#include "TF_Preview.h"
+#include "Application.h"
+#include "DialogService.h"
+#include "Report.h"
 
 #include "ui_TF_RSaldoDisponivelVencimento.h"
 

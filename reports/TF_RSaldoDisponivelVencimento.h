@@ -3,8 +3,8 @@
 // the user picks a company, a period and the synthetic or analytic variant,
 // then views the report on screen or prints it.
 
-#include "C_Print_Form5.h"
-#include "cursor.h"
+#include "TF_Print_Form5.h"
+#include "Cursor.h"
 #include "zdb.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "BoletoJson.h"
 
-#include "DeDadosParaJSON.h"
+#include "TDeDadosParaJSON.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 // One bank-slip record as the JSON documents of the PlugBoleto API, walked through the bank-slip field
-// catalogue (DeDadosParaJSON.h), which must be built.
+// catalogue (TDeDadosParaJSON.h), which must be built.
 
 #include <QJsonObject>
 #include <QVariantMap>

@@ -1,4 +1,4 @@
-#include "DeDadosParaJSON.h"
+#include "TDeDadosParaJSON.h"
 
 TCamposJSONList *ListaCamposTitulo = nullptr;
 TCamposJSONList *ListaCamposImpressao = nullptr;

@@ -4,7 +4,7 @@
 // statement run and fetched directly.
 //   lookup_bench URL [TABLE] [COLUMN] [VALUE]
 
-#include "C_PesquisaGlobal2.h"
+#include "TF_PesquisaGlobal2.h"
 #include "hostsupport.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 // `zid050 demo-db --db URL`.
 //   lookup_shot URL DIR
 
-#include "C_PesquisaGlobal.h"
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "U_RelatorioExportar.h"
+#include "TF_PesquisaGlobal.h"
+#include "TF_PesquisaGlobal2.h"
+#include "TF_PesquisaGlobal5.h"
+#include "TF_RelatorioExportar.h"
 #include "hostsupport.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "zreport.h"
+#include "Report.h"
 
 namespace bench {
 

@@ -16,7 +16,7 @@
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "render.h"
 #include "zdb.h"
-#include "zreport.h"
+#include "Report.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -9,9 +9,9 @@
 
 #include <cstdio>
 
-#include "U_Preview.h"
+#include "TF_Preview.h"
 #include "analytic_data.h"
-#include "reportviewer.h"
+#include "ReportViewer.h"
 
 int main(int argc, char** argv)
 {

@@ -3,7 +3,7 @@
 #include "WSCargas.h"
 #include "bindings.h"
 #include "cputime.h"
-#include "serializer.h"
+#include "TSOAPSerializer.h"
 
 #include <QCoreApplication>
 

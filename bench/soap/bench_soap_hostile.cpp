@@ -9,7 +9,7 @@
 //   empty elements, 60 MiB          24.95 s  1948 MiB  read              2.40 s   334 MiB  refused
 //   ordinary answer, 200,000 strings 0.77 s   104 MiB  read              0.50 s    67 MiB  read
 #include "loopserver.h"
-#include "serializer.h"
+#include "TSOAPSerializer.h"
 
 #include <QCoreApplication>
 

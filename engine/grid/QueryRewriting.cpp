@@ -2,8 +2,8 @@
 
 #include "Hourglass.h"
 #include "QueryModel.h"
-#include "application.h"
-#include "dialogs.h"
+#include "Application.h"
+#include "DialogService.h"
 
 #include <QTableView>
 

@@ -1,4 +1,4 @@
-#include "layout.h"
+#include "Layout.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "zreport.h"
+#include "Report.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -15,7 +15,7 @@
 #include <array>
 #include <cmath>
 
-#include "dialogs.h"
+#include "DialogService.h"
 
 namespace zrep {
 

@@ -29,8 +29,8 @@
 #include <deque>
 #include <map>
 
-#include "cursor.h"
-#include "layout.h"
+#include "Cursor.h"
+#include "Layout.h"
 
 class QPainter;
 class QPrinter;

@@ -1,4 +1,4 @@
-#include "reportviewer.h"
+#include "ReportViewer.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "handlers.h"
-#include "zreport.h"
+#include "Report.h"
 
 namespace zrep {
 

@@ -1,4 +1,4 @@
-#include "transport.h"
+#include "THTTPReqResp.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -2,7 +2,7 @@
 // HTTP transport of SOAP requests on QtNetwork, and the base of the generated service proxies. The endpoint,
 // time-out, credentials and extra headers are set by whoever calls a service; a binding holds none of them.
 
-#include "serializer.h"
+#include "TSOAPSerializer.h"
 
 #include <QUrl>
 

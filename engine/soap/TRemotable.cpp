@@ -1,4 +1,4 @@
-#include "remotable.h"
+#include "TRemotable.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

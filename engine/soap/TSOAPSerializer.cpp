@@ -1,4 +1,4 @@
-#include "serializer.h"
+#include "TSOAPSerializer.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // the serializer makes. Each registry locks itself on every call; entries are never removed, and registering
 // something that is already registered changes nothing.
 
-#include "remotable.h"
+#include "TRemotable.h"
 
 #include <QHash>
 #include <QMutex>

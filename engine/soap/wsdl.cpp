@@ -1,6 +1,6 @@
 #include "wsdl.h"
 
-#include "serializer.h"
+#include "TSOAPSerializer.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "application.h"
+#include "Application.h"
 
-#include "dialogs.h"
+#include "DialogService.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "DialogService.h"
 
 #include <QApplication>
 #include <QCoreApplication>

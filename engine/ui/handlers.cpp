@@ -1,6 +1,6 @@
 #include "handlers.h"
 
-#include "dialogs.h"
+#include "DialogService.h"
 
 namespace zapp {
 namespace {

@@ -1,4 +1,4 @@
-#include "xlsxfile.h"
+#include "XlsxFile.h"
 
 #include <QDir>
 #include <QFileInfo>

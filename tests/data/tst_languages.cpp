@@ -2,7 +2,7 @@
 // the module's message boxes and of the print base's window table in the three
 // languages, windows told to retranslate, and a missing translation reported.
 #include "TsiLangDispatcher.h"
-#include "dialogs.h"
+#include "DialogService.h"
 
 #include <QAbstractButton>
 #include <QApplication>

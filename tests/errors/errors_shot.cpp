@@ -8,11 +8,11 @@
 #include "TDataModule_Library.h"
 #include "TF_Erro.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
-#include "application.h"
+#include "Application.h"
 #include "hostsupport.h"
 #include "testdb.h"
 #include "zdb.h"
-#include "zreport.h"
+#include "Report.h"
 
 #include <QApplication>
 #include <QLocale>

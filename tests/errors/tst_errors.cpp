@@ -6,12 +6,12 @@
 #include "TDataModule_Library.h"
 #include "TF_Erro.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
-#include "application.h"
-#include "dialogs.h"
+#include "Application.h"
+#include "DialogService.h"
 #include "hostsupport.h"
 #include "testdb.h"
 #include "zdb.h"
-#include "zreport.h"
+#include "Report.h"
 
 #include <QApplication>
 #include <QClipboard>

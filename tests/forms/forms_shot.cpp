@@ -18,7 +18,7 @@
 
 #include <cstdio>
 
-#include "C_Form5.h"
+#include "TF_Single_Form5.h"
 #include "SpeedButton.h"
 
 int main(int argc, char** argv)

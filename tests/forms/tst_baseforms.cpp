@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "C_Form5.h"
+#include "TF_Single_Form5.h"
 #include "SpeedButton.h"
-#include "application.h"
-#include "dialogs.h"
+#include "Application.h"
+#include "DialogService.h"
 
 #include <stdexcept>
 

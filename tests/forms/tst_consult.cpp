@@ -2,11 +2,11 @@
 // edit, and title clicks that sort the grid's query through the marker lines
 // on both backends, keeping a derived window's filter line.
 
-#include "C_Consult_Form5.h"
+#include "TF_Consult_Form5.h"
 #include "ClauseRewriting.h"
 #include "QueryModel.h"
-#include "application.h"
-#include "dialogs.h"
+#include "Application.h"
+#include "DialogService.h"
 #include "lookupfixture.h"
 
 #include <QHeaderView>

@@ -3,12 +3,12 @@
 // typed; a browsed name without extension receives ".xlsx"; two exports in a
 // row from the same open dialog both land. The print base opens it.
 
-#include "C_Print_Form5.h"
-#include "U_RelatorioExportar.h"
-#include "application.h"
-#include "dialogs.h"
+#include "TF_Print_Form5.h"
+#include "TF_RelatorioExportar.h"
+#include "Application.h"
+#include "DialogService.h"
 #include "lookupfixture.h"
-#include "zreport.h"
+#include "Report.h"
 
 #include <QComboBox>
 #include <QFile>

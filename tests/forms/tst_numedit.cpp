@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "NumEdit.h"
+#include "TNumEdit.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <QStyleOptionComboBox>
 
-#include "NumEdit.h"
-#include "U_Preview.h"
-#include "application.h"
-#include "dialogs.h"
-#include "reportviewer.h"
-#include "zreport.h"
+#include "TNumEdit.h"
+#include "TF_Preview.h"
+#include "Application.h"
+#include "DialogService.h"
+#include "ReportViewer.h"
+#include "Report.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
 // The print base on its own: the guard around the view and print handlers,
 // the derived window's handlers reached by sender, Enter moving through the
 // fields, and handing a spreadsheet to a program found on the machine.
-#include "C_Print_Form5.h"
+#include "TF_Print_Form5.h"
 #include "TsiLangDispatcher.h"
-#include "application.h"
-#include "dialogs.h"
+#include "Application.h"
+#include "DialogService.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>

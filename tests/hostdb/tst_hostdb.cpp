@@ -1,7 +1,7 @@
 // The reference host database on both backends: schema, demo data, host
 // functions and the per-session behaviour a real host gives.
 
-#include "decimal.h"
+#include "Decimal.h"
 #include "oracle_format.h"
 #include "testdb.h"
 

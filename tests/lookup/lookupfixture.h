@@ -2,8 +2,8 @@
 // A host database with a few named parties for the lookup tests, the
 // module's "Data_Base" on it, and a way to act inside a modal dialog.
 
-#include "application.h"
-#include "dialogs.h"
+#include "Application.h"
+#include "DialogService.h"
 #include "testdb.h"
 #include "zdb.h"
 

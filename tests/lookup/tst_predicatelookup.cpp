@@ -4,10 +4,10 @@
 // a filter, the results of OK and Cancel, the differences between the two
 // dialogs, the keyboard, and a rejected statement that leaves the dialog usable.
 
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "application.h"
-#include "dialogs.h"
+#include "TF_PesquisaGlobal2.h"
+#include "TF_PesquisaGlobal5.h"
+#include "Application.h"
+#include "DialogService.h"
 #include "lookupfixture.h"
 
 #include <QComboBox>

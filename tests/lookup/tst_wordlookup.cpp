@@ -3,9 +3,9 @@
 // that toggle the direction and keep the parameter, and a sort the database
 // rejects.
 
-#include "C_PesquisaGlobal.h"
-#include "application.h"
-#include "dialogs.h"
+#include "TF_PesquisaGlobal.h"
+#include "Application.h"
+#include "DialogService.h"
 #include "lookupfixture.h"
 
 #include <QHeaderView>

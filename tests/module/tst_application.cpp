@@ -1,7 +1,7 @@
 // The module-side application object: exception routing, window ownership,
 // modal showing, and the clock rule of the report entry point.
-#include "application.h"
-#include "dialogs.h"
+#include "Application.h"
+#include "DialogService.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "zreport.h"
+#include "Report.h"
 
 using namespace zrep;
 

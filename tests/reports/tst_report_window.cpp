@@ -4,14 +4,14 @@
 #include "SessionQueries.h"
 #include "TDataModule_Library.h"
 #include "TF_RSaldoDisponivelVencimento.h"
-#include "U_Preview.h"
-#include "application.h"
-#include "dialogs.h"
+#include "TF_Preview.h"
+#include "Application.h"
+#include "DialogService.h"
 #include "hostsupport.h"
-#include "reportviewer.h"
+#include "ReportViewer.h"
 #include "statements.h"
 #include "testdb.h"
-#include "zreport.h"
+#include "Report.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 #include "ApisulLog.h"
 #include "contract_roundtrip.h"
 #include "loopserver.h"
-#include "serializer.h"
+#include "TSOAPSerializer.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The bank-slip field catalogue and the JSON documents it describes.
 
 #include "BoletoJson.h"
-#include "DeDadosParaJSON.h"
+#include "TDeDadosParaJSON.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -9,7 +9,7 @@
 #include "bindings.h"
 #include "contract_roundtrip.h"
 #include "loopserver.h"
-#include "serializer.h"
+#include "TSOAPSerializer.h"
 #include "wsdl.h"
 
 #include <QtTest>

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "dialogs.h"
+#include "DialogService.h"
 #include "zdb.h"
-#include "zreport.h"
+#include "Report.h"
 
 using namespace zrep;
 

@@ -3,7 +3,7 @@
 // read is written back, and every object it built must be gone afterwards.
 #include "Fixture.h"
 #include "Fixture2.h"
-#include "serializer.h"
+#include "TSOAPSerializer.h"
 
 #include <cstdint>
 #include <cstdlib>
