@@ -1,5 +1,6 @@
 #include "render.h"
 
+#include "DateEdit.h"
 #include "TDataModule_Library.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "application.h"
@@ -8,7 +9,7 @@
 #include "statements.h"
 #include "zdb.h"
 
-#include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QScopeGuard>
