@@ -261,8 +261,10 @@ void TF_Print_Form5::exportar_excel2(zdb::Query& Q_Registro, const QString& cami
             for (int c = 0; c < fields; ++c) {
                 zdb::Field& f = Q_Registro.field(c);
                 switch (f.dataType()) {
-                case zdb::FieldType::Float: sheet.writeNumber(row, c, f.asFloat()); break;
-                case zdb::FieldType::Integer: sheet.writeNumber(row, c, double(f.asInteger())); break;
+                // The value as it is: a whole-number reading would drop the cents
+                // of a value that the column's type does not expect.
+                case zdb::FieldType::Float:
+                case zdb::FieldType::Integer: sheet.writeNumber(row, c, f.asFloat()); break;
                 case zdb::FieldType::Date: sheet.writeDate(row, c, f.asDate()); break;
                 case zdb::FieldType::DateTime: writeDateTime(sheet, row, c, f); break;
                 default: sheet.writeText(row, c, f.displayText()); break;

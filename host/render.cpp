@@ -134,8 +134,23 @@ QString WindowSession::choose(const Job& job)
     return {};
 }
 
+namespace {
+
+// One file on disk, whichever way the two paths name it.
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo x(a), y(b);
+    if (x.exists() && y.exists())
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
+
+} // namespace
+
 Outcome run(const Job& job)
 {
+    if (!job.pdf.isEmpty() && !job.xlsx.isEmpty() && sameFile(job.pdf, job.xlsx))
+        return {2, QStringLiteral("%1: the PDF and the spreadsheet cannot share one file").arg(job.pdf), {}};
     for (const QString& path : {job.pdf, job.xlsx})
         if (!path.isEmpty() && QFileInfo::exists(path) && !job.force)
             return {2, QStringLiteral("%1 already exists; --force replaces it").arg(path), {}};
@@ -151,8 +166,12 @@ Outcome run(const Job& job)
             const QString last = said.isEmpty() ? QString() : said.constLast().text;
             return {last.startsWith(QStringLiteral("Não há dados")) ? 3 : 2, oneLine(last), {}};
         }
-        if (!window.lastExportError.isEmpty())
-            return {1, oneLine(window.lastExportError), {}};
+        // The window's own message, then the cause it keeps.
+        if (!window.lastExportError.isEmpty()) {
+            const auto& said = session.dialogs().messages;
+            const QString shown = said.isEmpty() ? QString() : said.constLast().text + u' ';
+            return {1, oneLine(shown + u'(' + window.lastExportError + u')'), {}};
+        }
         QStringList written;
         for (const QString& path : {job.pdf, job.xlsx})
             if (!path.isEmpty())
