@@ -91,6 +91,9 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent)
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
     setFixedSize(481, 199);
+    // A system menu and the close box; no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
 
     B_Visualiza = speedButton(this, "B_Visualiza", standardGlyph(QStyle::SP_FileDialogContentsView));
     B_Imprime = speedButton(this, "B_Imprime", printerGlyph());
@@ -202,6 +205,17 @@ bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* event)
             return true;
         return TF_Global_Form5::eventFilter(watched, event);
     });
+}
+
+void TF_Print_Form5::keyPressEvent(QKeyEvent* event)
+{
+    // A report window closes through "&Sair" or its close box only: the
+    // dialog's Esc-to-close is not this window's.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    TF_Global_Form5::keyPressEvent(event);
 }
 
 void TF_Print_Form5::guardedClick(QObject* Sender, const Handler& handler)

@@ -50,9 +50,7 @@ struct HostSession::Private {
 HostSession::HostSession(const QString& url, double company, int language, bool scripted)
     : d(std::make_unique<Private>())
 {
-    // The reference host stands for a Brazilian workstation: its regional
-    // settings give the report's separators.
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    hostdb::useWorkstationLocale();
     if (scripted) {
         auto dialogs = std::make_unique<AnsweringDialogs>();
         d->dialogs = dialogs.get();
