@@ -91,6 +91,9 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent)
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
     setFixedSize(481, 199);
+    // A system menu and the close box; no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
 
     B_Visualiza = speedButton(this, "B_Visualiza", standardGlyph(QStyle::SP_FileDialogContentsView));
     B_Imprime = speedButton(this, "B_Imprime", printerGlyph());
@@ -204,6 +207,17 @@ bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* event)
     });
 }
 
+void TF_Print_Form5::keyPressEvent(QKeyEvent* event)
+{
+    // A report window closes through "&Sair" or its close box only: the
+    // dialog's Esc-to-close is not this window's.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    TF_Global_Form5::keyPressEvent(event);
+}
+
 void TF_Print_Form5::guardedClick(QObject* Sender, const Handler& handler)
 {
     // The control that had focus completes its pending edit.
@@ -261,8 +275,10 @@ void TF_Print_Form5::exportar_excel2(zdb::Query& Q_Registro, const QString& cami
             for (int c = 0; c < fields; ++c) {
                 zdb::Field& f = Q_Registro.field(c);
                 switch (f.dataType()) {
-                case zdb::FieldType::Float: sheet.writeNumber(row, c, f.asFloat()); break;
-                case zdb::FieldType::Integer: sheet.writeNumber(row, c, double(f.asInteger())); break;
+                // The value as it is: a whole-number reading would drop the cents
+                // of a value that the column's type does not expect.
+                case zdb::FieldType::Float:
+                case zdb::FieldType::Integer: sheet.writeNumber(row, c, f.asFloat()); break;
                 case zdb::FieldType::Date: sheet.writeDate(row, c, f.asDate()); break;
                 case zdb::FieldType::DateTime: writeDateTime(sheet, row, c, f); break;
                 default: sheet.writeText(row, c, f.displayText()); break;

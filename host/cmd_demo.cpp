@@ -1,7 +1,9 @@
-// zid050 demo: builds the demo host database beside the programs
-// (build/demo-db) and shows report ZID050 of the demo company the way a user
-// meets it: the report window on a display; without one (or with --pdf DIR)
-// both variants written as PDF and xlsx files through the same window code.
+// zid050 demo: builds the demo host database and shows report ZID050 of the
+// demo company the way a user meets it: the report window on a display;
+// without one (or with --pdf DIR) both variants written as PDF and xlsx files
+// through the same window code. The database lives beside the programs
+// (build/demo-db), or in DIR/demo-db with --pdf DIR: a run writes only where
+// it is told to.
 
 #include "cli.h"
 #include "commands.h"
@@ -29,7 +31,13 @@ int cmdDemo(const QStringList& args)
     QTextStream& out = output.stream();
 
     const QString bin = QCoreApplication::applicationDirPath();
-    const QString folder = QDir::cleanPath(bin + QStringLiteral("/../demo-db"));
+    const QString dir = parser.isSet(pdf) ? parser.value(pdf) : QDir::cleanPath(bin + QStringLiteral("/../demo-output"));
+    if (parser.isSet(pdf) && !QDir().mkpath(dir)) {
+        cli::reportError(cl.command(), QStringLiteral("cannot create %1").arg(zdb::elided(dir)));
+        return cli::kFailure;
+    }
+    const QString folder = parser.isSet(pdf) ? QDir(dir).filePath(QStringLiteral("demo-db"))
+                                             : QDir::cleanPath(bin + QStringLiteral("/../demo-db"));
     DemoDbOptions options;
     options.url = QStringLiteral("sqlite:") + folder;
     options.force = true;
@@ -47,7 +55,6 @@ int cmdDemo(const QStringList& args)
         return cmdWindow({QStringLiteral("--db"), options.url, QStringLiteral("--company"), QStringLiteral("1")});
     }
 
-    const QString dir = parser.isSet(pdf) ? parser.value(pdf) : QDir::cleanPath(bin + QStringLiteral("/../demo-output"));
     if (!QDir().mkpath(dir)) {
         cli::reportError(cl.command(), QStringLiteral("cannot create %1").arg(zdb::elided(dir)));
         return cli::kFailure;

@@ -1,7 +1,7 @@
 // zid050 screenshots DIR: the pictures of the report in docs/. A demo host
 // database is made in a temporary folder; the report window is shown with
 // the demo company and November 2026, then the preview of each variant on
-// its first page at 100 %.
+// its first page at 100 %, and the analytic one as it opens (page width).
 
 #include "cli.h"
 #include "commands.h"
@@ -86,6 +86,10 @@ int cmdScreenshots(const QStringList& args)
                 poll.stop();
                 preview->showNormal();
                 preview->resize(1024, 768);
+                settle();
+                // The preview as it opens (page width), on the analytic variant.
+                if (!sintetico && !save(*preview, dir.filePath(QStringLiteral("preview.png")), out))
+                    return;
                 preview->ComboBoxZoom->setCurrentText(QStringLiteral("100%"));
                 settle();
                 saved = save(*preview,

@@ -82,6 +82,7 @@ int main(int argc, char** argv)
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cli::kProgram));
     QApplication::setApplicationVersion(QStringLiteral(ZID050_VERSION));
+    hostdb::useWorkstationLocale(); // every command, the module's windows included
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

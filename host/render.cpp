@@ -1,5 +1,6 @@
 #include "render.h"
 
+#include "DateEdit.h"
 #include "TDataModule_Library.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "Application.h"
@@ -8,7 +9,7 @@
 #include "statements.h"
 #include "zdb.h"
 
-#include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -49,9 +50,7 @@ struct HostSession::Private {
 HostSession::HostSession(const QString& url, double company, int language, bool scripted)
     : d(std::make_unique<Private>())
 {
-    // The reference host stands for a Brazilian workstation: its regional
-    // settings give the report's separators.
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    hostdb::useWorkstationLocale();
     if (scripted) {
         auto dialogs = std::make_unique<AnsweringDialogs>();
         d->dialogs = dialogs.get();
@@ -133,8 +132,23 @@ QString WindowSession::choose(const Job& job)
     return {};
 }
 
+namespace {
+
+// One file on disk, whichever way the two paths name it.
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo x(a), y(b);
+    if (x.exists() && y.exists())
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
+
+} // namespace
+
 Outcome run(const Job& job)
 {
+    if (!job.pdf.isEmpty() && !job.xlsx.isEmpty() && sameFile(job.pdf, job.xlsx))
+        return {2, QStringLiteral("%1: the PDF and the spreadsheet cannot share one file").arg(job.pdf), {}};
     for (const QString& path : {job.pdf, job.xlsx})
         if (!path.isEmpty() && QFileInfo::exists(path) && !job.force)
             return {2, QStringLiteral("%1 already exists; --force replaces it").arg(path), {}};
@@ -150,8 +164,12 @@ Outcome run(const Job& job)
             const QString last = said.isEmpty() ? QString() : said.constLast().text;
             return {last.startsWith(QStringLiteral("Não há dados")) ? 3 : 2, oneLine(last), {}};
         }
-        if (!window.lastExportError.isEmpty())
-            return {1, oneLine(window.lastExportError), {}};
+        // The window's own message, then the cause it keeps.
+        if (!window.lastExportError.isEmpty()) {
+            const auto& said = session.dialogs().messages;
+            const QString shown = said.isEmpty() ? QString() : said.constLast().text + u' ';
+            return {1, oneLine(shown + u'(' + window.lastExportError + u')'), {}};
+        }
         QStringList written;
         for (const QString& path : {job.pdf, job.xlsx})
             if (!path.isEmpty())

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QSqlDriver>
@@ -246,6 +247,11 @@ void execWith(QSqlDatabase& db, const QString& sql, const QVariantList& values)
     for (const QVariant& v : values)
         q.addBindValue(v);
     exec(q);
+}
+
+void useWorkstationLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
 QString rolePasswordSetting()

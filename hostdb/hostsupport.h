@@ -18,6 +18,11 @@ namespace hostdb {
 // be enabled.
 QString rolePasswordSetting();
 
+// The reference host stands for a Brazilian workstation wherever it runs (a
+// window on a display, a demo, a headless render): its regional settings,
+// which give the amounts their separators, are pt-BR whatever the system's.
+void useWorkstationLocale();
+
 // The host's settings file: the one named by ZID050_SETTINGS, else
 // zid050.ini beside the program.
 QString settingsFilePath();

@@ -9,7 +9,7 @@
 #include "ui_TF_RSaldoDisponivelVencimento.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "DateEdit.h"
 #include <QLabel>
 #include <QToolButton>
 #include <QRadioButton>

@@ -12,7 +12,7 @@
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
+class DateEdit;
 class QLabel;
 class QRadioButton;
 class TF_Preview;
@@ -31,8 +31,8 @@ public:
     QLabel* Label1 = nullptr;
     QComboBox* DBLookupComboBox1 = nullptr;
     QLabel* Label2 = nullptr;
-    QDateEdit* DateEditInicial = nullptr;
-    QDateEdit* DateEditFinal = nullptr;
+    DateEdit* DateEditInicial = nullptr;
+    DateEdit* DateEditFinal = nullptr;
     QLabel* Label3 = nullptr;
     QRadioButton* rbAnalitico = nullptr;
     QRadioButton* rbSintetico = nullptr;

@@ -1,7 +1,8 @@
-// Takes the screenshot of the preview window in docs/: the analytic layout of
-// the benchmark over 400 synthetic rows, shown on its second page.
+// Takes a screenshot of the preview window: the analytic layout of the
+// benchmark over 400 synthetic rows, shown on its second page (the pictures of
+// the report itself in docs/ come from "zid050 screenshots docs").
 //
-//   build/bin/preview_shot docs/preview.png
+//   build/bin/preview_shot /tmp/preview-bench.png
 
 #include <QApplication>
 #include <QLocale>

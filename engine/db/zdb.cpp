@@ -190,6 +190,22 @@ FieldType isoDateKind(const QString& s)
     return FieldType::String;
 }
 
+// The type that holds values of both: whole numbers widen to numbers with a
+// fraction, dates to date-times; anything else mixed is text.
+FieldType widerType(FieldType a, FieldType b)
+{
+    if (a == FieldType::Unknown || a == b)
+        return b;
+    if (b == FieldType::Unknown)
+        return a;
+    const auto pair = [&](FieldType x, FieldType y) { return (a == x && b == y) || (a == y && b == x); };
+    if (pair(FieldType::Integer, FieldType::Float))
+        return FieldType::Float;
+    if (pair(FieldType::Date, FieldType::DateTime))
+        return FieldType::DateTime;
+    return FieldType::String;
+}
+
 } // namespace
 
 DbError::DbError(const QString& message)
@@ -745,13 +761,16 @@ void Query::run(bool wantRows)
             row[i] = q.value(i);
         m_rows.push_back(std::move(row));
     }
-    // SQLite reports no type for expressions and keeps dates as ISO text:
-    // take the type from the values.
+    // SQLite declares no type for expressions: its driver then names the
+    // first row's type, and keeps dates as ISO text. The field takes the
+    // widest type of all its values instead (a whole first amount must not
+    // make the column whole); a declared number type is never narrowed.
     if (dialect == Dialect::SQLite) {
         for (Field& f : m_fields) {
-            if (f.m_type != FieldType::Unknown && f.m_type != FieldType::String)
+            if (f.m_type == FieldType::Blob || f.m_type == FieldType::Date || f.m_type == FieldType::DateTime)
                 continue;
-            FieldType t = FieldType::Unknown;
+            const bool number = f.m_type == FieldType::Integer || f.m_type == FieldType::Float;
+            FieldType t = number ? f.m_type : FieldType::Unknown;
             for (const auto& row : m_rows) {
                 const QVariant& v = row[f.m_index];
                 if (!v.isValid() || v.isNull())
@@ -759,11 +778,8 @@ void Query::run(bool wantRows)
                 FieldType vt = typeOf(v.metaType().id());
                 if (vt == FieldType::String)
                     vt = isoDateKind(v.toString());
-                if (t == FieldType::Unknown || (t == FieldType::Date && vt == FieldType::DateTime))
-                    t = vt;
-                else if (vt != t && !(t == FieldType::DateTime && vt == FieldType::Date))
-                    t = FieldType::String;
-                if (t == FieldType::String || t == FieldType::Float || t == FieldType::Integer || t == FieldType::Blob)
+                t = widerType(t, vt);
+                if (t == FieldType::String)
                     break;
             }
             if (t != FieldType::Unknown)

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QPrinter>
 #include <QTextLayout>
 
@@ -726,6 +729,18 @@ void renderPages(QPainter& painter, QPagedPaintDevice& device, const Document& d
 
 } // namespace
 
+QString Report::printToFileDefault() const
+{
+    const QString name = fileName().isEmpty() ? m_layout.output.jobName + QStringLiteral(".pdf") : fileName();
+    if (QFileInfo(name).isAbsolute())
+        return name;
+    // The user's documents folder, or the home folder where there is none.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name);
+}
+
 bool Report::printToPrinter(QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -733,7 +748,7 @@ bool Report::printToPrinter(QWidget* parent)
     printer.setFullPage(true);
     setUpPage(printer, m_layout.page);
     if (showPrintDialog()) {
-        if (!zui::DialogService::instance().print(parent, printer, allowPrintToFile()))
+        if (!zui::DialogService::instance().print(parent, printer, allowPrintToFile(), printToFileDefault()))
             return false;
     }
     generate();

@@ -125,6 +125,9 @@ public:
     bool showPrintDialog() const { return m_layout.output.showPrintDialog; }
     void setShowPrintDialog(bool on) { m_layout.output.showPrintDialog = on; }
     bool allowPrintToFile() const { return m_layout.output.allowPrintToFile; }
+    // The file a print dialog offers for printing to a file: the file name in
+    // the user's documents folder unless it is absolute.
+    QString printToFileDefault() const;
     void setAllowPrintToFile(bool on) { m_layout.output.allowPrintToFile = on; }
 
     // Fixed for reproducible output; a null value means "now" at each run.

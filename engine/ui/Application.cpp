@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QScreen>
 #include <QWidget>
 
 namespace zapp {
@@ -31,6 +32,26 @@ public:
 
 private:
     QEventLoop& m_loop;
+};
+
+// Centres a window on its screen the first time it shows (not a maximised
+// one): windows of the module are owned by the hidden application window, over
+// which Qt would otherwise place them.
+class ScreenCentre : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        window->removeEventFilter(this);
+        if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            return false;
+        if (QScreen* screen = window->screen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
+        return false;
+    }
 };
 
 qint64 wallClockMs(const QDateTime& value)
@@ -112,6 +133,9 @@ void Application::adoptWindow(QWidget* window)
         window->setWindowFlags(window->windowFlags() | Qt::Window);
     // Closing a module window must never end the host's event loop.
     window->setAttribute(Qt::WA_QuitOnClose, false);
+    if (!m_centre)
+        m_centre = new ScreenCentre(this);
+    window->installEventFilter(m_centre);
 }
 
 void Application::setOnException(ExceptionEvent event)

@@ -82,6 +82,7 @@ public:
 private:
     std::unique_ptr<QApplication> m_ownApplication;
     QPointer<QWidget> m_window;
+    QObject* m_centre = nullptr; // centres the owned windows on the screen
     ExceptionEvent m_onException;
 };
 

@@ -5,9 +5,11 @@
 #include <QFileDialog>
 #include <QHash>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 
 namespace zui {
 namespace {
@@ -92,8 +94,20 @@ public:
     }
     bool print(QWidget* parent, QPrinter& printer, bool allowPrintToFile) override
     {
+        return print(parent, printer, allowPrintToFile, {});
+    }
+    bool print(QWidget* parent, QPrinter& printer, bool allowPrintToFile, const QString& suggestedFile) override
+    {
         QPrintDialog dialog(&printer, parent);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, allowPrintToFile);
+        // Qt's dialog offers the working or home folder; its file box is the
+        // only place another default can go without choosing the file output.
+        // It fills that box when it shows, hence once it runs.
+        if (allowPrintToFile && !suggestedFile.isEmpty())
+            QTimer::singleShot(0, &dialog, [&dialog, suggestedFile] {
+                if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+                    file->setText(suggestedFile);
+            });
         return dialog.exec() == QDialog::Accepted;
     }
 };
@@ -162,6 +176,12 @@ QString ScriptedDialogs::saveFileName(QWidget*, const QString&, const QString&, 
 QString ScriptedDialogs::openFileName(QWidget*, const QString&, const QString&)
 {
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+bool ScriptedDialogs::print(QWidget* parent, QPrinter& printer, bool allowPrintToFile, const QString& suggestedFile)
+{
+    printFileSuggested = suggestedFile;
+    return print(parent, printer, allowPrintToFile);
 }
 
 bool ScriptedDialogs::print(QWidget*, QPrinter&, bool)

@@ -43,6 +43,13 @@ public:
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
     // False: cancelled. The printer is set up as the user chose.
     virtual bool print(QWidget* parent, QPrinter& printer, bool allowPrintToFile) = 0;
+    // The same, with the file offered when the user chooses to print to a
+    // file; a service without a file choice of its own ignores it.
+    virtual bool print(QWidget* parent, QPrinter& printer, bool allowPrintToFile, const QString& suggestedFile)
+    {
+        Q_UNUSED(suggestedFile);
+        return print(parent, printer, allowPrintToFile);
+    }
 
     static DialogService& instance();
     // Installs a service (takes ownership); nullptr restores the Qt one.
@@ -63,11 +70,13 @@ public:
     QStringList fileAnswers;
     QVector<bool> printAnswers;
     int printCalls = 0;
+    QString printFileSuggested; // the file the last print dialog offered
 
     Button message(QWidget*, const QString& text, Icon icon, Buttons buttons, const QString& caption) override;
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override;
     QString openFileName(QWidget*, const QString&, const QString&) override;
     bool print(QWidget*, QPrinter&, bool) override;
+    bool print(QWidget* parent, QPrinter& printer, bool allowPrintToFile, const QString& suggestedFile) override;
 };
 
 } // namespace zui

@@ -3,20 +3,29 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <xlsxwriter.h>
+#include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <vector>
+
+#include <QScopeGuard>
 
 namespace zxlsx {
 
 struct XlsxFile::Private {
-    QTemporaryFile staging;
+    std::unique_ptr<QTemporaryFile> staging;
     QByteArray stagingName;
     QByteArray tmpdir;
     lxw_workbook* workbook = nullptr;
@@ -53,16 +62,244 @@ lxw_worksheet* sheetOf(void* p)
     return static_cast<lxw_worksheet*>(p);
 }
 
+QString stagingPrefix(const QFileInfo& target)
+{
+    return QStringLiteral(".") + target.fileName() + QStringLiteral(".staging-");
+}
+
+// The staging files of exports that died: nobody holds their lock any more.
+void removeLeftovers(const QDir& dir, const QString& prefix)
+{
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+// A new staging file, locked for the life of this writer. Another export may
+// take it for a leftover in the moment before the lock: then it is made anew.
+std::unique_ptr<QTemporaryFile> lockedStagingFile(const QDir& dir, const QString& prefix, const QString& target)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        auto file = std::make_unique<QTemporaryFile>(dir.filePath(prefix + QStringLiteral("XXXXXX")));
+        if (!file->open())
+            throw XlsxError(QStringLiteral("cannot write %1: %2").arg(target, file->errorString()));
+        struct stat mine {}, named {};
+        if (::flock(file->handle(), LOCK_EX | LOCK_NB) == 0 && ::fstat(file->handle(), &mine) == 0
+            && ::stat(QFile::encodeName(file->fileName()).constData(), &named) == 0 && mine.st_ino == named.st_ino
+            && mine.st_dev == named.st_dev)
+            return file;
+        file->setAutoRemove(false); // the name is no longer ours
+    }
+    throw XlsxError(QStringLiteral("cannot write %1: its staging file keeps disappearing").arg(target));
+}
+
+quint16 u16(const QByteArray& b, qint64 at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+quint32 u32(const QByteArray& b, qint64 at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+quint64 u64(const QByteArray& b, qint64 at)
+{
+    return qFromLittleEndian<quint64>(b.constData() + at);
+}
+
+struct Member {
+    QString name;
+    quint16 method = 0;
+    quint32 crc = 0;
+    quint64 packedSize = 0, size = 0, offset = 0;
+};
+
+// Reads a whole package back: the zip directory where its end record says,
+// every member where the directory says, inflated to its recorded size and
+// checksum, and every XML part well formed to its end.
+class PackageCheck {
+public:
+    explicit PackageCheck(const QString& path) : m_path(path), m_file(path) {}
+
+    void run()
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw XlsxError(QStringLiteral("cannot read %1 back: %2").arg(m_path, m_file.errorString()));
+        m_size = m_file.size();
+        const std::vector<Member> members = directory();
+        bool contentTypes = false;
+        for (const Member& m : members) {
+            contentTypes = contentTypes || m.name == QLatin1String("[Content_Types].xml");
+            const QByteArray local = readAt(qint64(m.offset), 30);
+            if (u32(local, 0) != 0x04034b50)
+                throw bad(QStringLiteral("no member %1 where the directory puts it").arg(m.name));
+            checkMember(m, qint64(m.offset) + 30 + u16(local, 26) + u16(local, 28));
+        }
+        if (!contentTypes)
+            throw bad(QStringLiteral("no [Content_Types].xml"));
+    }
+
+private:
+    XlsxError bad(const QString& why) const
+    {
+        return XlsxError(QStringLiteral("cannot write %1: the file written is not whole (%2)").arg(m_path, why));
+    }
+
+    QByteArray readAt(qint64 at, qint64 count)
+    {
+        QByteArray bytes;
+        if (at >= 0 && count >= 0 && at + count <= m_size && m_file.seek(at))
+            bytes = m_file.read(count);
+        if (bytes.size() != count)
+            throw bad(QStringLiteral("%1 bytes, cut short").arg(m_size));
+        return bytes;
+    }
+
+    std::vector<Member> directory()
+    {
+        if (m_size < 22)
+            throw bad(QStringLiteral("%1 bytes").arg(m_size));
+        const qint64 tailSize = std::min<qint64>(m_size, 22 + 0xFFFF);
+        const QByteArray tail = readAt(m_size - tailSize, tailSize);
+        qint64 end = -1;
+        for (qint64 i = tailSize - 22; i >= 0 && end < 0; --i)
+            if (u32(tail, i) == 0x06054b50 && i + 22 + u16(tail, i + 20) == tailSize)
+                end = i;
+        if (end < 0)
+            throw bad(QStringLiteral("no zip directory"));
+        quint64 count = u16(tail, end + 10), length = u32(tail, end + 12), offset = u32(tail, end + 16);
+        qint64 directoryEnd = m_size - tailSize + end;
+        if (count == 0xFFFF || length == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
+            const QByteArray locator = readAt(directoryEnd - 20, 20);
+            if (u32(locator, 0) != 0x07064b50)
+                throw bad(QStringLiteral("no zip64 directory"));
+            directoryEnd = qint64(u64(locator, 8));
+            const QByteArray record = readAt(directoryEnd, 56);
+            if (u32(record, 0) != 0x06064b50)
+                throw bad(QStringLiteral("no zip64 directory"));
+            count = u64(record, 32);
+            length = u64(record, 40);
+            offset = u64(record, 48);
+        }
+        if (count == 0 || offset + length != quint64(directoryEnd))
+            throw bad(QStringLiteral("zip directory out of place"));
+        m_directoryStart = qint64(offset);
+        const QByteArray cd = readAt(qint64(offset), qint64(length));
+        std::vector<Member> members;
+        qint64 at = 0;
+        for (quint64 i = 0; i < count; ++i) {
+            if (at + 46 > cd.size() || u32(cd, at) != 0x02014b50)
+                throw bad(QStringLiteral("zip directory entry %1").arg(i));
+            Member m;
+            m.method = u16(cd, at + 10);
+            m.crc = u32(cd, at + 16);
+            m.packedSize = u32(cd, at + 20);
+            m.size = u32(cd, at + 24);
+            m.offset = u32(cd, at + 42);
+            const int nameLength = u16(cd, at + 28), extraLength = u16(cd, at + 30);
+            const qint64 next = at + 46 + nameLength + extraLength + u16(cd, at + 32);
+            if (next > cd.size())
+                throw bad(QStringLiteral("zip directory entry %1").arg(i));
+            m.name = QString::fromUtf8(cd.mid(at + 46, nameLength));
+            // Sizes and offsets past 32 bits live in the zip64 extra field, in this order.
+            for (qint64 x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;
+                 x += 4 + u16(cd, x + 2)) {
+                if (u16(cd, x) != 0x0001)
+                    continue;
+                qint64 v = x + 4;
+                for (quint64* field : {&m.size, &m.packedSize, &m.offset})
+                    if (*field == 0xFFFFFFFF && v + 8 <= next) {
+                        *field = u64(cd, v);
+                        v += 8;
+                    }
+            }
+            members.push_back(m);
+            at = next;
+        }
+        if (at != cd.size())
+            throw bad(QStringLiteral("zip directory length"));
+        return members;
+    }
+
+    void checkMember(const Member& m, qint64 dataAt)
+    {
+        if (m.method != 0 && m.method != 8)
+            throw bad(QStringLiteral("member %1 packed by method %2").arg(m.name).arg(m.method));
+        if (dataAt + qint64(m.packedSize) > m_directoryStart || !m_file.seek(dataAt))
+            throw bad(QStringLiteral("member %1 out of place").arg(m.name));
+        const bool xml = m.name.endsWith(QLatin1String(".xml")) || m.name.endsWith(QLatin1String(".rels"));
+        QXmlStreamReader reader;
+        z_stream z {};
+        if (m.method == 8 && inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            throw XlsxError(QStringLiteral("cannot read %1 back: no memory").arg(m_path));
+        const auto end = qScopeGuard([&] {
+            if (m.method == 8)
+                inflateEnd(&z);
+        });
+        uLong crc = crc32(0, nullptr, 0);
+        quint64 size = 0, left = m.packedSize;
+        int status = Z_OK;
+        QByteArray out(1 << 16, Qt::Uninitialized);
+        auto take = [&](const char* data, qint64 n) {
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(n));
+            size += quint64(n);
+            if (!xml)
+                return;
+            reader.addData(QByteArray(data, n));
+            while (!reader.atEnd())
+                reader.readNext();
+            if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                throw bad(QStringLiteral("%1: %2").arg(m.name, reader.errorString()));
+        };
+        while (left > 0 && status != Z_STREAM_END) {
+            QByteArray in = m_file.read(qint64(std::min<quint64>(left, 1 << 16)));
+            if (in.isEmpty())
+                throw bad(QStringLiteral("member %1 cut short").arg(m.name));
+            left -= quint64(in.size());
+            if (m.method == 0) {
+                take(in.constData(), in.size());
+                continue;
+            }
+            z.next_in = reinterpret_cast<Bytef*>(in.data());
+            z.avail_in = uInt(in.size());
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(out.data());
+                z.avail_out = uInt(out.size());
+                status = inflate(&z, Z_NO_FLUSH);
+                if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                    throw bad(QStringLiteral("member %1 does not inflate").arg(m.name));
+                take(out.constData(), out.size() - qint64(z.avail_out));
+            } while (z.avail_out == 0 && status != Z_STREAM_END);
+        }
+        if ((m.method == 8 && status != Z_STREAM_END) || size != m.size || crc != m.crc)
+            throw bad(QStringLiteral("member %1 cut short or damaged").arg(m.name));
+        if (xml && (reader.hasError() || reader.tokenType() != QXmlStreamReader::EndDocument))
+            throw bad(QStringLiteral("%1 cut short").arg(m.name));
+    }
+
+    QString m_path;
+    QFile m_file;
+    qint64 m_size = 0;
+    qint64 m_directoryStart = 0;
+};
+
 } // namespace
 
 XlsxFile::XlsxFile(const QString& path) : d(std::make_unique<Private>()), m_path(path)
 {
     const QFileInfo target(path);
-    d->staging.setFileTemplate(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!d->staging.open())
-        throw XlsxError(QStringLiteral("cannot write %1: %2").arg(path, d->staging.errorString()));
-    d->staging.close();
-    d->stagingName = QFile::encodeName(d->staging.fileName());
+    const QString prefix = stagingPrefix(target);
+    removeLeftovers(target.absoluteDir(), prefix);
+    d->staging = lockedStagingFile(target.absoluteDir(), prefix, path);
+    d->stagingName = QFile::encodeName(d->staging->fileName());
     d->tmpdir = QFile::encodeName(target.absolutePath());
 
     lxw_workbook_options options{};
@@ -100,13 +337,24 @@ void XlsxFile::save()
     lxw_workbook* workbook = d->workbook;
     d->workbook = nullptr; // closing frees it, whatever the outcome
     check(workbook_close(workbook), QStringLiteral("cannot write %1").arg(m_path));
+    try {
+        verify(QFile::decodeName(d->stagingName));
+    } catch (const XlsxError& error) {
+        // The cause names the staging file; the user knows the target.
+        throw XlsxError(QString::fromUtf8(error.what()).replace(QFile::decodeName(d->stagingName), m_path));
+    }
     // The staging file was made private; the result gets a new file's permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(d->stagingName.constData(), 0666 & ~mask);
     if (std::rename(d->stagingName.constData(), QFile::encodeName(m_path).constData()) != 0)
         throw XlsxError(QStringLiteral("cannot write %1: %2").arg(m_path, QString::fromLocal8Bit(strerror(errno))));
-    d->staging.setAutoRemove(false);
+    d->staging->setAutoRemove(false);
+}
+
+void XlsxFile::verify(const QString& path)
+{
+    PackageCheck(path).run();
 }
 
 void Sheet::writeText(int row, int column, const QString& text)

@@ -14,9 +14,14 @@
 //
 // Rows are written in order, each row's cells left to right (the writer keeps
 // one row in memory, so large exports stay small). The file is assembled
-// beside its target and renamed over it on save(); on failure, or when the
-// object is destroyed unsaved, the target is left as it was. Failures throw
-// zxlsx::XlsxError with libxlsxwriter's text.
+// beside its target as ".NAME.staging-XXXXXX", read back whole (its zip
+// directory, every member's size and checksum, every XML part well formed:
+// the writer does not notice its own failed writes, e.g. under a file-size
+// limit) and only then renamed over the target; on failure, or when the
+// object is destroyed unsaved, the target is left as it was. A staging file
+// stays locked while its writer lives, so one left by a killed run is
+// recognised and removed by the next export to the same folder. Failures
+// throw zxlsx::XlsxError with libxlsxwriter's text or what the check found.
 
 #include <QDate>
 #include <QTime>
@@ -64,6 +69,9 @@ public:
     // long as the file object.
     Sheet& addSheet(const QString& name);
     void save();
+
+    // Throws XlsxError when the file at path is not a whole xlsx package.
+    static void verify(const QString& path);
 
 private:
     friend class Sheet;

@@ -4,12 +4,18 @@
 
 #include "testdb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 namespace {
 
@@ -36,6 +42,29 @@ QString pdfText(const QString& path)
     for (QString& line : lines)
         line = line.simplified();
     return lines.join(u'\n');
+}
+
+// zid050 render under a file-size limit (ulimit -f); with SIGXFSZ ignored a
+// write past the limit fails, otherwise the signal kills the program mid-write.
+testdb::ProgramRun renderUnderSizeLimit(const QStringList& args, rlim_t bytes, bool ignoreSignal)
+{
+    QProcess p;
+    p.setChildProcessModifier([bytes, ignoreSignal] {
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        if (ignoreSignal)
+            ::signal(SIGXFSZ, SIG_IGN);
+    });
+    p.start(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("render")} + args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -80,6 +109,9 @@ private slots:
             << 3 << "Não há dados para a Impressão do Relatório!";
         QTest::newRow("unwritable pdf") << month + QStringList{"--variant", "sintetico", "--pdf", "missing/x.pdf"}
                                         << 1 << "missing/x.pdf";
+        QTest::newRow("one file for both") << month + QStringList{"--variant", "sintetico", "--pdf", "x.pdf",
+                                                                  "--xlsx", "x.pdf"}
+                                           << 2 << "x.pdf";
         QTest::newRow("unwritable xlsx") << month + QStringList{"--variant", "sintetico", "--xlsx", "missing/x.xlsx"}
                                          << 1 << "missing/x.xlsx";
     }
@@ -122,6 +154,65 @@ private slots:
         r = zid050Render(args + QStringList{"--force"});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(QFile(xlsx).size() > 1000);
+    }
+
+    // A spreadsheet that the file system cuts short (a file-size limit) is an
+    // error: the export's message, exit 1, the old file as it was, no staging
+    // file left. A run killed while writing leaves its staging file, which the
+    // next run removes.
+    void xlsxCutShortKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath(QStringLiteral("a.xlsx"));
+        const QStringList args{"--db", m_db->url(), "--company", "1", "--from", "01/11/2026", "--to", "30/11/2026",
+                               "--variant", "analitico", "--xlsx", xlsx, "--force"};
+        testdb::ProgramRun r = zid050Render(args);
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray good = contents(xlsx);
+        QVERIFY(good.size() > 16384);
+
+        constexpr rlim_t kLimit = 16384; // below the spreadsheet, above what the session writes
+        r = renderUnderSizeLimit(args, kLimit, true);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Erro ao Gerar Arquivo!")), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(contents(xlsx), good);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"a.xlsx"});
+
+        r = renderUnderSizeLimit(args, kLimit, false);
+        QCOMPARE(r.exitCode, -1); // killed by SIGXFSZ
+        QCOMPARE(contents(xlsx), good);
+        QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() > 1);
+        r = zid050Render(args);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"a.xlsx"});
+    }
+
+    // demo --pdf DIR writes its database and files in DIR only: the shared
+    // build/demo-db stays as it was.
+    void demoWritesOnlyWhereTold()
+    {
+        QTemporaryDir dir;
+        const QString shared = QFileInfo(QStringLiteral(ZID050_PROGRAM)).dir().filePath(QStringLiteral("../demo-db"));
+        struct stat before {};
+        const bool existed = ::stat(QFile::encodeName(shared).constData(), &before) == 0;
+        const testdb::ProgramRun r =
+            testdb::runProgram(QStringLiteral(ZID050_PROGRAM), {QStringLiteral("demo"), QStringLiteral("--pdf"), dir.path()});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("demo-db"))).isDir());
+        for (const char* name : {"zid050-sintetico.pdf", "zid050-sintetico.xlsx", "zid050-analitico.pdf",
+                                 "zid050-analitico.xlsx"})
+            QVERIFY2(r.out.contains(dir.filePath(QLatin1String(name))), name);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(shared).constData(), &after) == 0, existed);
+        if (existed) {
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        }
     }
 
     void help()

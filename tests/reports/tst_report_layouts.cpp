@@ -163,6 +163,7 @@ private slots:
     void syntheticTotals();
     void analyticDays();
     void analyticDayKeptTogether();
+    void slaughterDateFitsItsField();
     void footerOnEveryPage_data();
     void footerOnEveryPage();
     void pdfText();
@@ -379,6 +380,26 @@ void TestReportLayouts::analyticDays()
     QCOMPARE(cut.frame, QRect(6350 + 32899, details[3].y + 265, 50225, 3175));
     QCOMPARE(details[3].height, 3969);
     QVERIFY(!(names[0].flags & Command::Clip));
+}
+
+// The slaughter date as the host's sessions write it ("Abate: " and the date
+// as DD/MM/YYYY) prints whole in its field, which keeps the layout's place and
+// width: the field's narrow face makes the room.
+void TestReportLayouts::slaughterDateFitsItsField()
+{
+    const QString abate = QStringLiteral("Abate: 28/02/2027");
+    LayoutReport r(kAnalytic, RowsCursor(kAnalyticFields, {analyticRow(dayRow(day(0), 1000, 100, 0, 900, 0), "OC 101",
+                                                                        abate, "JOSE DA SILVA", 100, 0, 0)}));
+    r.generate();
+    const std::vector<Item> drawn = drawnBy(itemsOf(r), "ppDBText15");
+    QCOMPARE(drawn.size(), size_t(1));
+    const Item& it = drawn[0];
+    QCOMPARE(it.text, abate);
+    QCOMPARE(it.frame, QRect(6350 + 13496, it.frame.top(), 17051, 3175));
+    QCOMPARE(it.style->font.pointSizeF(), 6.0);
+    QVERIFY(!(it.flags & Command::Clip));
+    const double width = textWidth(it.style->font, abate);
+    QVERIFY2(width <= it.frame.width(), qPrintable(QString::number(width)));
 }
 
 // A day that does not fit below the previous one starts the next page, whole.

@@ -3,6 +3,7 @@
 // rendering, and the print base's exports read back with real readers.
 #include "SessionQueries.h"
 #include "TDataModule_Library.h"
+#include "DateEdit.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "TF_Preview.h"
 #include "Application.h"
@@ -14,17 +15,19 @@
 #include "Report.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -116,6 +119,12 @@ private:
     }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    static bool hasFocus(QWidget* w)
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    }
 
 private slots:
     void initTestCase()
@@ -251,6 +260,107 @@ private slots:
         QVERIFY(firstPage.contains(window().DBLookupComboBox1->currentText()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the preview is released
         QVERIFY(!window().F_Preview);
+    }
+
+    // Dates are typed as they are shown, with or without the slashes; one Tab
+    // leaves a date field; the period printed is the one typed.
+    void datesTypedAsShown_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("with slashes") << "01/11/2026" << "30/11/2026";
+        QTest::newRow("digits only") << "01112026" << "30112026";
+    }
+    void datesTypedAsShown()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        window().DBLookupComboBox1->setFocus();
+        QTest::keyClick(window().focusWidget(), Qt::Key_Tab);
+        QVERIFY(hasFocus(window().DateEditInicial));
+        QTest::keyClicks(window().focusWidget(), first);
+        QTest::keyClick(window().focusWidget(), Qt::Key_Tab);
+        QVERIFY(hasFocus(window().DateEditFinal));
+        QTest::keyClicks(window().focusWidget(), last);
+        QTest::keyClick(window().focusWidget(), Qt::Key_Tab);
+        QVERIFY(!hasFocus(window().DateEditFinal) && !hasFocus(window().DateEditInicial));
+        QCOMPARE(window().DateEditInicial->date(), QDate(2026, 11, 1));
+        QCOMPARE(window().DateEditFinal->date(), QDate(2026, 11, 30));
+        window().RelatorioAnaliticoBeforePrint(&window());
+        QCOMPARE(window().RelatorioAnalitico->component(QStringLiteral("ppLabel19")).text,
+                 QStringLiteral("01/11/2026 à 30/11/2026"));
+    }
+
+    // A date that does not exist is refused in its field: Tab and Enter keep
+    // the focus there and the last date stands until a real one is typed.
+    void impossibleDateRefusedWhereTyped()
+    {
+        window().DateEditInicial->setDate(QDate(2026, 11, 1));
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        window().DBLookupComboBox1->setFocus();
+        QTest::keyClick(window().focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(window().focusWidget(), QStringLiteral("31022026"));
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+            QTest::keyClick(window().focusWidget(), key);
+            QCoreApplication::processEvents();
+            QVERIFY2(hasFocus(window().DateEditInicial), key == Qt::Key_Tab ? "Tab" : "Enter");
+            QCOMPARE(window().DateEditInicial->date(), QDate(2026, 11, 1));
+        }
+        QTest::keyClicks(window().focusWidget(), QStringLiteral("28022026"));
+        QTest::keyClick(window().focusWidget(), Qt::Key_Tab);
+        QVERIFY(hasFocus(window().DateEditFinal));
+        QCOMPARE(window().DateEditInicial->date(), QDate(2026, 2, 28));
+    }
+
+    // The report window closes through "&Sair" or its close box only, and
+    // offers no minimise button; printing offers the documents folder for a
+    // file, as the layouts name it.
+    void windowKeepsToItsButtons()
+    {
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        QTest::keyClick(window().focusWidget() ? window().focusWidget() : &window(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(window().isVisible());
+        const Qt::WindowFlags flags = window().windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldConfig.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        choose(1, QDate(2026, 11, 1), QDate(2026, 11, 30), true);
+        m_dialogs->printAnswers = {false};
+        window().B_Imprime->click();
+        QCOMPARE(m_dialogs->printCalls, 1);
+        QCOMPARE(m_dialogs->printFileSuggested, home.filePath(QStringLiteral("Documents/Report.pdf")));
+    }
+
+    // Windows the module's application owns open centred on the screen, not
+    // over its hidden application window.
+    void ownedWindowsOpenCentred()
+    {
+        auto* owned = m_app->createForm<TF_RSaldoDisponivelVencimento>();
+        const auto release = qScopeGuard([owned] { delete owned; });
+        owned->show();
+        QVERIFY(QTest::qWaitForWindowExposed(owned));
+        const QRect screen = owned->screen()->availableGeometry();
+        // (within a window frame's few pixels)
+        const QPoint off = owned->geometry().center() - screen.center();
+        QVERIFY2(off.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2 off the centre").arg(off.x()).arg(off.y())));
     }
 
     void secondClickWhileRunningDoesNothing()
@@ -431,6 +541,48 @@ private slots:
                  QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."));
         QVERIFY(!window().lastExportError.isEmpty());
         QVERIFY(!QFile::exists(nowhere));
+    }
+
+    // An amount keeps its cents whatever the first row holds: a day without
+    // movement (0) ahead of the days with cents must not make the column whole.
+    void xlsxAmountsKeepTheirCents()
+    {
+        if (!haveXlsxReader())
+            QSKIP("python3-openpyxl is not installed");
+        zdb::Query q;
+        q.setText(QStringLiteral("select 0 valor union all select 48606.03 union all select 12"));
+        q.open();
+        const QString file = path(QStringLiteral("cents.xlsx")), excel = path(QStringLiteral("cents-excel.xlsx"));
+        m_dialogs->answers = {zui::Button::No};
+        window().exportar_excel2(q, file);
+        window().exportar_excel(q, excel, 0);
+        for (const QString& written : {file, excel}) {
+            const QJsonArray rows = readXlsx(written)[0][QStringLiteral("rows")].toArray();
+            QCOMPARE(rows.size(), 4);
+            QCOMPARE(rows[1].toArray()[0].toDouble(-1), 0.0);
+            QCOMPARE(rows[2].toArray()[0].toDouble(), 48606.03);
+            QCOMPARE(rows[3].toArray()[0].toDouble(), 12.0);
+        }
+
+        // The demo plant's November, synthetic: every amount cell as the query holds it.
+        choose(1, QDate(2026, 11, 1), QDate(2026, 11, 30), true);
+        m_dialogs->answers = {zui::Button::No};
+        window().exportChosen({}, file);
+        const QJsonArray rows = readXlsx(file)[0][QStringLiteral("rows")].toArray();
+        zdb::Query& s = window().Q_Sintetico;
+        QCOMPARE(rows.size(), s.recordCount() + 1);
+        int withCents = 0;
+        s.first();
+        for (int r = 1; !s.eof(); ++r, s.next()) {
+            for (int c = 0; c < s.fieldCount(); ++c) {
+                const zdb::Field& f = s.field(c);
+                if (f.dataType() != zdb::FieldType::Float && f.dataType() != zdb::FieldType::Integer)
+                    continue;
+                QCOMPARE(rows[r].toArray()[c].toDouble(), f.asFloat());
+                withCents += f.asFloat() != std::floor(f.asFloat());
+            }
+        }
+        QVERIFY(withCents > 0);
     }
 
     void spreadsheetExportKeepsWidthAndCellRules()

@@ -353,6 +353,44 @@ private Q_SLOTS:
         QCOMPARE(run([&] { q.open(); }), expected);
     }
 
+    // A field's type is the widest its values take (or what the statement
+    // declares), never the first value's: a day without movement (0) ahead of
+    // the days with cents must not make an amount column whole.
+    void fieldTypeIsTheWidestValue_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("lastText");
+        QTest::newRow("whole, then cents") << "select 0 as v union all select 48606.03" << int(FieldType::Float)
+                                           << "48606.03";
+        QTest::newRow("null, whole, cents") << "select null as v union all select 1 union all select 2.5"
+                                            << int(FieldType::Float) << "2.5";
+        QTest::newRow("whole only") << "select 0 as v union all select 7" << int(FieldType::Integer) << "7";
+        QTest::newRow("number, then text") << "select 1 as v union all select 'x'" << int(FieldType::String) << "x";
+        QTest::newRow("date, then date-time") << "select '2026-11-01' as v union all select '2026-11-02 10:00:00'"
+                                              << int(FieldType::DateTime) << "02/11/2026 10:00:00";
+        QTest::newRow("date, then text") << "select '2026-11-01' as v union all select 'x'" << int(FieldType::String)
+                                         << "x";
+    }
+    void fieldTypeIsTheWidestValue()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, type);
+        QFETCH(QString, lastText);
+        auto s = std::make_unique<Scratch>(Backend::SQLite);
+        Session session(QStringLiteral("W"));
+        Database db(QStringLiteral("Data_Base"), session);
+        db.setDriverName(s->url);
+        Query q(QStringLiteral("Data_Base"), session);
+        q.setText(sql);
+        q.open();
+        QCOMPARE(int(q.field(0).dataType()), type);
+        for (int i = 1; i < q.recordCount(); ++i)
+            q.next();
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(q.field(0).displayText(), lastText);
+    }
+
     void catalogPicksTheDialect()
     {
         Catalog& c = Catalog::instance();
