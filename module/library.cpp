@@ -170,6 +170,8 @@ void runReportScript(TF_RSaldoDisponivelVencimento& window, const QString& path)
     if (script.status() != QSettings::NoError || !QFileInfo(path).isReadable())
         throw std::runtime_error(("Cannot read the report script " + path).toStdString());
     script.beginGroup(QStringLiteral("Report"));
+    // What showing the window does: the server's date and the company list.
+    window.FormShow(&window);
     const QString format = QStringLiteral("dd/MM/yyyy");
     const QDate from = QDate::fromString(script.value(QStringLiteral("From")).toString(), format);
     const QDate to = QDate::fromString(script.value(QStringLiteral("To")).toString(), format);

@@ -415,7 +415,7 @@ private slots:
         {
             Host host(backend);
             QSqlDatabase connection = host.database.connection();
-            hostdb::execWith(connection, QStringLiteral("DROP VIEW varko.varko_session"));
+            QVERIFY(QSqlQuery(connection).exec(QStringLiteral("DROP VIEW varko.varko_session")));
             m.dbSync(0, host.handle, 0); // the session rows cannot be read
             const QStringList messages = Module::messages();
             QCOMPARE(messages.size(), 1);
