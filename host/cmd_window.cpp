@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
@@ -99,7 +100,12 @@ int cmdWindow(const QStringList& args)
             {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
         });
 
-        zidhost::Library module(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libzid050.so"));
+        // Installed, the module lies in the library folder beside the programs' one; in the build folder, in lib/.
+        const QString programs = QCoreApplication::applicationDirPath();
+        QString path = programs + QStringLiteral("/" ZID050_MODULE_PATH);
+        if (!QFileInfo::exists(path))
+            path = programs + QStringLiteral("/../lib/") + QFileInfo(path).fileName();
+        zidhost::Library module(path);
         // LibExit before unloading, on every path.
         const auto release = qScopeGuard([&module] { module.libExit(); });
         module.dbSync(0, handle, 0);

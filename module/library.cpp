@@ -21,8 +21,15 @@
 #include "statements.h"
 #include "zdb.h"
 
+#include <QDateEdit>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPointer>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSettings>
+
+#include <cstdio>
 
 #include <functional>
 #include <stdexcept>
@@ -118,6 +125,77 @@ void unloadModule()
     zui::DialogService::install(nullptr);
 }
 
+// A failure inside an entry point is shown as a window's would be (the error
+// dialog once DBSync has bound it) and the call returns: a C caller has no
+// way to take a C++ exception.
+void reportFailure(const std::exception& error) noexcept
+{
+    try {
+        if (g_application)
+            g_application->handleException(nullptr, error);
+        else
+            zapp::showDefaultException(error);
+    } catch (...) {
+        std::fprintf(stderr, "ZID050: %s\n", error.what());
+    }
+}
+
+template <class F>
+void entryPoint(F&& body) noexcept
+{
+    try {
+        body();
+    } catch (const zapp::SilentAbort&) {
+    } catch (const std::exception& error) {
+        reportFailure(error);
+    } catch (...) {
+        reportFailure(std::runtime_error("Unknown exception"));
+    }
+}
+
+// With scripted dialogs nobody picks the choices or closes a modal window. A
+// host that runs without a user names them in the ini file given by
+// ZID050_REPORT_SCRIPT, group [Report]: Company, From and To (dd/mm/yyyy),
+// Variant (sintetico or analitico), Pdf and Xlsx (files to write). The window
+// takes them and exports through the print base instead of showing.
+QString reportScript()
+{
+    const bool scripted = dynamic_cast<zui::ScriptedDialogs*>(&zui::DialogService::instance());
+    return scripted ? qEnvironmentVariable("ZID050_REPORT_SCRIPT") : QString();
+}
+
+void runReportScript(TF_RSaldoDisponivelVencimento& window, const QString& path)
+{
+    QSettings script(path, QSettings::IniFormat);
+    if (script.status() != QSettings::NoError || !QFileInfo(path).isReadable())
+        throw std::runtime_error(("Cannot read the report script " + path).toStdString());
+    script.beginGroup(QStringLiteral("Report"));
+    // What showing the window does: the server's date and the company list.
+    window.FormShow(&window);
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    const QDate from = QDate::fromString(script.value(QStringLiteral("From")).toString(), format);
+    const QDate to = QDate::fromString(script.value(QStringLiteral("To")).toString(), format);
+    const QString variant = script.value(QStringLiteral("Variant")).toString();
+    if (!from.isValid() || !to.isValid()
+        || (variant != QLatin1String("sintetico") && variant != QLatin1String("analitico")))
+        throw std::runtime_error(("The report script " + path
+                                  + " needs From and To as dd/mm/yyyy and Variant sintetico or analitico")
+                                     .toStdString());
+    if (script.contains(QStringLiteral("Company"))) {
+        const QVariant company = script.value(QStringLiteral("Company"));
+        window.setCompanyKey(company.toDouble());
+        if (!window.companyKey().isValid())
+            throw std::runtime_error(
+                ("Company " + company.toString() + " is not in the list of companies of this user").toStdString());
+    }
+    window.DateEditInicial->setDate(from);
+    window.DateEditFinal->setDate(to);
+    (variant == QLatin1String("sintetico") ? window.rbSintetico : window.rbAnalitico)->setChecked(true);
+    window.exportChosen(script.value(QStringLiteral("Pdf")).toString(), script.value(QStringLiteral("Xlsx")).toString());
+    if (!window.lastExportError.isEmpty())
+        throw std::runtime_error(window.lastExportError.toStdString());
+}
+
 __attribute__((constructor)) void onLoad()
 {
     // Nothing may escape into the host's loader.
@@ -137,63 +215,69 @@ __attribute__((destructor)) void onUnload()
 
 ZID050_EXPORT void ZID050_CALL DBSync(std::uint32_t, const zdb::Handle* handle, std::uint32_t)
 {
-    zapp::Application& app = application();
-    if (!DataModule_Library)
-        throw std::logic_error("The ZID050 module has been released");
-    if (!handle)
-        throw zdb::DbError(QStringLiteral("Invalid database handle"));
-    zdb::Database& database = DataModule_Library->Database1;
+    entryPoint([handle] {
+        zapp::Application& app = application();
+        if (!DataModule_Library)
+            throw std::logic_error("The ZID050 module has been released");
+        if (!handle)
+            throw zdb::DbError(QStringLiteral("Invalid database handle"));
+        zdb::Database& database = DataModule_Library->Database1;
 
-    app.applicationWindow();
-    app.setOnException(errorDialogTranslate());
-    // Queries keep their rows, so closing the database closes what is open on it.
-    database.close();
-    database.attach(handle);
-    const QString params = readHostSessionParams();
-    database.attach(nullptr);
-    database.setParamsText(params);
-    database.attach(handle);
-    bool ok = false;
-    int language = database.param(QStringLiteral("LANGUAGE")).toInt(&ok);
-    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(ok ? language : 1);
+        app.applicationWindow();
+        app.setOnException(errorDialogTranslate());
+        // Queries keep their rows, so closing the database closes what is open on it.
+        database.close();
+        database.attach(handle);
+        const QString params = readHostSessionParams();
+        database.attach(nullptr);
+        database.setParamsText(params);
+        database.attach(handle);
+        bool ok = false;
+        int language = database.param(QStringLiteral("LANGUAGE")).toInt(&ok);
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(ok ? language : 1);
+    });
 }
 
 ZID050_EXPORT void ZID050_CALL Ex_F_RSaldoDisponivelVencimento(std::uint32_t, std::uint32_t modal)
 {
-    zapp::Application& app = application();
-    F_RSaldoDisponivelVencimento = app.createForm<TF_RSaldoDisponivelVencimento>();
-    QPointer<TF_RSaldoDisponivelVencimento> window = F_RSaldoDisponivelVencimento;
-    // The creation handler handles waiting events: it runs before the window
-    // shows, never from inside its first showing.
-    window->runFormCreate();
-    try {
+    entryPoint([modal] {
+        zapp::Application& app = application();
+        F_RSaldoDisponivelVencimento = app.createForm<TF_RSaldoDisponivelVencimento>();
+        QPointer<TF_RSaldoDisponivelVencimento> window = F_RSaldoDisponivelVencimento;
+        // Freed on every way out, unless shown non-modally.
+        auto release = qScopeGuard([&window] { delete window.data(); });
+        // The creation handler handles waiting events: it runs before the window
+        // shows, never from inside its first showing.
+        window->runFormCreate();
         const QDateTime server = DataHoraServidor();
         const QDateTime local = QDateTime::currentDateTime();
-        if ((modal & 0xFF) == 0) {
+        const QString script = reportScript();
+        if ((modal & 0xFF) == 0 && script.isEmpty()) {
             // Freed when closed; the reference clears itself.
             window->setAttribute(Qt::WA_DeleteOnClose);
             window->show();
+            release.dismiss();
             return;
         }
-        if (zapp::clocksDisagree(server, local))
+        if ((modal & 0xFF) != 0 && zapp::clocksDisagree(server, local))
             zui::DialogService::instance().message(
                 nullptr, QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
                 zui::Icon::Warning, int(zui::Button::Ok));
+        else if (!script.isEmpty())
+            runReportScript(*window, script);
         else
             zapp::Application::showModal(window);
-    } catch (...) {
-        delete window.data();
-        throw;
-    }
-    delete window.data();
+    });
 }
 
 ZID050_EXPORT void ZID050_CALL LibExit()
 {
-    // A stray late exception must not reach the freed error dialog.
-    if (g_application)
-        g_application->setOnException({});
-    for (const auto& release : g_releases)
-        release();
-    g_releases.clear();
+    entryPoint([] {
+        // A stray late exception must not reach the freed error dialog.
+        if (g_application)
+            g_application->setOnException({});
+        for (const auto& release : g_releases)
+            release();
+        g_releases.clear();
+    });
 }

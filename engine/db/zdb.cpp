@@ -376,6 +376,14 @@ Dialect dialectOf(const QSqlDatabase& db)
     const QString d = db.driverName();
     if (d == QLatin1String("QSQLITE")) return Dialect::SQLite;
     if (d == QLatin1String("QPSQL")) return Dialect::PostgreSQL;
+    // Over ODBC the statements are those of the server behind the DSN.
+    if (d == QLatin1String("QODBC") && db.driver()) {
+        switch (db.driver()->dbmsType()) {
+        case QSqlDriver::PostgreSQL: return Dialect::PostgreSQL;
+        case QSqlDriver::SQLite: return Dialect::SQLite;
+        default: break;
+        }
+    }
     return Dialect::Oracle;
 }
 

@@ -1,11 +1,13 @@
 // zid050 render as a user runs it: the files it writes, its exit status for
 // bad choices (2), an empty report (3) and failures (1), and the same pages
-// from SQLite and PostgreSQL.
+// from SQLite and PostgreSQL, and through ODBC.
 
 #include "testdb.h"
+#include "zdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -255,6 +257,82 @@ private slots:
                 }
             }
         }
+    }
+
+    // A site on another server reaches it through ODBC: unixODBC with the PostgreSQL ODBC driver, on a DSN of
+    // the test's own, gives the same pages, lookups and error texts as the native driver.
+    void odbcSameAsNative()
+    {
+        const QString why = testdb::TestDatabase::unavailable(testdb::Backend::PostgreSQL);
+        const bool required = qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED");
+        if (!why.isEmpty()) {
+            if (required)
+                QFAIL(qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+        const QStringList drivers = QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QString driver;
+        for (const QString& dir : drivers + QStringList{QString()})
+            if (const QString f = QStringLiteral("/usr/lib/%1/odbc/psqlodbcw.so").arg(dir); QFileInfo::exists(f))
+                driver = f;
+        if (driver.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            if (required)
+                QFAIL("the PostgreSQL ODBC driver (odbc-postgresql) or pdftotext is missing");
+            QSKIP("the PostgreSQL ODBC driver or pdftotext is missing");
+        }
+        auto pg = testdb::TestDatabase::create(testdb::Backend::PostgreSQL, true);
+        const zdb::ConnectionSpec spec = zdb::ConnectionSpec::parse(pg->url());
+        {
+            QFile ini(path(QStringLiteral("odbc.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(QStringLiteral("[zid050test]\nDriver=%1\nServername=%2\nPort=%3\nDatabase=%4\nUsername=%5\n")
+                          .arg(driver, spec.host)
+                          .arg(spec.port)
+                          .arg(spec.database, spec.user)
+                          .toUtf8());
+        }
+        qputenv("ODBCINI", path(QStringLiteral("odbc.ini")).toUtf8());
+        qputenv("ODBCSYSINI", m_dir.path().toUtf8());
+        const QString odbc = QStringLiteral("odbc:zid050test");
+
+        for (const char* variant : {"sintetico", "analitico"}) {
+            QStringList texts;
+            for (const QString& url : {pg->url(), odbc}) {
+                const QString pdf = path(QStringLiteral("odbc-%1.pdf").arg(texts.size()));
+                const testdb::ProgramRun r = zid050Render({"--db", url, "--company", "1", "--from", "01/09/2026",
+                                                          "--to", "15/12/2026", "--variant", variant, "--pdf", pdf,
+                                                          "--force"});
+                QVERIFY2(r.exitCode == 0, qPrintable(url + QStringLiteral(": ") + r.err));
+                texts << pdfText(pdf);
+            }
+            QVERIFY(texts[0].contains(QStringLiteral("TOTAL")));
+            QCOMPARE(texts[1].split(u'\n'), texts[0].split(u'\n'));
+        }
+
+        const QString parties = QStringLiteral("select e.id_entidade as codigo, e.nome from varko_ven.entidade e");
+        const QList<QStringList> commands{
+            {"lookup", "--dialog", "predicate2", "--sql", parties, "--column", "nome", "--value", "A"},
+            {"lookup", "--dialog", "word", "--sql", parties + " where upper(e.nome) like :WordSearch", "--value",
+             "A"},
+            {"error", "--message", "ORA-00001: unique constraint (VARKO_FIS.PK_EMPRESA) violated", "--copy"},
+            {"error", "--message", "ORA-20901: CTB_ONLINE recusou o lançamento"},
+        };
+        for (const QStringList& command : commands) {
+            const auto run = [&](const QString& url) {
+                return testdb::runProgram(QStringLiteral(ZID050_PROGRAM),
+                                          QStringList{command.first(), "--db", url} + command.mid(1));
+            };
+            const testdb::ProgramRun native = run(pg->url()), viaOdbc = run(odbc);
+            QVERIFY2(native.exitCode == 0 && !native.out.isEmpty(), qPrintable(command.join(u' ') + native.err));
+            QCOMPARE(viaOdbc.exitCode, native.exitCode);
+            QCOMPARE(viaOdbc.out, native.out);
+        }
+
+        // The demo database is made on the server itself; ODBC is refused with a reason.
+        const testdb::ProgramRun demo =
+            testdb::runProgram(QStringLiteral(ZID050_PROGRAM), {"demo-db", "--db", odbc, "--force"});
+        QVERIFY(demo.exitCode != 0);
+        QVERIFY2(demo.err.contains(QLatin1String("SQLite and PostgreSQL")), qPrintable(demo.err));
     }
 };
 

@@ -153,7 +153,8 @@ private slots:
             m.libExit();
             QVERIFY(!Module::dataModule());
             m.libExit(); // a second call does nothing
-            QCOMPARE(errorOf([&] { m.dbSync(0, nullptr, 0); }), QStringLiteral("The ZID050 module has been released"));
+            QCOMPARE(errorOf([&] { m.dbSync(0, nullptr, 0); }), QString());
+            QCOMPARE(Module::messages(), QStringList{QStringLiteral("The ZID050 module has been released")});
             m.unload();
             // Really unloaded: the next load runs the load sequence again.
             QVERIFY(!Module::application());
@@ -181,9 +182,11 @@ private slots:
         zdb::Database foreign(QStringLiteral("Foreign"), other);
         foreign.setDriverName(QStringLiteral("sqlite:") + dir.path());
         Module m;
-        QCOMPARE(errorOf([&] { m.dbSync(0, foreign.handle(), 0); }),
-                 QStringLiteral("Database handle owned by a different session"));
-        QCOMPARE(errorOf([&] { m.dbSync(0, nullptr, 0); }), QStringLiteral("Invalid database handle"));
+        // Shown by the module, never thrown at the host.
+        QCOMPARE(errorOf([&] { m.dbSync(0, foreign.handle(), 0); }), QString());
+        QCOMPARE(errorOf([&] { m.dbSync(0, nullptr, 0); }), QString());
+        QCOMPARE(Module::messages(), (QStringList{QStringLiteral("Database handle owned by a different session"),
+                                                  QStringLiteral("Invalid database handle")}));
         QVERIFY(!Module::dataModule()->property("databaseAttached").toBool());
         QCOMPARE(Module::language(), 1);
         m.libExit();
@@ -383,22 +386,57 @@ private slots:
         qputenv("ZID050_SETTINGS", settings.toUtf8());
         auto restore = qScopeGuard([] { qunsetenv("ZID050_SETTINGS"); });
         Module m;
-        const QString error = errorOf([&] { m.report(0, 0); });
+        QCOMPARE(errorOf([&] { m.report(0, 0); }), QString());
         QObject* dataModule = Module::dataModule();
         QVERIFY(!dataModule->property("databaseAttached").toBool());
+        const QStringList messages = Module::messages();
         if (rightPassword) {
-            QCOMPARE(error, QString());
+            QCOMPARE(messages, QStringList());
             QVERIFY(dataModule->property("databaseConnected").toBool());
             QVERIFY(reportWindow() && reportWindow()->isVisible());
         } else {
-            // The failure reaches the host, without the password.
-            QVERIFY2(error.contains(QLatin1String("VARKO_USER")), qPrintable(error));
-            QVERIFY(!error.contains(wrong));
+            // The default display shows the failure, without the password.
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains(QLatin1String("VARKO_USER")), qPrintable(messages.first()));
+            QVERIFY(!messages.first().contains(wrong));
             QVERIFY(!dataModule->property("databaseConnected").toBool());
             QVERIFY(!reportWindow());
         }
-        QCOMPARE(Module::messages(), QStringList());
         m.libExit();
+    }
+
+    // Whatever an entry point raises is shown as the module shows errors and the call returns: a C host
+    // cannot take an exception. The host goes on and calls again.
+    void failingEntryPointsReturnToTheHost_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void failingEntryPointsReturnToTheHost()
+    {
+        ZID_FETCH_BACKEND(backend);
+        Module m;
+        {
+            Host host(backend);
+            QSqlDatabase connection = host.database.connection();
+            QVERIFY(QSqlQuery(connection).exec(QStringLiteral("DROP VIEW varko.varko_session")));
+            m.dbSync(0, host.handle, 0); // the session rows cannot be read
+            const QStringList messages = Module::messages();
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains(QLatin1String("varko_session"), Qt::CaseInsensitive),
+                     qPrintable(messages.first()));
+        }
+        Host other(backend);
+        m.dbSync(0, other.handle, 0);
+        QCOMPARE(Module::messages().size(), 1);
+        QVERIFY(Module::dataModule()->property("databaseAttached").toBool());
+
+        other.database.connection().close(); // the report on a closed connection
+        for (int call = 0; call < 2; ++call) {
+            ModalCloser closer;
+            m.report(0, 1);
+            QVERIFY(!closer.shown);
+            QVERIFY(!reportWindow());
+            QCOMPARE(Module::messages().size(), 2 + call);
+        }
+        m.libExit();
+        QCOMPARE(Module::messages().size(), 3);
     }
 
     // The reference host runs the whole sequence; its own "*BDE*" rows go,
