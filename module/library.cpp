@@ -7,6 +7,7 @@
 #include "TDeDadosParaJSON.h"
 #include "IntegrationQueries.h"
 #include "TF_Erro.h"
+#include "DateEdit.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "TF_PesquisaGlobal.h"
 #include "TF_PesquisaGlobal2.h"
