@@ -751,6 +751,21 @@ private slots:
         }
     }
 
+    // A compressed answer is announced by its compressed length: it is read, not taken for one cut short.
+    void compressedAnswer()
+    {
+        const QByteArray answer = rpcAnswer("<return xsi:type='xsd:string'>" + QByteArray(50000, 'z') + "</return>");
+        const QByteArray deflated = qCompress(answer, 9).mid(4);
+        LoopServer server;
+        server.replyRaw("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: deflate\r\nContent-Length: "
+                        + QByteArray::number(deflated.size()) + "\r\nConnection: close\r\n\r\n" + deflated);
+        IRpc svc;
+        svc.setURL(server.url());
+        QVariant dados;
+        qint32 total = 0;
+        QCOMPARE(svc.Trocar(QString(), dados, total).toString(), QString(50000, u'z'));
+    }
+
     void redirectIsNotFollowed()
     {
         LoopServer server, other;
