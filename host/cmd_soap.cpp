@@ -38,6 +38,8 @@ struct Binding {
     QList<const TypeDesc*> types; // what the binding registers with the type registry, in order
 };
 
+// One entry per interface (a binding folder may register several ports of one service), or one for a folder
+// that registers types only.
 QList<Binding> bindings()
 {
     registerAllBindings();
@@ -45,25 +47,38 @@ QList<Binding> bindings()
     for (const BindingTable* const* t = zid_service_tables_bindings; *t; ++t) {
         Binding b;
         b.table = *t;
+        QList<const InterfaceDesc*> interfaces;
         for (int i = 0; i < b.table->count; ++i) {
             const RegOp& op = b.table->ops[i];
-            if (op.op == roInterface && !b.intf)
-                b.intf = static_cast<const InterfaceDesc*>(op.subject);
+            if (op.op == roInterface)
+                interfaces << static_cast<const InterfaceDesc*>(op.subject);
             else if (op.op == roXSClass || op.op == roXSInfo)
                 b.types << static_cast<const TypeDesc*>(op.subject);
         }
-        out << b;
+        if (interfaces.isEmpty())
+            interfaces << nullptr;
+        for (const InterfaceDesc* intf : interfaces) {
+            b.intf = intf;
+            out << b;
+        }
     }
     return out;
 }
 
-// A binding by its folder name or its interface's name.
+// A binding by its folder name (its first interface) or an interface's name.
 std::optional<Binding> findBinding(const QString& name)
 {
     for (const Binding& b : bindings())
         if (name == utf8(b.table->name) || (b.intf && name == utf8(b.intf->name)))
             return b;
     return std::nullopt;
+}
+
+// The name "list" shows: the folder's for its first interface, the interface's own for the others.
+QString bindingName(const Binding& b)
+{
+    const auto first = findBinding(utf8(b.table->name));
+    return first && first->intf != b.intf ? utf8(b.intf->name) : utf8(b.table->name);
 }
 
 QString typeName(const TypeDesc* t)
@@ -143,7 +158,7 @@ int list(const QStringList& args)
         int contracts = 0;
         for (const TypeDesc* t : b.types)
             contracts += t->kind == TypeKind::Class && static_cast<const ClassDesc*>(t)->create; // not element classes
-        out.stream() << QStringLiteral("%1 %2 %3 %4\n").arg(utf8(b.table->name), -22)
+        out.stream() << QStringLiteral("%1 %2 %3 %4\n").arg(bindingName(b), -22)
                             .arg(b.intf ? utf8(b.intf->name) : QStringLiteral("-"), -30)
                             .arg(b.intf ? b.intf->count : 0, 10).arg(contracts, 10);
     }
@@ -171,8 +186,13 @@ void describeInterface(QTextStream& s, const InterfaceInfo& info)
 {
     s << "interface " << (info.externalName.isEmpty() ? utf8(info.desc->name) : info.externalName) << '\n'
       << "  namespace: " << info.ns << '\n'
-      << "  style: " << (info.isDocument() ? "document/literal" : "rpc/encoded") << '\n';
-    if (info.hasDefaultSOAPAction)
+      << "  style: "
+      << (info.desc->binding == ibHttpGet    ? "HTTP GET, parameters as a form in the query"
+          : info.desc->binding == ibHttpPost ? "HTTP POST, parameters as a form in the body"
+          : info.isDocument()                ? "document/literal"
+                                             : "rpc/encoded")
+      << '\n';
+    if (info.hasDefaultSOAPAction && info.desc->binding == ibSoap)
         s << "  SOAP action: " << info.defaultSOAPAction << '\n';
     s << "  operations: " << info.desc->count << '\n';
     for (int i = 0; i < info.desc->count; ++i)
@@ -183,7 +203,11 @@ void describeOperation(QTextStream& s, const InterfaceInfo& info, int index)
 {
     const MethodDesc& m = info.desc->methods[index];
     const QString op = operationName(info, m);
-    s << "operation " << op << '\n' << "  SOAP action: " << info.soapAction(op) << '\n';
+    s << "operation " << op << '\n';
+    if (info.desc->binding == ibSoap)
+        s << "  SOAP action: " << info.soapAction(op) << '\n';
+    else
+        s << "  address: the endpoint's followed by /" << op << '\n';
     for (int p = 0; p < m.count; ++p) {
         const ParamDesc& pd = m.params[p];
         const QString flags = flagText(paramFlags(info, m, pd));
@@ -379,6 +403,10 @@ public:
             if (!v.isString())
                 expected(path, QStringLiteral("a string"), v);
             return v.toString();
+        case TypeKind::Xml:
+            if (!v.isString())
+                expected(path, QStringLiteral("XML as a string"), v);
+            return v.toString();
         case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
             return jsonInteger(path, t, v);
         case TypeKind::Double:
@@ -528,6 +556,24 @@ private:
 
 QJsonValue toJson(const TypeDesc* t, const Value& v);
 
+// A variant as JSON: bytes as base64 text, integers exactly (written from the integer, never through a double).
+QJsonValue variantJson(const QVariant& q)
+{
+    switch (q.typeId()) {
+    case QMetaType::QByteArray: return QString::fromLatin1(q.toByteArray().toBase64());
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UShort:
+        return QJsonValue(q.toLongLong());
+    case QMetaType::Double: case QMetaType::Float: return toJson(&xsDouble, Value(q.toDouble()));
+    case QMetaType::QVariantList: {
+        QJsonArray out;
+        for (const QVariant& item : q.toList())
+            out.append(variantJson(item));
+        return out;
+    }
+    default: return QJsonValue::fromVariant(q);
+    }
+}
+
 QJsonValue scalarJson(const TypeDesc* t, const QVariant& q)
 {
     if (q.isNull() || !q.isValid())
@@ -535,7 +581,7 @@ QJsonValue scalarJson(const TypeDesc* t, const QVariant& q)
     switch (t->kind) {
     case TypeKind::Enum: return toJson(t, Value(q.toLongLong()));
     case TypeKind::Double: return toJson(t, Value(q.toDouble()));
-    default: return QJsonValue::fromVariant(q);
+    default: return variantJson(q);
     }
 }
 
@@ -546,9 +592,9 @@ QJsonValue toJson(const TypeDesc* t, const Value& v)
     if (const auto* n = std::get_if<qint64>(&v)) {
         if (t && t->kind == TypeKind::Enum) {
             const auto* e = static_cast<const EnumDesc*>(t);
-            return *n >= 0 && *n < e->count ? QJsonValue(utf8(e->names[*n])) : QJsonValue(double(*n));
+            return *n >= 0 && *n < e->count ? QJsonValue(utf8(e->names[*n])) : QJsonValue(*n);
         }
-        return double(*n);
+        return QJsonValue(*n);
     }
     if (const auto* d = std::get_if<double>(&v)) {
         if (std::isnan(*d))
@@ -560,7 +606,7 @@ QJsonValue toJson(const TypeDesc* t, const Value& v)
     if (const auto* b = std::get_if<bool>(&v))
         return *b;
     if (const auto* q = std::get_if<QVariant>(&v))
-        return QJsonValue::fromVariant(*q);
+        return q->isNull() || !q->isValid() ? QJsonValue(QJsonValue::Null) : variantJson(*q);
     if (const auto* b = std::get_if<QByteArray>(&v))
         return QString::fromLatin1(b->toBase64());
     const TypeDesc* item = t && t->kind == TypeKind::List ? static_cast<const ListDesc*>(t)->item : nullptr;
@@ -573,7 +619,7 @@ QJsonValue toJson(const TypeDesc* t, const Value& v)
     if (const auto* a = std::get_if<QVariantList>(&v)) {
         QJsonArray out;
         for (const QVariant& q : *a)
-            out.append(item ? scalarJson(item, q) : QJsonValue::fromVariant(q));
+            out.append(item ? scalarJson(item, q) : variantJson(q));
         return out;
     }
     if (const auto* p = std::get_if<TRemotable*>(&v); p && *p) {

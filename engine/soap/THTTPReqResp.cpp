@@ -34,23 +34,48 @@ void THTTPReqResp::setCredentials(const QString &userName, const QString &passwo
                                          : "Basic " + (userName + u':' + password).toUtf8().toBase64();
 }
 
-QByteArray THTTPReqResp::execute(const QByteArray &request, const QString &soapAction, int *status,
-                                 const QByteArray &charset)
+QNetworkRequest THTTPReqResp::request(const QUrl &url) const
 {
     if (!m_url.isValid() || m_url.isEmpty())
         throw ESOAPHTTPException(0, QStringLiteral("No endpoint address is set for the SOAP call"));
-    if (!m_nam)
-        m_nam = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest req(m_url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml; charset=" + charset));
-    req.setRawHeader("SOAPAction", '"' + soapAction.toUtf8() + '"');
+    QNetworkRequest req(url);
     if (!m_authorization.isEmpty())
         req.setRawHeader("Authorization", m_authorization);
     for (const auto &h : m_headers)
         req.setRawHeader(h.first, h.second);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return req;
+}
 
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_nam->post(req, request),
+QByteArray THTTPReqResp::execute(const QByteArray &request, const QString &soapAction, int *status,
+                                 const QByteArray &charset)
+{
+    QNetworkRequest req = this->request(m_url);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml; charset=" + charset));
+    req.setRawHeader("SOAPAction", '"' + soapAction.toUtf8() + '"');
+    return exchange(req, false, request, status);
+}
+
+QByteArray THTTPReqResp::executeForm(const QString &operation, const QByteArray &form, bool get, int *status)
+{
+    QUrl url = m_url;
+    QString path = url.path();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    url.setPath(path + operation);
+    if (get)
+        url.setQuery(QString::fromLatin1(form));
+    QNetworkRequest req = request(url);
+    if (!get)
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    return exchange(req, get, form, status);
+}
+
+QByteArray THTTPReqResp::exchange(const QNetworkRequest &req, bool get, const QByteArray &body, int *status)
+{
+    if (!m_nam)
+        m_nam = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(get ? m_nam->get(req) : m_nam->post(req, body),
                                                                     [](QNetworkReply *r) { r->deleteLater(); });
     QEventLoop loop;
     QTimer timer;
@@ -84,12 +109,22 @@ QByteArray THTTPReqResp::execute(const QByteArray &request, const QString &soapA
     if (!code.isValid() || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error(), code.toInt())))
         throw ESOAPHTTPException(0, QStringLiteral("The SOAP call to %1 failed: %2")
                                         .arg(m_url.toDisplayString(QUrl::RemoveUserInfo), reply->errorString()));
+    // Qt may finish an answer whose connection closed before the announced length without an error, depending
+    // on how the bytes and the close arrive; such an answer is cut short whatever it holds. (A compressed body
+    // is announced by its compressed length, so only a plain one can be measured.)
+    QByteArray answer = reply->readAll();
+    bool announced = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (announced && (coding.isEmpty() || coding == "identity") && answer.size() < length)
+        throw ESOAPHTTPException(0, QStringLiteral("The SOAP call to %1 failed: the connection closed after %2 of the %3 bytes announced")
+                                        .arg(m_url.toDisplayString(QUrl::RemoveUserInfo)).arg(answer.size()).arg(length));
     *status = code.toInt();
     if (*status >= 300 && *status < 400)
         throw ESOAPHTTPException(*status, QStringLiteral("The SOAP call to %1 was redirected (HTTP %2) to \"%3\", which is not followed")
                                               .arg(m_url.toDisplayString(QUrl::RemoveUserInfo)).arg(*status)
                                               .arg(QUrl::fromEncoded(reply->rawHeader("Location").left(512)).toDisplayString(QUrl::RemoveUserInfo)));
-    return reply->readAll();
+    return answer;
 }
 
 TInvokable::TInvokable(const InterfaceDesc &intf) : m_intf(intf)
@@ -114,6 +149,12 @@ Value TInvokable::invoke(int method, QList<Value> &args)
     s.setLimits(m_limits);
     const QString op = QString::fromUtf8(m_intf.methods[method].name);
     int status = 0;
+    if (m_intf.binding != ibSoap) {
+        const QByteArray answer = m_http.executeForm(op, s.writeForm(method, args), m_intf.binding == ibHttpGet, &status);
+        if (status < 200 || status >= 300)
+            throw ESOAPHTTPException(status, QStringLiteral("The HTTP call %1 answered HTTP %2").arg(op).arg(status));
+        return s.readDocument(method, answer);
+    }
     const QByteArray answer = m_http.execute(s.writeRequest(method, args), info->soapAction(op), &status,
                                              s.requestCharset());
     if (status < 200 || status >= 300) {

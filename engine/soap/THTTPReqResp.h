@@ -7,6 +7,7 @@
 #include <QUrl>
 
 class QNetworkAccessManager;
+class QNetworkRequest;
 
 #include <memory>
 
@@ -44,8 +45,14 @@ public:
     // never followed, and an answer that did not arrive whole throw ESOAPHTTPException.
     QByteArray execute(const QByteArray &request, const QString &soapAction, int *status,
                        const QByteArray &charset = "utf-8");
+    // An HTTP port's call: the form at the endpoint's address followed by "/" and the operation, in the query
+    // (GET) or as the body (POST).
+    QByteArray executeForm(const QString &operation, const QByteArray &form, bool get, int *status);
 
 private:
+    QNetworkRequest request(const QUrl &url) const;
+    QByteArray exchange(const QNetworkRequest &req, bool get, const QByteArray &body, int *status);
+
     QUrl m_url;
     int m_timeout = 60000;
     qint64 m_maxBytes = 64 * 1024 * 1024;

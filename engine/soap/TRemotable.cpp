@@ -20,11 +20,12 @@ const TypeDesc xsDecimal{TypeKind::Decimal, "decimal"};
 const TypeDesc xsDateTime{TypeKind::DateTime, "dateTime"};
 const TypeDesc xsAnyType{TypeKind::Variant, "anyType"};
 const TypeDesc xsBase64Binary{TypeKind::Bytes, "base64Binary"};
+const TypeDesc xsXml{TypeKind::Xml, "xml"};
 
 const TypeDesc *plainType(TypeKind kind)
 {
     static const TypeDesc *const plain[] = {&xsString, &xsInt, &xsLong, &xsShort, &xsUnsignedByte, &xsDouble,
-                                            &xsBoolean, &xsDecimal, &xsDateTime, &xsAnyType, &xsBase64Binary};
+                                            &xsBoolean, &xsDecimal, &xsDateTime, &xsAnyType, &xsBase64Binary, &xsXml};
     for (const TypeDesc *p : plain)
         if (p->kind == kind)
             return p;
@@ -60,7 +61,7 @@ TRemotable::TRemotable(const ClassDesc &desc) : m_desc(&desc), m_slots(size_t(de
                                        k == TypeKind::Double || k == TypeKind::Boolean))
             continue;
         switch (m.type->kind) {
-        case TypeKind::String: m_slots[size_t(i)].value = QString(); break;
+        case TypeKind::String: case TypeKind::Xml: m_slots[size_t(i)].value = QString(); break;
         case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
         case TypeKind::Enum: m_slots[size_t(i)].value = qint64(0); break;
         case TypeKind::Double: m_slots[size_t(i)].value = 0.0; break;

@@ -39,7 +39,8 @@ public:
 
 enum class TypeKind : quint8 {
     String, Int, Long, Short, UnsignedByte, Double, Boolean, Decimal, DateTime, Variant, Enum, Class, List,
-    Bytes  // base64Binary: a byte stream such as an uploaded file
+    Bytes,  // base64Binary: a byte stream such as an uploaded file
+    Xml     // an XML document held as its text, such as a DataSet's inline schema and data
 };
 
 // Member, parameter and return flags, as the bindings register them.
@@ -86,7 +87,7 @@ struct EnumDesc : TypeDesc
 
 // Plain XML Schema types; a binding's own simple types alias one of these kinds under another name.
 extern const TypeDesc xsString, xsInt, xsLong, xsShort, xsUnsignedByte, xsDouble, xsBoolean, xsDecimal,
-    xsDateTime, xsAnyType, xsBase64Binary;
+    xsDateTime, xsAnyType, xsBase64Binary, xsXml;
 // The plain type of a kind; null for enumerations, contracts and lists.
 const TypeDesc *plainType(TypeKind kind);
 

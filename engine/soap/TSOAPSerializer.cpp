@@ -44,6 +44,29 @@ static bool isIntegerKind(TypeKind k)
 
 namespace {
 
+// Copies the reader's current token. Elements keep their namespaces by URI, but a default namespace is never
+// declared (the writer cannot undeclare one with xmlns=""): elements of no namespace stay so, the others take a
+// prefix, their own where it is declared. `declarations`: the prefixes a start element declares, normally its own.
+void copyToken(QXmlStreamWriter &w, const QXmlStreamReader &r, QList<std::pair<QString, QString>> declarations = {},
+               bool own = true)
+{
+    if (r.tokenType() != QXmlStreamReader::StartElement) {
+        w.writeCurrentToken(r);
+        return;
+    }
+    if (own)
+        for (const QXmlStreamNamespaceDeclaration &d : r.namespaceDeclarations())
+            declarations.append({d.prefix().toString(), d.namespaceUri().toString()});
+    // Declared before the element so that it takes them; the parent's start tag is closed first, or they would
+    // land on the parent.
+    w.writeCharacters(QString());
+    for (const auto &[prefix, uri] : declarations)
+        if (!prefix.isEmpty() && !uri.isEmpty())
+            w.writeNamespace(uri, prefix);
+    w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
+    w.writeAttributes(r.attributes());
+}
+
 class Writer
 {
 public:
@@ -270,6 +293,14 @@ public:
             m_w.writeEndElement();
             return;
         }
+        case TypeKind::Xml: {
+            const QString xml = fromValue<QString>(v);
+            if (xml.trimmed().isEmpty())
+                m_w.writeEmptyElement(ns, name);
+            else
+                copyXml(xml, name);
+            return;
+        }
         case TypeKind::Bytes: {
             if (nillable && std::holds_alternative<std::monostate>(v)) {
                 writeNil(ns, name);
@@ -340,6 +371,42 @@ public:
             m_w.writeEndElement();
         }
         }
+    }
+
+    // An XML document member: its elements go into the message as they are (they name themselves), after a
+    // check that the text is well-formed XML without a document type or entity references.
+    void copyXml(QString xml, const QString &name)
+    {
+        if (xml.trimmed().startsWith(u"<?xml"))
+            xml.remove(0, xml.indexOf(u"?>") + 2);
+        QXmlStreamReader r(QStringLiteral("<w>") + xml + QStringLiteral("</w>"));
+        int depth = 0;
+        while (!r.atEnd()) {
+            switch (r.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (depth++ > 0)
+                    copyToken(m_w, r);
+                break;
+            case QXmlStreamReader::EndElement:
+                if (--depth > 0)
+                    copyToken(m_w, r);
+                break;
+            case QXmlStreamReader::Characters:
+                if (depth > 1 || !r.isWhitespace())
+                    copyToken(m_w, r);
+                break;
+            case QXmlStreamReader::Comment: case QXmlStreamReader::ProcessingInstruction:
+                copyToken(m_w, r);
+                break;
+            case QXmlStreamReader::DTD: case QXmlStreamReader::EntityReference:
+                r.raiseError(QStringLiteral("document types and entity references are refused"));
+                break;
+            default:
+                break;
+            }
+        }
+        if (r.hasError())
+            throw ESOAPError(QStringLiteral("Member \"%1\": the value is not well-formed XML: %2").arg(name, r.errorString()));
     }
 
     void writeItem(const QString &ns, const QString &name, const TypeDesc *item, const Value &list, int i)
@@ -473,6 +540,38 @@ QByteArray TSOAPSerializer::writeRequest(int method, const QList<Value> &args) c
     return requestCharset() == "ISO-8859-1" ? toLatin1Document(out) : out;
 }
 
+QByteArray TSOAPSerializer::writeForm(int method, const QList<Value> &args) const
+{
+    const MethodDesc &m = m_info.desc->methods[method];
+    QByteArray form;
+    for (int i = 0; i < m.count; ++i) {
+        const ParamDesc &p = m.params[i];
+        if (p.mode == pmOut)
+            continue;
+        const Value v = i < args.size() ? args.at(i) : Value();
+        QString text;
+        switch (p.type->kind) {
+        case TypeKind::Decimal: case TypeKind::DateTime: {
+            const TRemotable *o = fromValue<TRemotable *>(v);
+            if (o)
+                text = p.type->kind == TypeKind::Decimal ? static_cast<const TXSDecimal *>(o)->NativeToXS()
+                                                         : static_cast<const TXSDateTime *>(o)->NativeToXS();
+            break;
+        }
+        case TypeKind::Bytes: text = QString::fromLatin1(fromValue<QByteArray>(v).toBase64()); break;
+        case TypeKind::Class: case TypeKind::List: case TypeKind::Variant:
+            throw ESOAPError(QStringLiteral("Parameter \"%1\": a %2 cannot travel in an HTML form")
+                                 .arg(utf8(p.name), utf8(p.type->name)));
+        default:
+            if (!std::holds_alternative<std::monostate>(v))
+                text = Writer::scalarText(p.type, v);
+        }
+        Writer::checkText(text, utf8(p.name));
+        form += (form.isEmpty() ? "" : "&") + QByteArray(p.name).toPercentEncoding() + '=' + text.toUtf8().toPercentEncoding();
+    }
+    return form;
+}
+
 QByteArray TSOAPSerializer::requestCharset() const
 {
     return m_info.encoding.compare(QStringLiteral("ISO-8859-1"), Qt::CaseInsensitive) == 0 ? "ISO-8859-1" : "utf-8";
@@ -547,6 +646,7 @@ struct XNode
     int extra = -1;  // index of the rarely present attributes
     bool nil = false;
     bool hasChildren = false;
+    bool xml = false;  // text holds the element as XML (an XML document member), its content not in the tree
 };
 
 struct XExtra
@@ -589,6 +689,18 @@ public:
         std::vector<int> stack, last;
         std::vector<qsizetype> declared;  // per open element: how many prefixes it bound
         std::vector<QString> boundPrefixes;
+        // An element of the XML Schema namespace (a DataSet's inline schema) and the elements after it in the same
+        // parent (its data) are kept as XML text, each with the namespaces in scope declared on it, for the XML
+        // document member that holds them. `siblingsXml`: per open element, whether its next children are kept so.
+        std::vector<char> siblingsXml;
+        std::unique_ptr<QXmlStreamWriter> capture;
+        QString captured;
+        int captureDepth = 0;
+        qsizetype capturedCharged = 0;
+        const auto chargeCaptured = [&] {
+            budget.charge(2 * (captured.size() - capturedCharged));
+            capturedCharged = captured.size();
+        };
         m_strings.push_back(QString());  // index 0: no namespace
         m_stringIndex.insert(QString(), 0);
         for (;;) {
@@ -608,12 +720,6 @@ public:
             case QXmlStreamReader::StartElement: {
                 if (int(stack.size()) >= limits.maxDepth)
                     throw ESOAPParseError(QStringLiteral("The answer nests elements deeper than %1 levels").arg(limits.maxDepth));
-                budget.charge(qint64(sizeof(XNode)));
-                const int index = int(nodes.size());
-                nodes.emplace_back();
-                XNode &n = nodes.back();
-                n.ns = intern(r.namespaceUri(), budget);
-                n.name = intern(r.name(), budget);
                 const QXmlStreamNamespaceDeclarations decls = r.namespaceDeclarations();
                 for (const QXmlStreamNamespaceDeclaration &d : decls) {
                     const QString prefix = d.prefix().toString();
@@ -625,6 +731,34 @@ public:
                 if (qsizetype(boundPrefixes.size()) > limits.maxNamespaces)
                     throw ESOAPParseError(QStringLiteral("The answer declares more than %1 namespaces in one scope, which is refused")
                                               .arg(limits.maxNamespaces));
+                if (captureDepth > 0) {
+                    copyToken(*capture, r);
+                    chargeCaptured();
+                    ++captureDepth;
+                    stack.push_back(-1);
+                    last.push_back(-1);
+                    siblingsXml.push_back(0);
+                    break;
+                }
+                budget.charge(qint64(sizeof(XNode)));
+                const int index = int(nodes.size());
+                nodes.emplace_back();
+                XNode &n = nodes.back();
+                n.ns = intern(r.namespaceUri(), budget);
+                n.name = intern(r.name(), budget);
+                if (!stack.empty() && (siblingsXml.back() || r.namespaceUri() == QStringView(nsXsd))) {
+                    n.xml = true;
+                    captured.clear();
+                    capturedCharged = 0;
+                    capture = std::make_unique<QXmlStreamWriter>(&captured);
+                    // Every prefix in scope (its own among them), for names in attribute values (xs:string).
+                    QList<std::pair<QString, QString>> inScope;
+                    for (auto it = m_bound.cbegin(); it != m_bound.cend(); ++it)
+                        inScope.append({it.key(), it->back()});
+                    copyToken(*capture, r, inScope, false);
+                    chargeCaptured();
+                    captureDepth = 1;
+                }
                 const auto extra = [&]() -> XExtra & {
                     if (n.extra < 0) {
                         budget.charge(qint64(sizeof(XExtra)));
@@ -661,11 +795,23 @@ public:
                 }
                 stack.push_back(index);
                 last.push_back(-1);
+                siblingsXml.push_back(0);
                 break;
             }
             case QXmlStreamReader::EndElement:
+                if (captureDepth > 0) {
+                    copyToken(*capture, r);
+                    chargeCaptured();
+                    if (--captureDepth == 0) {
+                        capture.reset();
+                        nodes[size_t(stack.back())].text = std::move(captured);
+                        captured = QString();
+                        siblingsXml[siblingsXml.size() - 2] = 1;
+                    }
+                }
                 stack.pop_back();
                 last.pop_back();
+                siblingsXml.pop_back();
                 for (qsizetype i = declared.back(); i > 0; --i) {
                     auto it = m_bound.find(boundPrefixes.back());
                     it->pop_back();
@@ -676,11 +822,18 @@ public:
                 declared.pop_back();
                 break;
             case QXmlStreamReader::Characters:
-                if (!stack.empty()) {
+                if (captureDepth > 0) {
+                    copyToken(*capture, r);
+                    chargeCaptured();
+                } else if (!stack.empty()) {
                     QString &text = nodes[size_t(stack.back())].text;
                     budget.charge(2 * r.text().size() + (text.isEmpty() ? entryOverhead : 0));
                     text += r.text();
                 }
+                break;
+            case QXmlStreamReader::Comment: case QXmlStreamReader::ProcessingInstruction:
+                if (captureDepth > 0)
+                    copyToken(*capture, r);
                 break;
             default:
                 break;
@@ -773,11 +926,34 @@ public:
         const XNode &t = m_t.target(c);
         if (&t == &c)
             return decode(t);
+        // The tree shares a part's text among its uses, but whoever consumes the answer (a copy, a JSON text)
+        // pays for every use: each use after the first is charged the part's size.
+        if (m_used.contains(&t))
+            m_budget.charge(partCost(t));
+        else
+            m_used.insert(&t);
         if (std::find(m_open.begin(), m_open.end(), &t) != m_open.end())
             bad(c, QStringLiteral("the reference \"%1\" forms a cycle").arg(m_t.extraOf(c).href.left(64)));
         m_open.push_back(&t);
         struct Pop { std::vector<const XNode *> &v; ~Pop() { v.pop_back(); } } pop{m_open};
         return decode(t);
+    }
+
+    // What a part's elements and texts take, references inside it not followed (they are charged at their use).
+    qint64 partCost(const XNode &part)
+    {
+        if (const auto it = m_costs.constFind(&part); it != m_costs.cend())
+            return *it;
+        qint64 cost = 0;
+        std::vector<const XNode *> todo{&part};
+        while (!todo.empty()) {
+            const XNode *n = todo.back();
+            todo.pop_back();
+            cost += qint64(sizeof(XNode)) + 2 * n->text.size();
+            m_t.forChildren(*n, [&](const XNode &c) { todo.push_back(&c); });
+        }
+        m_costs.insert(&part, cost);
+        return cost;
     }
 
     qint64 parseInteger(const XNode &n, TypeKind k) const
@@ -871,10 +1047,8 @@ public:
                 std::unique_ptr<TXSDateTime> d(valueObject<TXSDateTime>(n));
                 return QVariant(d->AsDateTime());
             }
-            if (type == u"base64Binary") {
-                m_budget.charge(n.text.size());
-                return QVariant(QByteArray::fromBase64(n.text.trimmed().toLatin1()));
-            }
+            if (type == u"base64Binary")
+                return QVariant(parseBase64(n));
             return QVariant(n.text);  // strings, decimals (kept exact as text) and anything else
         }
         if (n.hasChildren) {
@@ -910,13 +1084,20 @@ public:
         m_budget.charge(objectCost + qint64(sizeof(Value) + 8) * (cls->first + cls->count));
         std::unique_ptr<TRemotable> obj(cls->create());
         int hint = 0;
+        int xmlIndex = -1;  // an XML document member just read: it takes the kept elements no member matches
         m_t.forChildren(n, [&](const XNode &c) {
             // Elements normally come in member order, so the search starts where the last one matched.
             const int index = obj->memberIndex(m_t.name(c), hint);
-            if (index < 0)
+            if (index < 0) {
+                if (xmlIndex >= 0 && c.xml) {
+                    m_budget.charge(2 * c.text.size());
+                    obj->setMemberValue(xmlIndex, fromValue<QString>(obj->memberValue(xmlIndex)) + c.text);
+                }
                 return;  // unknown elements are ignored
+            }
             hint = index;
             const MemberDesc &m = obj->memberDesc(index);
+            xmlIndex = m.type->kind == TypeKind::Xml ? index : -1;
             if (m.type->kind == TypeKind::List && (m.flags & mfUnbounded)) {
                 at(c, [&](const XNode &x) {
                     appendItem(obj.get(), index, static_cast<const ListDesc *>(m.type)->item, x, depth + 1);
@@ -964,7 +1145,7 @@ public:
     Value readValue(const XNode &n, const TypeDesc *t, int depth)
     {
         switch (t->kind) {
-        case TypeKind::String: return n.text;
+        case TypeKind::String: case TypeKind::Xml: return n.text;
         // A nil value member reads as no value (0 or false through its accessor), so it is written back as nil.
         case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
             return n.nil ? Value() : parseInteger(n, t->kind);
@@ -1034,6 +1215,8 @@ private:
     Budget &m_budget;
     qint64 m_visitsLeft;
     std::vector<const XNode *> m_open;  // referenced parts being decoded, to refuse cycles
+    QSet<const XNode *> m_used;         // referenced parts used at least once
+    QHash<const XNode *, qint64> m_costs;
 };
 
 const XNode *child(const Tree &t, const XNode &n, QStringView name)
@@ -1115,6 +1298,18 @@ Value TSOAPSerializer::readResponse(int method, const QByteArray &xml, QList<Val
         if (m.params[i].mode != pmIn && !std::holds_alternative<std::monostate>(outs[i]))
             args[i] = std::move(outs[i]);
     return result;
+}
+
+Value TSOAPSerializer::readDocument(int method, const QByteArray &xml) const
+{
+    const MethodDesc &m = m_info.desc->methods[method];
+    if (!m.result)
+        return {};
+    Budget budget(m_limits.maxMemory);
+    Tree t;
+    t.parse(xml, m_limits, false, budget);
+    Reader r(t, m_limits, budget);
+    return r.readValue(t.nodes.front(), m.result, 1);
 }
 
 void raiseFault(const QByteArray &xml, ReadLimits limits)

@@ -15,7 +15,8 @@
 // value object built from it are charged against maxMemory, so reading an answer holds at most the answer itself
 // plus about maxMemory (256 MiB by default, four times the 64 MiB size limit) whatever the answer holds; an
 // answer that needs more is refused. References (href/id) are followed only in RPC-encoded
-// answers; a reference cycle is refused, and a part used more than once is decoded again at each use, but
+// answers; a reference cycle is refused, and a part used more than once is decoded again at each use and
+// charged its size at each use after the first (what a consumer pays for the copies, a JSON text included), and
 // decoding never visits more than eight times as many elements as the answer holds.
 
 #include "registry.h"
@@ -70,6 +71,12 @@ public:
     // The result, owned by the caller; out and in/out parameters are replaced in args. A SOAP fault throws
     // ERemotableException, malformed or hostile XML ESOAPParseError.
     Value readResponse(int method, const QByteArray &xml, QList<Value> &args) const;
+
+    // For an HTTP port: the parameters as an HTML form (application/x-www-form-urlencoded, UTF-8), and the
+    // answer, a document whose root element is the result (nothing for an operation that returns nothing).
+    // Contracts, lists and variants cannot travel in a form and throw ESOAPError naming the parameter.
+    QByteArray writeForm(int method, const QList<Value> &args) const;
+    Value readDocument(int method, const QByteArray &xml) const;
 
     QString returnElementName(int method) const;
     // "ISO-8859-1" when the interface registered that encoding, else "utf-8".

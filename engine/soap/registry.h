@@ -34,12 +34,17 @@ struct MethodDesc
     const char *returnName;    // the return element when no ReturnName is registered; null: the style's default
 };
 
+// How a port takes its calls: SOAP envelopes, or (ASP.NET's HTTP ports) the parameters as an HTML form at the
+// operation's own address, in the query (GET) or the body (POST), answered by the result element alone.
+enum InterfaceBinding : quint8 { ibSoap = 0, ibHttpGet = 1, ibHttpPost = 2 };
+
 struct InterfaceDesc
 {
     const char *name;
     const char *guid;
     const MethodDesc *methods;
     int count;
+    InterfaceBinding binding;
 };
 
 enum TIntfInvokeOption { ioDefault = 0, ioDocument = 1, ioLiteral = 2, ioSOAP12 = 4 };

@@ -15,6 +15,8 @@ namespace {
 const QString xs = QString::fromUtf16(nsXsd);
 const QString wsdlNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/");
 const QString wsdlSoapNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/soap/");
+const QString wsdlHttpNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/http/");
+const QString wsdlMimeNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/mime/");
 
 QString utf8(const char *s)
 {
@@ -38,8 +40,13 @@ public:
             return;
         m_seen.insert(t);
         const auto info = RemClassRegistry().typeInfo(*t);
-        if (info)
+        // Classes registered under one XML name (a type for each interface that answers with it) are one type
+        // of the schema: the first declares it.
+        const bool element = t->kind == TypeKind::Class && !static_cast<const ClassDesc *>(t)->create;
+        if (info && !m_declared.contains({element, info->ns + u'\n' + info->xmlName()})) {
+            m_declared.insert({element, info->ns + u'\n' + info->xmlName()});
             m_byNs[info->ns].append(*info);
+        }
         if (t->kind == TypeKind::List) {
             add(static_cast<const ListDesc *>(t)->item);
         } else if (t->kind == TypeKind::Class) {
@@ -73,6 +80,7 @@ public:
 private:
     QList<TypeInfo> m_all;
     QSet<const TypeDesc *> m_seen;
+    QSet<QPair<bool, QString>> m_declared;  // element or type, namespace and XML name
     QMap<QString, QList<TypeInfo>> m_byNs;
 };
 
@@ -100,6 +108,22 @@ public:
 
     void element(const QString &name, const TypeDesc *t, int flags, bool optional)
     {
+        if (flags & mfReference) {
+            // The global element of that name in the type's namespace; an XML document member also holds what
+            // follows it (a DataSet's data after its inline xs:schema).
+            m_w.writeEmptyElement(xs, QStringLiteral("element"));
+            m_w.writeAttribute(QStringLiteral("ref"), ref(t).section(u':', 0, 0) + u':' + name);
+            if (optional)
+                m_w.writeAttribute(QStringLiteral("minOccurs"), QStringLiteral("0"));
+            if (t->kind == TypeKind::Xml) {
+                m_w.writeEmptyElement(xs, QStringLiteral("any"));
+                m_w.writeAttribute(QStringLiteral("minOccurs"), QStringLiteral("0"));
+                m_w.writeAttribute(QStringLiteral("processContents"), QStringLiteral("lax"));
+            }
+            return;
+        }
+        if (t->kind == TypeKind::Xml)
+            t = &xsAnyType;
         m_w.writeEmptyElement(xs, QStringLiteral("element"));
         m_w.writeAttribute(QStringLiteral("name"), name);
         if ((flags & mfUnbounded) && t->kind == TypeKind::List) {
@@ -225,17 +249,39 @@ void writeSchema(QXmlStreamWriter &w, const QString &ns, const QList<TypeInfo> &
     if (!ns.isEmpty())
         w.writeAttribute(QStringLiteral("targetNamespace"), ns);
     w.writeAttribute(QStringLiteral("elementFormDefault"), QStringLiteral("qualified"));
+    // A reference to an element of XML Schema itself (xs:schema) needs its namespace imported.
+    bool refersToXs = false;
+    for (const TypeInfo &t : types)
+        if (t.type->kind == TypeKind::Class)
+            for (int i = 0; i < static_cast<const ClassDesc *>(t.type)->count; ++i) {
+                const MemberDesc &m = static_cast<const ClassDesc *>(t.type)->members[i];
+                refersToXs |= (m.flags & mfReference) && TypeSet::qname(m.type).first == xs;
+            }
     for (const QString &other : namespaces) {
-        if (other == ns || other == xs)
+        if (other == ns || (other == xs && !refersToXs))
             continue;
         w.writeEmptyElement(xs, QStringLiteral("import"));
         w.writeAttribute(QStringLiteral("namespace"), other);
-        if (locations)
+        if (locations && other != xs)
             w.writeAttribute(QStringLiteral("schemaLocation"), schemaFileName(other));
     }
     SchemaWriter sw(w, namespaces);
     for (const TypeInfo &t : types)
         sw.type(t);
+    // An HTTP port answers with the result element alone: a list answers as a global element of its own name.
+    if (service && service->desc->binding != ibSoap) {
+        QSet<QString> declared;
+        for (int i = 0; i < service->desc->count; ++i) {
+            const TypeDesc *r = service->desc->methods[i].result;
+            if (!r || r->kind != TypeKind::List || TypeSet::qname(r).first != ns || declared.contains(TypeSet::qname(r).second))
+                continue;
+            declared.insert(TypeSet::qname(r).second);
+            w.writeEmptyElement(xs, QStringLiteral("element"));
+            w.writeAttribute(QStringLiteral("name"), TypeSet::qname(r).second);
+            w.writeAttribute(QStringLiteral("nillable"), QStringLiteral("true"));
+            w.writeAttribute(QStringLiteral("type"), sw.ref(r));
+        }
+    }
     if (service && service->ns == ns && service->isDocument()) {
         const TSOAPSerializer ser(*service);
         for (int i = 0; i < service->desc->count; ++i) {
@@ -323,7 +369,8 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
     const InterfaceInfo service = registered(intf);
     const TypeSet set(interfaceTypes(intf));
     const QStringList namespaces = namespacesOf(set, &service);
-    const bool rpc = !service.isDocument();
+    const bool http = intf.binding != ibSoap;
+    const bool rpc = !service.isDocument() && !http;
     const QString name = utf8(intf.name);
     const TSOAPSerializer ser(service);
 
@@ -332,7 +379,12 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeNamespace(wsdlNs, QStringLiteral("wsdl"));
-    w.writeNamespace(wsdlSoapNs, QStringLiteral("soap"));
+    if (http) {
+        w.writeNamespace(wsdlHttpNs, QStringLiteral("http"));
+        w.writeNamespace(wsdlMimeNs, QStringLiteral("mime"));
+    } else {
+        w.writeNamespace(wsdlSoapNs, QStringLiteral("soap"));
+    }
     w.writeNamespace(xs, QStringLiteral("xs"));
     if (service.ns.isEmpty())
         throw ESOAPError(QStringLiteral("Interface \"%1\" has no namespace").arg(name));
@@ -344,7 +396,7 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
 
     w.writeStartElement(wsdlNs, QStringLiteral("types"));
     for (const QString &ns : namespaces)
-        if (ns != xs && (set.byNamespace().contains(ns) || (ns == service.ns && !rpc)))
+        if (ns != xs && (set.byNamespace().contains(ns) || (ns == service.ns && service.isDocument())))
             writeSchema(w, ns, set.byNamespace().value(ns), namespaces, &service, false);
     w.writeEndElement();
 
@@ -354,7 +406,13 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
         for (bool input : {true, false}) {
             w.writeStartElement(wsdlNs, QStringLiteral("message"));
             w.writeAttribute(QStringLiteral("name"), name + u'_' + op + (input ? QStringLiteral("_InputMessage") : QStringLiteral("_OutputMessage")));
-            if (!rpc) {
+            if (http && !input) {
+                if (m.result) {
+                    w.writeEmptyElement(wsdlNs, QStringLiteral("part"));
+                    w.writeAttribute(QStringLiteral("name"), QStringLiteral("Body"));
+                    w.writeAttribute(QStringLiteral("element"), prefixed(namespaces, m.result));
+                }
+            } else if (!rpc && !http) {
                 w.writeEmptyElement(wsdlNs, QStringLiteral("part"));
                 w.writeAttribute(QStringLiteral("name"), QStringLiteral("parameters"));
                 w.writeAttribute(QStringLiteral("element"), QStringLiteral("tns:") + op + (input ? QString() : QStringLiteral("Response")));
@@ -392,10 +450,37 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
     w.writeStartElement(wsdlNs, QStringLiteral("binding"));
     w.writeAttribute(QStringLiteral("name"), name + QStringLiteral("Binding"));
     w.writeAttribute(QStringLiteral("type"), QStringLiteral("tns:") + name);
-    w.writeEmptyElement(wsdlSoapNs, QStringLiteral("binding"));
-    w.writeAttribute(QStringLiteral("transport"), QStringLiteral("http://schemas.xmlsoap.org/soap/http"));
-    w.writeAttribute(QStringLiteral("style"), rpc ? QStringLiteral("rpc") : QStringLiteral("document"));
-    for (int i = 0; i < intf.count; ++i) {
+    if (http) {
+        w.writeEmptyElement(wsdlHttpNs, QStringLiteral("binding"));
+        w.writeAttribute(QStringLiteral("verb"), intf.binding == ibHttpGet ? QStringLiteral("GET") : QStringLiteral("POST"));
+    } else {
+        w.writeEmptyElement(wsdlSoapNs, QStringLiteral("binding"));
+        w.writeAttribute(QStringLiteral("transport"), QStringLiteral("http://schemas.xmlsoap.org/soap/http"));
+        w.writeAttribute(QStringLiteral("style"), rpc ? QStringLiteral("rpc") : QStringLiteral("document"));
+    }
+    for (int i = 0; i < intf.count && http; ++i) {
+        const QString op = utf8(intf.methods[i].name);
+        w.writeStartElement(wsdlNs, QStringLiteral("operation"));
+        w.writeAttribute(QStringLiteral("name"), op);
+        w.writeEmptyElement(wsdlHttpNs, QStringLiteral("operation"));
+        w.writeAttribute(QStringLiteral("location"), u'/' + op);
+        w.writeStartElement(wsdlNs, QStringLiteral("input"));
+        if (intf.binding == ibHttpGet) {
+            w.writeEmptyElement(wsdlHttpNs, QStringLiteral("urlEncoded"));
+        } else {
+            w.writeEmptyElement(wsdlMimeNs, QStringLiteral("content"));
+            w.writeAttribute(QStringLiteral("type"), QStringLiteral("application/x-www-form-urlencoded"));
+        }
+        w.writeEndElement();
+        w.writeStartElement(wsdlNs, QStringLiteral("output"));
+        if (intf.methods[i].result) {
+            w.writeEmptyElement(wsdlMimeNs, QStringLiteral("mimeXml"));
+            w.writeAttribute(QStringLiteral("part"), QStringLiteral("Body"));
+        }
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+    for (int i = 0; i < intf.count && !http; ++i) {
         const QString op = utf8(intf.methods[i].name);
         w.writeStartElement(wsdlNs, QStringLiteral("operation"));
         w.writeAttribute(QStringLiteral("name"), op);
@@ -422,7 +507,7 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
     w.writeStartElement(wsdlNs, QStringLiteral("port"));
     w.writeAttribute(QStringLiteral("name"), name + QStringLiteral("Port"));
     w.writeAttribute(QStringLiteral("binding"), QStringLiteral("tns:") + name + QStringLiteral("Binding"));
-    w.writeEmptyElement(wsdlSoapNs, QStringLiteral("address"));
+    w.writeEmptyElement(http ? wsdlHttpNs : wsdlSoapNs, QStringLiteral("address"));
     w.writeAttribute(QStringLiteral("location"), location);
     w.writeEndElement();
     w.writeEndElement();

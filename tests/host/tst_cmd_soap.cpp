@@ -163,6 +163,9 @@ private slots:
         QTest::newRow("byte stream") << QStringList{"WSCTe", "StreamBody"} << 0
                                      << QStringList{"type StreamBody {http://schemas.microsoft.com/Message}",
                                                     "  XML Schema type: base64Binary"};
+        QTest::newRow("HTTP port of a binding") << QStringList{"SiviraFullWebServiceHttpGet"} << 0
+                                                << QStringList{"interface SiviraFullWebServiceHttpGet", "  operations: 11",
+                                                               "  style: HTTP GET, parameters as a form in the query"};
         QTest::newRow("unknown binding") << QStringList{"Nada"} << 2 << QStringList{"Unknown binding: Nada"};
         QTest::newRow("unknown name") << QStringList{"SDMCep", "Nada"} << 2
                                       << QStringList{"Binding SDMCep has no operation or type named Nada"};
@@ -365,6 +368,52 @@ private slots:
         const QJsonObject answer = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(answer.value(QStringLiteral("return")).toVariant(), QVariant(7));
         QCOMPARE(answer.value(QStringLiteral("OwnerData")).toString(), QStringLiteral("dono"));
+    }
+
+    // A variant answer prints bytes as base64 and integers exactly, past 2^53 too; its bytes obey the
+    // installation's byte-stream limit.
+    void callAnyType_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output"); // a part of standard output, or of the error
+        QTest::newRow("bytes and a long") << "" << 0 << "\"OwnerData\": 9223372036854775807";
+        QTest::newRow("bytes past the limit") << "2" << 1 << "the byte stream holds 3 bytes, more than the limit of 2 bytes";
+    }
+    void callAnyType()
+    {
+        QFETCH(QString, limit);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        m_server.reply(200, envelope("<ns1:AS_GetParamsResponse><return xsi:type=\"xsd:base64Binary\">AP+A</return>"
+                                     "<OwnerData xsi:type=\"xsd:long\">9223372036854775807</OwnerData></ns1:AS_GetParamsResponse>",
+                                     kRpcNamespaces));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!limit.isEmpty())
+            env.insert(QStringLiteral("ZID_SOAP_MAXSTREAMBYTES"), limit);
+        const Run r = call(QStringLiteral("SDMCep"), QStringLiteral("AS_GetParams"), R"({"ProviderName": "p"})", env);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2((exitCode ? r.err : r.out).contains(output), qPrintable(r.out + r.err));
+        if (exitCode == 0)
+            QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("return")).toString(),
+                     QStringLiteral("AP+A"));
+    }
+
+    // An HTTP port of delivery routing: the parameters as a form at the operation's address, the result element
+    // read back.
+    void callHttpPort()
+    {
+        m_server.reply(200, "<Retorno xmlns=\"urn:ravex\"><Id>5</Id><Mensagem>ok</Mensagem></Retorno>");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZID_SOAP_RAVEXNAMESPACE"), QStringLiteral("urn:ravex"));
+        const Run r = call(QStringLiteral("SiviraFullWebServiceHttpPost"), QStringLiteral("Autenticar"),
+                           R"({"Login": "u", "Senha": "s é"})", env);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(m_server.last().path, QByteArray("/soap/Autenticar"));
+        QCOMPARE(m_server.last().body, QByteArray("Login=u&Senha=s%20%C3%A9"));
+        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("AutenticarResult")).toObject();
+        QCOMPARE(result.value(QStringLiteral("Id")).toInt(), 5);
+        QCOMPARE(result.value(QStringLiteral("Mensagem")).toString(), QStringLiteral("ok"));
     }
 
     // Faults and HTTP errors exit 1 with their text.

@@ -70,6 +70,9 @@ Value valueFor(const TypeDesc *t, int depth, int seed)
         return static_cast<TRemotable *>(new TXSDateTime(seed % 2 ? QStringLiteral("2026-12-31T23:59:59.999-03:00")
                                                                   : QStringLiteral("2000-02-29T00:00:00")));
     case TypeKind::Variant: return QVariant(QStringLiteral("variante %1").arg(seed));
+    case TypeKind::Xml:
+        return QStringLiteral("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' id='D%1'/><d:diffgram "
+                              "xmlns:d='urn:d'><D xmlns=''><T d:id='%1'>ção &amp; &lt;</T></D></d:diffgram>").arg(seed);
     case TypeKind::Bytes: return seed % 2 ? QByteArray("\0\xff<&>", 5) : QByteArray();
     case TypeKind::Enum: return plainItem(t, seed).toLongLong();
     case TypeKind::Class: {
@@ -143,6 +146,7 @@ QString text(const TypeDesc *t, const Value &v, const QString &indent)
     case TypeKind::Boolean: return fromValue<bool>(v) ? QStringLiteral("true") : QStringLiteral("false");
     case TypeKind::Variant: return fromValue<QVariant>(v).toString();
     case TypeKind::Bytes: return QString::fromLatin1(fromValue<QByteArray>(v).toBase64());
+    case TypeKind::Xml: return canonicalXml("<w>" + fromValue<QString>(v).toUtf8() + "</w>");
     default: return QString::number(fromValue<qint64>(v));
     }
 }

@@ -5,6 +5,7 @@
 #include "contract_roundtrip.h"
 #include "loopserver.h"
 #include "TSOAPSerializer.h"
+#include "wsdl.h"
 
 #include <QtTest>
 
@@ -30,6 +31,10 @@ private slots:
     void roundTrip();
     void tripWithoutDeliveries();
     void returnDatasets();
+    void wsdlSchemaValidates_data();
+    void wsdlSchemaValidates();
+    void httpPorts_data();
+    void httpPorts();
     void callOnTheWire();
 };
 
@@ -153,24 +158,171 @@ void TstRavex::tripWithoutDeliveries()
         "PossuiOrdemEspecial=false InicioCarregamento=nil FimCarregamento=nil InicioPreFrio=nil"));
 }
 
+// A DataSet as an ASP.NET service answers it: the inline schema, then the data as a diffgram.
+static QByteArray dataSetAnswer()
+{
+    return "<sgrAdicionarProgramacaoResponse xmlns='" + ravexNs.toUtf8() + "'><sgrAdicionarProgramacaoResult>"
+           "<ReturnID>7</ReturnID><ReturnDescription>ok</ReturnDescription><ReturnDataset>"
+           "<xs:schema id='NewDataSet' xmlns='' xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+           "xmlns:msdata='urn:schemas-microsoft-com:xml-msdata'><xs:element name='NewDataSet' msdata:IsDataSet='true'>"
+           "<xs:complexType><xs:choice minOccurs='0' maxOccurs='unbounded'><xs:element name='Table'><xs:complexType>"
+           "<xs:sequence><xs:element name='CDPROGRAMACAO' type='xs:string' minOccurs='0'/></xs:sequence>"
+           "</xs:complexType></xs:element></xs:choice></xs:complexType></xs:element></xs:schema>"
+           "<diffgr:diffgram xmlns:msdata='urn:schemas-microsoft-com:xml-msdata' "
+           "xmlns:diffgr='urn:schemas-microsoft-com:xml-diffgram-v1'><NewDataSet xmlns=''>"
+           "<Table diffgr:id='Table1' msdata:rowOrder='0'><CDPROGRAMACAO>P-77</CDPROGRAMACAO></Table></NewDataSet>"
+           "</diffgr:diffgram></ReturnDataset></sgrAdicionarProgramacaoResult></sgrAdicionarProgramacaoResponse>";
+}
+
+// The inner XML of the first element named `name` in canonical form, whatever its prefixes.
+static QString canonicalContent(const QByteArray &xml, const QString &name)
+{
+    const QString text = QString::fromUtf8(xml);
+    const auto start = QRegularExpression("<(\\w+:)?" + name + "[ >]").match(text);
+    const auto end = QRegularExpression("</(\\w+:)?" + name + ">").match(text);
+    const qsizetype open = text.indexOf(u'>', start.capturedStart()) + 1;
+    return canonicalXml("<w>" + text.mid(open, end.capturedStart() - open).toUtf8() + "</w>");
+}
+
 void TstRavex::returnDatasets()
 {
     QCOMPARE(RemClassRegistry().typeInfo(ReturnDataset::classDesc)->xmlName(), QStringLiteral("ReturnDataset"));
     QCOMPARE(RemClassRegistry().typeInfo(ReturnDataset2::classDesc)->xmlName(), QStringLiteral("ReturnDataset"));
-    sgrEditarProgramacaoResult r;
+    // Read from a call: the member holds the schema and the diffgram as XML.
+    LoopServer server;
+    server.reply(200, envelope(dataSetAnswer()));
+    SiviraFullWebServiceSoap svc;
+    svc.setURL(server.url());
+    std::unique_ptr<sgrAdicionarProgramacaoResult> r(svc.sgrAdicionarProgramacao("u", "s", "1", 1, nullptr));
+    QCOMPARE(r->ReturnID(), 7);
+    QVERIFY(r->ReturnDataset());
+    const QString held = r->ReturnDataset()->schema();
+    COMPARE_LINES(canonicalXml("<w>" + held.toUtf8() + "</w>"), canonicalContent(dataSetAnswer(), "ReturnDataset"));
+    // Written back the same, in the other class registered under that XML name too.
+    sgrEditarProgramacaoResult e;
     auto *ds = new ReturnDataset2;
-    ds->setSchema(QVariant(QStringLiteral("esquema")));
-    r.setReturnDataset(ds);
-    r.setReturnID(12);
-    const QString xml = canonicalXml(serializeObject(r, ravexNs, "r"));
-    // The schema member refers to the global element xs:schema.
-    QVERIFY2(xml.contains(QStringLiteral("{%1}ReturnDataset\n    {http://www.w3.org/2001/XMLSchema}schema").arg(ravexNs)),
-             qPrintable(xml));
-    std::unique_ptr<TRemotable> back(deserializeObject(serializeObject(r, ravexNs, "r"), sgrEditarProgramacaoResult::classDesc));
-    auto *b = static_cast<sgrEditarProgramacaoResult *>(back.get());
-    QCOMPARE(b->ReturnID(), 12);
-    QVERIFY(b->ReturnDataset());
-    QCOMPARE(b->ReturnDataset()->schema().toString(), QStringLiteral("esquema"));
+    ds->setSchema(held);
+    e.setReturnDataset(ds);
+    const QByteArray xml = serializeObject(e, ravexNs, "r");
+    COMPARE_LINES(canonicalContent(xml, "ReturnDataset"), canonicalContent(dataSetAnswer(), "ReturnDataset"));
+}
+
+// The WSDL's schema compiles and a real DataSet answer is valid against it (xmllint; the schema for XML Schema
+// itself is not at hand offline, so a stand-in declares its element xs:schema).
+void TstRavex::wsdlSchemaValidates_data()
+{
+    QTest::addColumn<const InterfaceDesc *>("intf");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("SOAP, a DataSet") << &SiviraFullWebServiceSoap::interfaceDesc << dataSetAnswer();
+    QTest::newRow("HTTP GET, an element class")
+        << &SiviraFullWebServiceHttpGet::interfaceDesc
+        << "<Retorno xmlns='" + ravexNs.toUtf8() + "'><Id>3</Id><Mensagem>ok</Mensagem></Retorno>";
+    QTest::newRow("HTTP POST, a list")
+        << &SiviraFullWebServiceHttpPost::interfaceDesc
+        << "<ArrayOfAnomalia xmlns='" + ravexNs.toUtf8() + "'><Anomalia><TipoRetorno>1</TipoRetorno><IdSetor>2</IdSetor>"
+           "<IdArea>3</IdArea><IdUsuario>4</IdUsuario><IdOperador>5</IdOperador><IdViagem>6</IdViagem>"
+           "<DevolucaoContabil>false</DevolucaoContabil></Anomalia></ArrayOfAnomalia>";
+}
+
+void TstRavex::wsdlSchemaValidates()
+{
+    QFETCH(const InterfaceDesc *, intf);
+    QFETCH(QByteArray, answer);
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is not installed");
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QByteArray &data) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+    };
+    QVERIFY(write("XMLSchema.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+                                   "targetNamespace='http://www.w3.org/2001/XMLSchema'><xs:element name='schema'>"
+                                   "<xs:complexType><xs:sequence><xs:any processContents='skip' minOccurs='0' "
+                                   "maxOccurs='unbounded'/></xs:sequence><xs:anyAttribute processContents='skip'/>"
+                                   "</xs:complexType></xs:element></xs:schema>"));
+    QVERIFY(write("answer.xml", answer));
+    // The schema of wsdl:types as a document of its own, the namespaces of the WSDL declared on it.
+    QXmlStreamReader r(buildWsdl(*intf));
+    QByteArray schema;
+    QXmlStreamWriter w(&schema);
+    QXmlStreamNamespaceDeclarations outer;
+    int depth = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (depth == 0 && r.isStartElement() && r.name() == u"definitions")
+            outer = r.namespaceDeclarations();
+        if (depth == 0 && r.isStartElement() && r.name() == u"schema") {
+            const QXmlStreamNamespaceDeclarations own = r.namespaceDeclarations();
+            for (const auto &d : std::as_const(outer))
+                if (std::none_of(own.begin(), own.end(), [&](const auto &o) { return o.prefix() == d.prefix(); }))
+                    w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
+        }
+        if (r.isStartElement() && (depth > 0 || r.name() == u"schema"))
+            ++depth;
+        if (depth > 0)
+            w.writeCurrentToken(r);
+        if (r.isEndElement() && depth > 0)
+            --depth;
+    }
+    QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+    schema.replace("namespace=\"http://www.w3.org/2001/XMLSchema\"/>",
+                   "namespace=\"http://www.w3.org/2001/XMLSchema\" schemaLocation=\"XMLSchema.xsd\"/>");
+    QVERIFY(write("ravex.xsd", schema));
+    QProcess lint;
+    lint.setWorkingDirectory(dir.path());
+    lint.start(xmllint, {"--noout", "--nonet", "--schema", "ravex.xsd", "answer.xml"});
+    QVERIFY(lint.waitForFinished(60000));
+    QVERIFY2(lint.exitCode() == 0, qPrintable(QString::fromUtf8(lint.readAllStandardError())));
+    QCOMPARE(schema.contains("ref=\"xs:schema\""), intf == &SiviraFullWebServiceSoap::interfaceDesc);
+}
+
+// The HTTP ports: the parameters as a form at the operation's address, the answer the result element alone.
+void TstRavex::httpPorts_data()
+{
+    QTest::addColumn<bool>("get");
+    QTest::newRow("GET") << true;
+    QTest::newRow("POST") << false;
+}
+
+void TstRavex::httpPorts()
+{
+    QFETCH(bool, get);
+    LoopServer server;
+    server.reply(200, "<?xml version='1.0' encoding='utf-8'?><Retorno xmlns='" + ravexNs.toUtf8()
+                          + "'><Id>42</Id><Mensagem>Placa inválida</Mensagem></Retorno>");
+    const auto check = [&](Retorno2 *result) {
+        std::unique_ptr<Retorno2> r(result);
+        QCOMPARE(r->Id(), 42);
+        QCOMPARE(r->Mensagem(), QStringLiteral("Placa inválida"));
+        const RecordedRequest q = server.last();
+        QCOMPARE(q.method, get ? QByteArray("GET") : QByteArray("POST"));
+        const QByteArray form = "Login=us%C3%A9r&Senha=a%26b%3Dc%20d&IdViagem=7&Identificador=&Anomalia=x";
+        QCOMPARE(q.path, "/soap/CancelarViagemPlanejada" + (get ? "?" + form : QByteArray()));
+        QCOMPARE(q.body, get ? QByteArray() : form);
+        if (!get)
+            QCOMPARE(q.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    };
+    if (get) {
+        SiviraFullWebServiceHttpGet svc;
+        svc.setURL(server.url());
+        check(svc.CancelarViagemPlanejada("usér", "a&b=c d", "7", "", "x"));
+    } else {
+        SiviraFullWebServiceHttpPost svc;
+        svc.setURL(server.url());
+        check(svc.CancelarViagemPlanejada("usér", "a&b=c d", "7", "", "x"));
+    }
+
+    // A list answers as its own element; an error status is the HTTP error.
+    server.reply(200, "<ArrayOfAnomalia xmlns='" + ravexNs.toUtf8() + "'><Anomalia><Motivo>avaria</Motivo></Anomalia>"
+                      "<Anomalia><Motivo>atraso</Motivo></Anomalia></ArrayOfAnomalia>");
+    SiviraFullWebServiceHttpPost post;
+    post.setURL(server.url());
+    const QList<Anomalia *> list = post.RetornarAnomalias("u", "s", "1", "true", "false", "24");
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[1]->Motivo(), QStringLiteral("atraso"));
+    qDeleteAll(list);
+    server.reply(500, "System.InvalidOperationException: Request format is invalid.", "text/plain");
+    QVERIFY_THROWS_EXCEPTION(ESOAPHTTPException, post.GravarLog("u", "s", "t", "a"));
 }
 
 void TstRavex::callOnTheWire()

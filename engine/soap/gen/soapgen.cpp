@@ -7,14 +7,17 @@
 // Schema statements, one per line ('#' starts a comment; values may be quoted with "" or ''):
 //   namespace ALIAS "URI"                  a namespace written into the binding
 //   namespace ALIAS setting "KEY"          a namespace the installation sets (read when the binding registers)
-//   interface NAME GUID ns=ALIAS [encoding=E] [action=A] [document] [paraminfo=auto]
+//   interface NAME GUID ns=ALIAS [encoding=E] [action=A] [document] [paraminfo=auto] [http=get|post]
 //                                          A may hold {ns}, replaced by the namespace URI (a namespace that
 //                                          is a setting only at the start of A); paraminfo=auto
 //                                          derives every methodinfo and paraminfo of the interface from the
 //                                          operations (return element NAMEResult with the namespace of the
 //                                          result type; contract, list, enumeration, string and nillable
 //                                          parameters with their namespaces and item names; a parameter of
-//                                          a simple type with the type's namespace, flags 0 unless nillable)
+//                                          a simple type with the type's namespace, flags 0 unless nillable);
+//                                          http=get|post: the port takes its parameters as an HTML form (in the
+//                                          query or the body) at the operation's own address and answers with
+//                                          the result element alone, as ASP.NET's HTTP GET and POST ports do
 //   operation NAME [returns TYPE] [return=ELEMENT]       of the last interface
 //   param NAME TYPE [in|inout|out] [nillable]            of the last operation
 //   methodinfo [ext=X] [attrs=A] [flags=N]               RegisterMethodInfo for the last operation
@@ -37,8 +40,10 @@
 //                                                        a class, list, enum or simple type of another binding,
 //                                                        usable as a type or base class here (ns, xml and a list's
 //                                                        item name serve paraminfo=auto)
-// TYPE is one of string int long short unsignedByte double boolean decimal dateTime anyType base64Binary, or a
-// class, list, enumeration or simple type of the binding, or one declared extern.
+// TYPE is one of string int long short unsignedByte double boolean decimal dateTime anyType base64Binary xml, or
+// a class, list, enumeration or simple type of the binding, or one declared extern. xml is an XML document held
+// as text; with the reference flag (0x80) the member stands for the XML Schema element of its name (a DataSet's
+// inline xs:schema) and also holds the elements that follow it and match no member (the DataSet's data).
 
 #include <algorithm>
 #include <cstdio>
@@ -174,6 +179,7 @@ struct Interface
     std::string name, guid, ns;
     std::vector<Operation> ops;
     size_t autoInfoAt = std::string::npos;  // paraminfo=auto: where its registrations go
+    std::string http;                        // "get" or "post" for an HTTP port
 };
 
 struct Simple
@@ -198,7 +204,7 @@ const std::map<std::string, std::pair<std::string, std::string>> plainTypes = {
     {"unsignedByte", {"quint8", "zsoap::xsUnsignedByte"}}, {"double", {"double", "zsoap::xsDouble"}},
     {"boolean", {"bool", "zsoap::xsBoolean"}},         {"decimal", {"zsoap::TXSDecimal *", "zsoap::xsDecimal"}},
     {"dateTime", {"zsoap::TXSDateTime *", "zsoap::xsDateTime"}}, {"anyType", {"QVariant", "zsoap::xsAnyType"}},
-    {"base64Binary", {"QByteArray", "zsoap::xsBase64Binary"}},
+    {"base64Binary", {"QByteArray", "zsoap::xsBase64Binary"}}, {"xml", {"QString", "zsoap::xsXml"}},
 };
 
 const std::map<std::string, std::string> plainKinds = {
@@ -206,7 +212,8 @@ const std::map<std::string, std::string> plainKinds = {
     {"short", "zsoap::TypeKind::Short"}, {"unsignedByte", "zsoap::TypeKind::UnsignedByte"},
     {"double", "zsoap::TypeKind::Double"}, {"boolean", "zsoap::TypeKind::Boolean"},
     {"decimal", "zsoap::TypeKind::Decimal"}, {"dateTime", "zsoap::TypeKind::DateTime"},
-    {"anyType", "zsoap::TypeKind::Variant"}, {"base64Binary", "zsoap::TypeKind::Bytes"}};
+    {"anyType", "zsoap::TypeKind::Variant"}, {"base64Binary", "zsoap::TypeKind::Bytes"},
+    {"xml", "zsoap::TypeKind::Xml"}};
 
 const std::set<std::string> keywords = {
     "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
@@ -314,6 +321,9 @@ public:
                 namespaces[l.word(1)] = {l.word(2), false};
         } else if (kw == "interface") {
             Interface i{l.word(1), l.word(2), ns(l), {}};
+            i.http = l.key("http");
+            if (i.http != "" && i.http != "get" && i.http != "post")
+                l.fail("http can only be get or post");
             const Namespace &n = namespaces[i.ns];
             regs.push_back({"roInterface", i.name, n.value, l.key("encoding"), "", "", 0, n.setting});
             if (l.has("action")) {
@@ -789,7 +799,8 @@ public:
                   << ", " << (op.returns.empty() ? "nullptr" : descRef(op.returns)) << ", " << litOrNull(op.returnName)
                   << "},\n";
             o << "};\nconst zsoap::InterfaceDesc " << i.name << "::interfaceDesc{" << lit(i.name) << ", " << lit(i.guid)
-              << ", methods_" << i.name << ", " << i.ops.size() << "};\n\n";
+              << ", methods_" << i.name << ", " << i.ops.size() << ", "
+              << (i.http == "get" ? "zsoap::ibHttpGet" : i.http == "post" ? "zsoap::ibHttpPost" : "zsoap::ibSoap") << "};\n\n";
         }
         o << "static const zsoap::RegOp registrations[] = {\n";
         for (const Reg &r : regs) {

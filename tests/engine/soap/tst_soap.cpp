@@ -86,7 +86,8 @@ private slots:
         const QString nil = QStringLiteral("\n    @{http://www.w3.org/2001/XMLSchema-instance}nil=true");
         AspNet fresh;
         const QString expected = svc + "Quando\n    \"1899-12-30T00:00:00\"\n  " + svc + "Valor\n    \"0\"\n  " + svc
-                                 + "Talvez" + nil + "\n  " + svc + "Peso" + nil + "\n  " + svc + "Ativo" + nil;
+                                 + "Talvez" + nil + "\n  " + svc + "Peso" + nil + "\n  " + svc + "Ativo" + nil
+                                 + "\n  {http://www.w3.org/2001/XMLSchema}schema";
         QCOMPARE(membersOf(fresh), "  " + expected);
 
         std::unique_ptr<TRemotable> back(deserializeObject(serializeObject(fresh, "urn:t", "root"), AspNet::classDesc));
@@ -96,11 +97,21 @@ private slots:
         AspNet set;
         set.setTalvez(0);
         set.setAtivo(false);
-        set.setSchema(QVariant(QStringLiteral("x")));
+        // The XML document member: an inline schema and the data after it, written as they are and read back whole.
+        const QString dataSet = QStringLiteral("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' id='D'>"
+                                               "<xs:element name='T' type='xs:string'/></xs:schema>"
+                                               "<d:diffgram xmlns:d='urn:d'><D xmlns=''><T d:id='1'>um</T></D></d:diffgram>");
+        set.setSchema(dataSet);
         const QString written = membersOf(set);
         QVERIFY2(written.contains(svc + "Talvez\n    \"0\"\n  " + svc + "Peso" + nil + "\n  " + svc + "Ativo\n    \"false\""),
                  qPrintable(written));
-        QVERIFY2(written.contains(QStringLiteral("  {http://www.w3.org/2001/XMLSchema}schema\n")), qPrintable(written));
+        const QString inCanonicalForm = canonicalXml("<w>" + dataSet.toUtf8() + "</w>").section(u'\n', 1);
+        QVERIFY2(written.endsWith(inCanonicalForm), qPrintable(written + "\n--\n" + inCanonicalForm));
+        back.reset(deserializeObject(serializeObject(set, "urn:t", "root"), AspNet::classDesc));
+        QCOMPARE(canonicalXml("<w>" + static_cast<AspNet *>(back.get())->schema().toUtf8() + "</w>").section(u'\n', 1),
+                 inCanonicalForm);
+        set.setSchema(QStringLiteral("<xs:schema"));
+        QVERIFY_THROWS_EXCEPTION(ESOAPError, serializeObject(set, "urn:t", "root"));
     }
 
     void decimal_data()
@@ -519,6 +530,14 @@ private slots:
         QTest::newRow("reference to a reference") << rpcAnswer("<return href='#a'/>", "<m id='a' href='#a'/>")
                                                   << "error: points at another reference";
         QTest::newRow("unresolved") << rpcAnswer("<return href='#nowhere'/>") << "error: Unresolved reference";
+        // A part used many times costs what its copies cost whoever reads the answer: charged at each use.
+        const QByteArray big = "<s id='s' xsi:type='xsd:string'>" + QByteArray(1 << 20, 'x') + "</s>";
+        QTest::newRow("large part used within the budget")
+            << rpcAnswer("<return>ok</return><Dados>" + QByteArray("<i href='#s'/>").repeated(20) + "</Dados>", big)
+            << "ok|" + QStringList(20, QString(1 << 20, u'x')).join(u',') + "|0";
+        QTest::newRow("large part used past the budget")
+            << rpcAnswer("<return>ok</return><Dados>" + QByteArray("<i href='#s'/>").repeated(500) + "</Dados>", big)
+            << "error: more than 256 MiB of memory";
     }
 
     void references()
@@ -688,6 +707,17 @@ private slots:
     {
         QTest::addColumn<QByteArray>("response");
         const QByteArray answer = envelope("<r><return>ok</return></r>");
+        // The whole envelope arrived, but not all that was announced: the answer is still cut short.
+        QTest::newRow("connection closed after a whole envelope")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(answer.size() + 100)
+                          + "\r\n\r\n" + answer);
+        const QByteArray large = envelope("<r><return>" + QByteArray(300000, 'x') + "</return></r>");
+        QTest::newRow("large, closed after a whole envelope")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(large.size() + 100)
+                          + "\r\n\r\n" + large);
+        QTest::newRow("large, closed halfway")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(large.size())
+                          + "\r\n\r\n" + large.left(large.size() / 2));
         QTest::newRow("connection closed halfway")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(answer.size() + 100)
                           + "\r\n\r\n" + answer.left(answer.size() / 2));
@@ -707,15 +737,33 @@ private slots:
         svc.setURL(server.url());
         QVariant dados;
         qint32 total = 0;
-        try {
-            svc.Trocar(QString(), dados, total);
-            QFAIL("no exception");
-        } catch (const ESOAPHTTPException &e) {
-            QCOMPARE(e.status(), 0);
-            QVERIFY2(e.message().contains(QStringLiteral("failed")), qPrintable(e.message()));
-        } catch (const ESOAPError &e) {
-            QFAIL(qPrintable(QStringLiteral("not reported as a transport failure: ") + e.message()));
+        // How the client sees the close depends on how the bytes and the close arrive: every call must fail alike.
+        for (int i = 0; i < 12; ++i) {
+            try {
+                svc.Trocar(QString(), dados, total);
+                QFAIL(qPrintable(QStringLiteral("no exception in call %1").arg(i + 1)));
+            } catch (const ESOAPHTTPException &e) {
+                QCOMPARE(e.status(), 0);
+                QVERIFY2(e.message().contains(QStringLiteral("failed")), qPrintable(e.message()));
+            } catch (const ESOAPError &e) {
+                QFAIL(qPrintable(QStringLiteral("call %1 not reported as a transport failure: ").arg(i + 1) + e.message()));
+            }
         }
+    }
+
+    // A compressed answer is announced by its compressed length: it is read, not taken for one cut short.
+    void compressedAnswer()
+    {
+        const QByteArray answer = rpcAnswer("<return xsi:type='xsd:string'>" + QByteArray(50000, 'z') + "</return>");
+        const QByteArray deflated = qCompress(answer, 9).mid(4);
+        LoopServer server;
+        server.replyRaw("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: deflate\r\nContent-Length: "
+                        + QByteArray::number(deflated.size()) + "\r\nConnection: close\r\n\r\n" + deflated);
+        IRpc svc;
+        svc.setURL(server.url());
+        QVariant dados;
+        qint32 total = 0;
+        QCOMPARE(svc.Trocar(QString(), dados, total).toString(), QString(50000, u'z'));
     }
 
     void redirectIsNotFollowed()
