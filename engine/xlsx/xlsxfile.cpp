@@ -100,11 +100,20 @@ void XlsxFile::save()
     lxw_workbook* workbook = d->workbook;
     d->workbook = nullptr; // closing frees it, whatever the outcome
     check(workbook_close(workbook), QStringLiteral("cannot write %1").arg(m_path));
-    // The staging file was made private; the result gets a new file's permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(d->stagingName.constData(), 0666 & ~mask);
-    if (std::rename(d->stagingName.constData(), QFile::encodeName(m_path).constData()) != 0)
+    // The staging file was made private; the result keeps the mode of the
+    // file it replaces, or gets a new file's.
+    const QByteArray target = QFile::encodeName(m_path);
+    struct stat old;
+    mode_t mode = 0;
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode = ::umask(0);
+        ::umask(mode);
+        mode = 0666 & ~mode;
+    }
+    ::chmod(d->stagingName.constData(), mode);
+    if (std::rename(d->stagingName.constData(), target.constData()) != 0)
         throw XlsxError(QStringLiteral("cannot write %1: %2").arg(m_path, QString::fromLocal8Bit(strerror(errno))));
     d->staging.setAutoRemove(false);
 }
