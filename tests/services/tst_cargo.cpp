@@ -224,9 +224,11 @@ private slots:
             const auto type = RemClassRegistry().typeInfo(*m.result);
             QVERIFY2(type && type->ns == dc("RUV.WebService") && type->xmlName().startsWith(u"RetornoOf"), m.name);
             wrappers.insert(m.result);
-            // A page wrapper travels inside its result wrapper.
+            // A page wrapper travels inside its result wrapper. Plain payloads (int, boolean) have no entry in
+            // the type registry: the answer is looked at only when there is one.
             const TypeDesc *payload = static_cast<const ClassDesc *>(m.result)->members[3].type;
-            if (RemClassRegistry().typeInfo(*payload)->xmlName().startsWith(u"PaginacaoOf"))
+            const auto payloadInfo = RemClassRegistry().typeInfo(*payload);
+            if (payloadInfo && payloadInfo->xmlName().startsWith(u"PaginacaoOf"))
                 wrappers.insert(payload);
         }
         QCOMPARE(wrappers.size(), 38);
