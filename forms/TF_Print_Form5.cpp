@@ -47,7 +47,8 @@ const QString kExported = QStringLiteral("Relatório exportado com sucesso");
 
 bool overwriteRefused(QWidget* parent, const QString& caminho)
 {
-    if (!QFileInfo::exists(caminho))
+    // A link to nothing is still a name in use: the export would replace it.
+    if (const QFileInfo f(caminho); !f.exists() && !f.isSymLink())
         return false;
     return zui::DialogService::instance().message(parent, kOverwrite, zui::Icon::Warning,
                                                   int(zui::Button::Yes) | int(zui::Button::No))

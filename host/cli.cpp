@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "zdb.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -90,6 +92,18 @@ bool print(const QString& command, const QString& text)
     Output out;
     out.stream() << text;
     return out.finish(command);
+}
+
+QString connectionProblem(const QString& url)
+{
+    if (url.isEmpty())
+        return QStringLiteral("--db needs a connection string");
+    try {
+        zdb::ConnectionSpec::parse(url);
+    } catch (const zdb::DbError& e) {
+        return e.message();
+    }
+    return {};
 }
 
 QString versionText()

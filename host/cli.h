@@ -90,6 +90,11 @@ private:
 // Writes text to standard output at once; false (reported) when it was lost.
 bool print(const QString& command, const QString& text);
 
+// Why a --db value cannot be a connection string (any password masked), or
+// nothing when it parses. A command refuses such a value as bad usage (2)
+// before it tries to connect.
+QString connectionProblem(const QString& url);
+
 // The program's version line, "zid050 1.0".
 QString versionText();
 

@@ -1,6 +1,7 @@
 // zid050 boleto: one bank slip of the host database as the JSON documents of the PlugBoleto API, built
 // through the module's bank-slip field catalogue.
 
+#include "cli.h"
 #include "commands.h"
 
 #include "BoletoJson.h"
@@ -34,20 +35,18 @@ int cmdBoleto(const QStringList &args)
     parser.addOption({QStringLiteral("id"), QStringLiteral("the bank slip (id_boleto)"), QStringLiteral("N")});
     if (!parser.parse(QStringList{QStringLiteral("zid050 boleto")} + args))
         return fail(2, parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << parser.helpText();
-        return 0;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        QTextStream(stdout) << "zid050 boleto 1.0\n";
-        return 0;
-    }
+    if (parser.isSet(QStringLiteral("help")))
+        return cli::print(QStringLiteral("boleto"), parser.helpText()) ? 0 : 1;
+    if (parser.isSet(QStringLiteral("version")))
+        return cli::print(QStringLiteral("boleto"), cli::versionText() + u'\n') ? 0 : 1;
     if (!parser.positionalArguments().isEmpty())
         return fail(2, QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
     bool ok = false;
     const qint64 id = parser.value(QStringLiteral("id")).toLongLong(&ok);
     if (!parser.isSet(QStringLiteral("db")) || !ok)
         return fail(2, QStringLiteral("usage: zid050 boleto --db URL --id N"));
+    if (const QString problem = cli::connectionProblem(parser.value(QStringLiteral("db"))); !problem.isEmpty())
+        return fail(2, problem);
     buildCamposBoleto();
     try {
         hostdb::installOpenHook();
@@ -69,12 +68,8 @@ int cmdBoleto(const QStringList &args)
             if (!convenio.value(QLatin1String(secret)).toString().isEmpty())
                 convenio.insert(QLatin1String(secret), QStringLiteral("********"));
         documents.insert(QStringLiteral("convenio"), convenio);
-        QTextStream out(stdout);
-        out.setEncoding(QStringConverter::Utf8);
-        out << QString::fromUtf8(QJsonDocument(documents).toJson(QJsonDocument::Indented));
-        out.flush();
-        if (out.status() != QTextStream::Ok)
-            return fail(1, QStringLiteral("Cannot write the documents to standard output"));
+        if (!cli::print(QStringLiteral("boleto"), QString::fromUtf8(QJsonDocument(documents).toJson(QJsonDocument::Indented))))
+            return 1;
     } catch (const zdb::DbError &e) {
         return fail(1, e.message());
     } catch (const EBoletoJson &e) {

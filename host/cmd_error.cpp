@@ -4,6 +4,7 @@
 // viewer would list; with --copy also the technical text of the clipboard.
 
 #include "TF_Erro.h"
+#include "cli.h"
 #include "commands.h"
 #include "DialogService.h"
 #include "render.h"
@@ -39,10 +40,8 @@ int cmdError(const QStringList& args)
     parser.addOptions({db, message, company, copy});
     if (!parser.parse(QStringList{QStringLiteral("zid050 error")} + args))
         return fail(2, parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << parser.helpText();
-        return 0;
-    }
+    if (parser.isSet(QStringLiteral("help")))
+        return cli::print(QStringLiteral("error"), parser.helpText()) ? 0 : 1;
     if (!parser.positionalArguments().isEmpty())
         return fail(2, QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().constFirst().left(80)));
     for (const QCommandLineOption* required : {&db, &message})

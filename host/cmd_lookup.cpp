@@ -217,6 +217,8 @@ int cmdLookup(const QStringList& args)
         return *stop;
     const QCommandLineParser& p = cl.parser();
 
+    if (const QString problem = cli::connectionProblem(p.value(db)); !problem.isEmpty())
+        return cl.usageError(problem);
     Choices c;
     c.dialog = p.value(dialog);
     if (!QStringList{"word", "predicate2", "predicate5"}.contains(c.dialog))

@@ -3,6 +3,7 @@
 //   queries show NAME [--dialect oracle|postgresql]
 //   queries run NAME --db URL [--param NAME=VALUE]...   (rows as tab-separated text, passwords masked)
 
+#include "cli.h"
 #include "commands.h"
 
 #include "IntegrationQueries.h"
@@ -68,12 +69,11 @@ int runQuery(const QString &name, const QString &url, const QStringList &assignm
             if (!given.contains(p.toLower()))
                 return fail(2, QStringLiteral("Missing --param %1=VALUE").arg(p));
         query.open();
-        QTextStream out(stdout);
-        out.setEncoding(QStringConverter::Utf8);
+        cli::Output out;
         QStringList line;
         for (int i = 0; i < query.fieldCount(); ++i)
             line << query.field(i).fieldName().toUpper();
-        out << line.join(u'\t') << '\n';
+        out.stream() << line.join(u'\t') << '\n';
         for (query.first(); !query.eof(); query.next()) {
             line.clear();
             // Service passwords of the integration settings are never shown.
@@ -81,11 +81,10 @@ int runQuery(const QString &name, const QString &url, const QStringList &assignm
                 line << (query.field(i).fieldName().contains(QLatin1String("SENHA"), Qt::CaseInsensitive)
                                  && !query.field(i).isNull()
                              ? QStringLiteral("********") : cellText(query.field(i)));
-            out << line.join(u'\t') << '\n';
+            out.stream() << line.join(u'\t') << '\n';
         }
-        out.flush();
-        if (out.status() != QTextStream::Ok)
-            return fail(1, QStringLiteral("Cannot write the rows to standard output"));
+        if (!out.finish(QStringLiteral("queries")))
+            return 1;
     } catch (const zdb::DbError &e) {
         return fail(1, e.message());
     }
@@ -108,22 +107,18 @@ int cmdQueries(const QStringList &args)
     parser.addOption({QStringLiteral("param"), QStringLiteral("a parameter's value (run)"), QStringLiteral("NAME=VALUE")});
     if (!parser.parse(QStringList{QStringLiteral("zid050 queries")} + args))
         return fail(2, parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << parser.helpText();
-        return 0;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        QTextStream(stdout) << "zid050 queries 1.0\n";
-        return 0;
-    }
+    if (parser.isSet(QStringLiteral("help")))
+        return cli::print(QStringLiteral("queries"), parser.helpText()) ? 0 : 1;
+    if (parser.isSet(QStringLiteral("version")))
+        return cli::print(QStringLiteral("queries"), cli::versionText() + u'\n') ? 0 : 1;
     const QStringList pos = parser.positionalArguments();
     const QString action = pos.value(0);
     loadIntegrationQueries();
     if (action == QLatin1String("list") && pos.size() == 1) {
-        QTextStream out(stdout);
+        cli::Output out;
         for (const QString &name : integrationQueryNames())
-            out << name << '\n';
-        return 0;
+            out.stream() << name << '\n';
+        return out.finish(QStringLiteral("queries")) ? 0 : 1;
     }
     if ((action != QLatin1String("show") && action != QLatin1String("run")) || pos.size() != 2)
         return fail(2, QStringLiteral("usage: zid050 queries list | show NAME [--dialect oracle|postgresql] | "
@@ -135,14 +130,13 @@ int cmdQueries(const QStringList &args)
         const QString dialect = parser.value(QStringLiteral("dialect")).toLower();
         if (dialect != QLatin1String("oracle") && dialect != QLatin1String("postgresql"))
             return fail(2, QStringLiteral("Unknown dialect: %1 (oracle or postgresql)").arg(dialect));
-        QTextStream out(stdout);
-        out.setEncoding(QStringConverter::Utf8);
-        out << integrationQueryText(name, dialect == QLatin1String("oracle") ? zdb::Dialect::Oracle
-                                                                             : zdb::Dialect::PostgreSQL)
-            << '\n';
-        return 0;
+        const QString text = integrationQueryText(name, dialect == QLatin1String("oracle") ? zdb::Dialect::Oracle
+                                                                                           : zdb::Dialect::PostgreSQL);
+        return cli::print(QStringLiteral("queries"), text + u'\n') ? 0 : 1;
     }
     if (!parser.isSet(QStringLiteral("db")))
         return fail(2, QStringLiteral("Missing --db"));
+    if (const QString problem = cli::connectionProblem(parser.value(QStringLiteral("db"))); !problem.isEmpty())
+        return fail(2, problem);
     return runQuery(name, parser.value(QStringLiteral("db")), parser.values(QStringLiteral("param")));
 }

@@ -101,13 +101,8 @@ int cmdQuery(const QStringList& args)
         return cl.usageError(QStringLiteral("The first day (%1) is after the last day (%2)")
                                  .arg(value(fromOption), value(toOption)));
     const QString url = value(db);
-    if (url.isEmpty())
-        return cl.usageError(QStringLiteral("--db needs a connection string"));
-    try {
-        zdb::ConnectionSpec::parse(url);
-    } catch (const zdb::DbError& e) {
-        return cl.usageError(e.message());
-    }
+    if (const QString problem = cli::connectionProblem(url); !problem.isEmpty())
+        return cl.usageError(problem);
 
     cli::Output out;
     try {

@@ -34,8 +34,14 @@ int cmdRender(const QStringList& args)
     if (!p.isSet(pdf) && !p.isSet(xlsx))
         return cl.usageError(QStringLiteral("nothing to write: give --pdf FILE and/or --xlsx FILE"));
 
+    for (const QCommandLineOption* file : {&pdf, &xlsx})
+        if (p.isSet(*file) && p.value(*file).isEmpty())
+            return cl.usageError(QStringLiteral("--%1 needs a file name").arg(file->names().constFirst()));
+
     render::Job job;
     job.url = p.value(db);
+    if (const QString problem = cli::connectionProblem(job.url); !problem.isEmpty())
+        return cl.usageError(problem);
     bool ok = false;
     job.company = p.value(company).toDouble(&ok);
     if (!ok || !std::isfinite(job.company))

@@ -75,12 +75,9 @@ int cmdWindow(const QStringList& args)
         return cl.usageError(QStringLiteral("--company needs a number"));
     if (!languageOk)
         return cl.usageError(QStringLiteral("--language needs a number"));
-    zdb::ConnectionSpec spec;
-    try {
-        spec = zdb::ConnectionSpec::parse(o.url);
-    } catch (const zdb::DbError& e) {
-        return cl.usageError(e.message());
-    }
+    if (const QString problem = cli::connectionProblem(o.url); !problem.isEmpty())
+        return cl.usageError(problem);
+    const zdb::ConnectionSpec spec = zdb::ConnectionSpec::parse(o.url);
     if (!o.nonModal && headless())
         // Nobody could ever close the modal window.
         return cl.usageError(QStringLiteral("the modal report needs a display; use --non-modal"));

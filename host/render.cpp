@@ -149,8 +149,10 @@ Outcome run(const Job& job)
 {
     if (!job.pdf.isEmpty() && !job.xlsx.isEmpty() && sameFile(job.pdf, job.xlsx))
         return {2, QStringLiteral("%1: the PDF and the spreadsheet cannot share one file").arg(job.pdf), {}};
+    // A link, even one to nothing, is an existing name: only --force replaces it.
+    auto taken = [](const QString& path) { const QFileInfo f(path); return f.exists() || f.isSymLink(); };
     for (const QString& path : {job.pdf, job.xlsx})
-        if (!path.isEmpty() && QFileInfo::exists(path) && !job.force)
+        if (!path.isEmpty() && taken(path) && !job.force)
             return {2, QStringLiteral("%1 already exists; --force replaces it").arg(path), {}};
     try {
         WindowSession session(job.url, job.company, job.language);

@@ -36,11 +36,23 @@ Timeouts& timeoutSetting()
 }
 
 // A connection string as messages may show it: any password hidden, cut short.
+// Whatever the text looks like, anything between the user's ":" and the last
+// "@" is taken for a password, so that a misspelt scheme shows none either.
 QString shownUrl(const QString& url)
 {
-    static const QRegularExpression password(QStringLiteral("^([a-z]+://[^:@/]*):.*@"));
+    static const QRegularExpression scheme(QStringLiteral("^\\s*[A-Za-z][A-Za-z0-9+.-]*:/{0,3}"));
     QString text = url;
-    text.replace(password, QStringLiteral("\\1:***@"));
+    const qsizetype at = text.lastIndexOf(u'@');
+    if (at > 0) {
+        // The user's colon follows the scheme; when what looked like a scheme
+        // has no slashes and no colon follows it ("u:pw@host"), it was the user.
+        const auto m = scheme.match(text);
+        qsizetype colon = m.hasMatch() && m.capturedEnd() < at ? text.indexOf(u':', m.capturedEnd()) : -1;
+        if ((colon < 0 || colon > at) && !m.captured().contains(u'/'))
+            colon = text.indexOf(u':');
+        if (colon >= 0 && colon < at)
+            text.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+    }
     return elided(text);
 }
 
@@ -277,9 +289,11 @@ QString ConnectionSpec::displayUrl() const
     case Dialect::Oracle: return QStringLiteral("odbc:") + path;
     case Dialect::PostgreSQL: break;
     }
+    // Plain concatenation: the percent-encoded user holds "%2A" and the like,
+    // which QString::arg would take for its own markers.
     const QString userPart = user.isEmpty() ? QString()
                                             : QString::fromUtf8(QUrl::toPercentEncoding(user)) + u'@';
-    return QStringLiteral("postgresql://%1%2:%3/%4").arg(userPart, host).arg(port).arg(database);
+    return QStringLiteral("postgresql://") + userPart + host + u':' + QString::number(port) + u'/' + database;
 }
 
 void setTimeouts(const Timeouts& timeouts)
@@ -768,6 +782,13 @@ void Query::run(bool wantRows)
         for (int i = 0; i < columns; ++i)
             row[i] = q.value(i);
         m_rows.push_back(std::move(row));
+    }
+    // The loop also ends when the server fails or the connection drops while
+    // the rows arrive: the rows read so far are not the result.
+    if (q.lastError().isValid()) {
+        const DbError error(driverText(q.lastError()));
+        close();
+        throw error;
     }
     // SQLite declares no type for expressions: its driver then names the
     // first row's type, and keeps dates as ISO text. The field takes the

@@ -343,11 +343,20 @@ void XlsxFile::save()
         // The cause names the staging file; the user knows the target.
         throw XlsxError(QString::fromUtf8(error.what()).replace(QFile::decodeName(d->stagingName), m_path));
     }
-    // The staging file was made private; the result gets a new file's permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(d->stagingName.constData(), 0666 & ~mask);
-    if (std::rename(d->stagingName.constData(), QFile::encodeName(m_path).constData()) != 0)
+    // The staging file was made private; the result keeps the mode of the
+    // file it replaces, or gets a new file's.
+    const QByteArray target = QFile::encodeName(m_path);
+    struct stat old;
+    mode_t mode = 0;
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode = ::umask(0);
+        ::umask(mode);
+        mode = 0666 & ~mode;
+    }
+    ::chmod(d->stagingName.constData(), mode);
+    if (std::rename(d->stagingName.constData(), target.constData()) != 0)
         throw XlsxError(QStringLiteral("cannot write %1: %2").arg(m_path, QString::fromLocal8Bit(strerror(errno))));
     d->staging->setAutoRemove(false);
 }

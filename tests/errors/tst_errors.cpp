@@ -10,6 +10,7 @@
 #include "DialogService.h"
 #include "hostsupport.h"
 #include "testdb.h"
+#include "testtools.h"
 #include "zdb.h"
 #include "Report.h"
 
@@ -439,11 +440,9 @@ private slots:
         viewer->Relatorio->setFileName(pdf);
         viewer->Relatorio->setShowPrintDialog(false);
         QVERIFY(viewer->Relatorio->print());
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        if (!text.waitForFinished(30000) || text.exitCode() != 0)
-            QSKIP("pdftotext is not available");
-        const QString pageText = QString::fromUtf8(text.readAllStandardOutput());
+        const testtools::ToolRun text = testtools::pdfText(pdf);
+        ZID_TOOL_SUCCEEDS(text, "pdftotext");
+        const QString pageText = QString::fromUtf8(text.out);
         auto squeeze = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); };
         QVERIFY2(squeeze(pageText).contains(squeeze(description)), qPrintable(pageText));
         for (const QString& expected : {QStringLiteral("Relação Inconsistências Contabilização"), viewer->sEmpresaContabil,

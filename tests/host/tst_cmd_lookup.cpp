@@ -127,6 +127,16 @@ private slots:
                                  << "nada";
             row("word without its parameter") << QStringList{"--dialog", "word", "--sql", kParties} << 1 << ""
                                               << "WordSearch";
+            // A statement that fails after its first rows, as when the server goes away while it sends them:
+            // the grid never offers the rows that came.
+            const bool sqlite = b == testdb::Backend::SQLite;
+            const QString cutShort = sqlite
+                ? "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000) "
+                  "SELECT n, abs(-9223372036854775807 - (n = 3000)) AS v FROM c"
+                : "SELECT n, CASE WHEN n = 3000 THEN pg_terminate_backend(pg_backend_pid()) END AS v "
+                  "FROM generate_series(1, 5000) n";
+            row("rows cut short") << QStringList{"--dialog", "predicate5", "--sql", cutShort} << 1 << ""
+                                  << (sqlite ? "integer overflow" : "terminating connection");
         }
     }
     void run()

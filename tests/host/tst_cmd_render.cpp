@@ -4,6 +4,7 @@
 
 #include "testdb.h"
 #include "zdb.h"
+#include "testtools.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,14 +27,9 @@ testdb::ProgramRun zid050Render(const QStringList& args)
     return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("render")} + args);
 }
 
-// The PDF's text, line by line, without the moment of printing and the user.
-QString pdfText(const QString& path)
+// A PDF's text, line by line, without the moment of printing and the user.
+QString comparable(QString text)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
     static const QRegularExpression printedAt(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
     text.replace(printedAt, QStringLiteral("<printed>"));
     // The database account differs between the two servers.
@@ -100,6 +96,10 @@ private slots:
         QTest::newRow("unknown variant") << month + QStringList{"--variant", "mensal", "--pdf", "x.pdf"} << 2
                                          << "unknown variant";
         QTest::newRow("nothing to write") << month + QStringList{"--variant", "analitico"} << 2 << "nothing to write";
+        QTest::newRow("empty pdf name") << month + QStringList{"--variant", "analitico", "--pdf", ""} << 2
+                                        << "--pdf needs a file name";
+        QTest::newRow("empty xlsx name") << month + QStringList{"--variant", "analitico", "--pdf", "x.pdf", "--xlsx", ""}
+                                         << 2 << "--xlsx needs a file name";
         QTest::newRow("unknown option") << month + QStringList{"--variant", "analitico", "--pdf", "x.pdf", "--bogus"}
                                         << 2 << "bogus";
         QTest::newRow("company not offered") << QStringList{"--company", "77", "--from", "01/11/2026", "--to",
@@ -217,6 +217,56 @@ private slots:
         }
     }
 
+    // A replaced file keeps its mode. A link at the name, even one to nothing, is a name in use: only --force
+    // replaces it, and then the link itself, never the file it points to.
+    void replacingKeepsModeAndLinks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pdf") << "pdf";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void replacingKeepsModeAndLinks()
+    {
+        QFETCH(QString, kind);
+        const QStringList base{"--db", m_db->url(), "--company", "1", "--from", "01/11/2026", "--to", "30/11/2026",
+                               "--variant", "sintetico"};
+        const QString option = QStringLiteral("--") + kind;
+        auto write = [](const QString& name, const QByteArray& data) {
+            QFile f(name);
+            return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+        };
+        auto mode = [](const QString& name) {
+            struct stat st{};
+            return ::stat(QFile::encodeName(name).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+
+        const QString file = path(QStringLiteral("private.") + kind);
+        QVERIFY(write(file, "old"));
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+        testdb::ProgramRun r = zid050Render(base + QStringList{option, file, "--force"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo(file).size() > 1000);
+        QCOMPARE(mode(file), 0600);
+
+        const QString dangling = path(QStringLiteral("dangling.") + kind), nowhere = path(QStringLiteral("nowhere.") + kind);
+        const QString live = path(QStringLiteral("live.") + kind), other = path(QStringLiteral("other.") + kind);
+        QVERIFY(QFile::link(nowhere, dangling));
+        QVERIFY(write(other, "keep"));
+        QVERIFY(QFile::link(other, live));
+        for (const QString& link : {dangling, live}) {
+            r = zid050Render(base + QStringList{option, link});
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains("--force"), qPrintable(r.err));
+            QVERIFY(QFileInfo(link).isSymLink());
+            r = zid050Render(base + QStringList{option, link, "--force"});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QVERIFY(!QFileInfo(link).isSymLink());
+            QVERIFY(QFileInfo(link).size() > 1000);
+        }
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(QFileInfo(other).size(), 4);
+    }
+
     void help()
     {
         const testdb::ProgramRun r = zid050Render({"--help"});
@@ -234,8 +284,8 @@ private slots:
                 QFAIL(qPrintable(why));
             QSKIP(qPrintable(why));
         }
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext is not installed");
+        ZID_NEED_TOOL(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+                      "pdftotext (Debian package poppler-utils) is not installed");
         auto pg = testdb::TestDatabase::create(testdb::Backend::PostgreSQL, true);
         for (const char* company : {"1", "2"}) {
             for (const char* variant : {"sintetico", "analitico"}) {
@@ -246,7 +296,9 @@ private slots:
                                                               "--to", "15/12/2026", "--variant", variant, "--pdf", pdf,
                                                               "--force"});
                     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-                    texts << pdfText(pdf);
+                    const testtools::ToolRun text = testtools::pdfText(pdf);
+                    ZID_TOOL_SUCCEEDS(text, "pdftotext");
+                    texts << comparable(QString::fromUtf8(text.out));
                 }
                 QVERIFY(texts[0].contains(QStringLiteral("TOTAL")));
                 if (texts[0] != texts[1]) {

@@ -3,6 +3,7 @@
 // naming the offending member, and send nothing).
 
 #include "loopserver.h"
+#include "testtools.h"
 
 #include <QDirIterator>
 #include <QEventLoop>
@@ -509,16 +510,16 @@ private slots:
     {
         const QString npm = QStandardPaths::findExecutable(QStringLiteral("npm"));
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-        if (npm.isEmpty() || node.isEmpty())
-            QSKIP("node-soap interop: node and npm are not installed");
+        ZID_NEED_TOOL(!npm.isEmpty() && !node.isEmpty(), "node-soap interop: node and npm are not installed");
         QTemporaryDir dir;
         QProcess install;
         install.setWorkingDirectory(dir.path());
         install.start(npm, {QStringLiteral("install"), QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
                             QStringLiteral("soap@1")});
-        if (!install.waitForFinished(300000) || install.exitCode() != 0)
-            QSKIP(qPrintable(QStringLiteral("node-soap interop: npm could not install the soap package (registry unreachable?): ")
-                             + QString::fromUtf8(install.readAllStandardError()).simplified().left(200)));
+        const bool installed = install.waitForFinished(300000) && install.exitCode() == 0;
+        ZID_NEED_TOOL(installed, qPrintable(QStringLiteral("node-soap interop: npm could not install the soap package "
+                                                           "(registry unreachable?): ")
+                                            + QString::fromUtf8(install.readAllStandardError()).simplified().left(200)));
 
         const Run wsdl = zid050Soap({QStringLiteral("wsdl"), QStringLiteral("WSCargas")});
         QCOMPARE(wsdl.exitCode, 0);

@@ -3,6 +3,7 @@
 
 #include "hostsupport.h"
 #include "testdb.h"
+#include "testtools.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -177,8 +178,7 @@ private slots:
     void readableWithSqliteShell()
     {
         const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (shell.isEmpty())
-            QSKIP("the sqlite3 shell is not installed");
+        ZID_NEED_TOOL(!shell.isEmpty(), "the sqlite3 shell (Debian package sqlite3) is not installed");
         QTemporaryDir dir;
         QVERIFY(demoDb({QStringLiteral("--db"), QStringLiteral("sqlite:") + dir.path(), QStringLiteral("--size"),
                         QStringLiteral("large")}).exitCode == 0);

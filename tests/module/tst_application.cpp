@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTimeZone>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -50,10 +51,12 @@ private slots:
 
     void clocksCompareWallClockValues()
     {
-        // The server's wall clock is compared as it reads, whatever the zone.
-        const QDateTime local(QDate(2026, 3, 1), QTime(12, 0), Qt::LocalTime);
-        const QDateTime server(QDate(2026, 3, 1), QTime(14, 59, 59), Qt::UTC);
+        // The server's wall clock is compared as it reads, whatever the zone. Both clocks carry explicit
+        // zones nine hours apart, so that a comparison of instants disagrees wherever the test runs.
+        const QDateTime local(QDate(2026, 3, 1), QTime(12, 0), QTimeZone(3 * 3600));
+        const QDateTime server(QDate(2026, 3, 1), QTime(14, 59, 59), QTimeZone(-6 * 3600));
         QVERIFY(!zapp::clocksDisagree(server, local));
+        QVERIFY(zapp::clocksDisagree(server.addSecs(2), local));
     }
 
     void exceptionsReachTheExceptionEvent()

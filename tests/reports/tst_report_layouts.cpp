@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "Report.h"
+#include "testtools.h"
 
 using namespace zrep;
 
@@ -490,9 +491,6 @@ void TestReportLayouts::footerOnEveryPage()
 // The texts land in a real PDF, read back by a PDF reader.
 void TestReportLayouts::pdfText()
 {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        QSKIP("pdftotext is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("analitico.pdf");
     LayoutReport r(kAnalytic,
@@ -506,11 +504,9 @@ void TestReportLayouts::pdfText()
         rep.component("ppLabel30").text = QStringLiteral("Usuário: TESTE");
     };
     r.writePdf(pdf);
-    QProcess p;
-    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitCode(), 0);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const testtools::ToolRun read = testtools::pdfText(pdf);
+    ZID_TOOL_SUCCEEDS(read, "pdftotext");
+    const QString text = QString::fromUtf8(read.out);
     for (const char* expected :
          {"Relatório de Caixa Disponível (Analitico)", "ZID050", "Empresa:", "(01) FRIGORIFICO TESTE LTDA",
           "Período:", "01/03/2027 à 02/03/2027", "Valor a Pagar", "Valor Comprado", "Valor Faturado",

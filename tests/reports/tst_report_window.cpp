@@ -13,6 +13,7 @@
 #include "statements.h"
 #include "testdb.h"
 #include "Report.h"
+#include "testtools.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -55,20 +56,6 @@ print(json.dumps(out))
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-}
-
-bool haveXlsxReader()
-{
-    return QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0;
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -428,9 +415,9 @@ private slots:
         window().exportChosen(file, {});
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Relatório exportado com sucesso"));
-        const QString text = pdfText(file);
-        if (text.isEmpty())
-            QSKIP("pdftotext is not installed");
+        const testtools::ToolRun read = testtools::pdfText(file);
+        ZID_TOOL_SUCCEEDS(read, "pdftotext");
+        const QString text = QString::fromUtf8(read.out);
         QVERIFY(text.contains(QStringLiteral("Relatório de Caixa Disponível (Síntetico)")));
         QVERIFY(text.contains(QStringLiteral("01/11/2026 à 30/11/2026")));
         QVERIFY(text.contains(QStringLiteral("TOTAL")));
@@ -447,6 +434,16 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
 
+        // A link to nothing is a name in use too: the same question, and "No" creates nothing.
+        const QString link = path(QStringLiteral("link.pdf")), absent = path(QStringLiteral("nowhere.pdf"));
+        QVERIFY(QFile::link(absent, link));
+        m_dialogs->messages.clear();
+        m_dialogs->answers = {zui::Button::No};
+        window().exportar_pdf(window().Relatorio.get(), link);
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QVERIFY(m_dialogs->messages[0].text.startsWith(QStringLiteral("O Arquivo informado já existe.")));
+        QVERIFY(!QFileInfo::exists(absent));
+
         // An unwritable place: an error, no success message, no file.
         m_dialogs->messages.clear();
         const QString nowhere = path(QStringLiteral("missing/s.pdf"));
@@ -457,8 +454,8 @@ private slots:
 
     void xlsxExport()
     {
-        if (!haveXlsxReader())
-            QSKIP("python3-openpyxl is not installed");
+        ZID_NEED_TOOL(testtools::hasPythonModule(QStringLiteral("openpyxl")),
+                      "openpyxl (Debian package python3-openpyxl) is not installed");
         choose(1, QDate(2026, 11, 1), QDate(2026, 11, 30), false);
         const QString file = path(QStringLiteral("a.xlsx"));
         m_dialogs->answers = {zui::Button::No};
@@ -504,8 +501,8 @@ private slots:
 
     void xlsxExportOfEmptyAndNullFields()
     {
-        if (!haveXlsxReader())
-            QSKIP("python3-openpyxl is not installed");
+        ZID_NEED_TOOL(testtools::hasPythonModule(QStringLiteral("openpyxl")),
+                      "openpyxl (Debian package python3-openpyxl) is not installed");
         zdb::Query q;
         q.setText(QStringLiteral("select 1.5 valor, 7 quantidade, 'abc' nome, date('2026-11-02') dia "
                                  "union all select null, null, null, null"));
@@ -587,8 +584,8 @@ private slots:
 
     void spreadsheetExportKeepsWidthAndCellRules()
     {
-        if (!haveXlsxReader())
-            QSKIP("python3-openpyxl is not installed");
+        ZID_NEED_TOOL(testtools::hasPythonModule(QStringLiteral("openpyxl")),
+                      "openpyxl (Debian package python3-openpyxl) is not installed");
         zdb::Query q;
         q.setText(QStringLiteral("select 'Nome bem comprido do pecuarista' pecuarista, 12.5 valor, '02/11/2026' dia, "
                                  "'1.234,56' quantia, 'x' a"));

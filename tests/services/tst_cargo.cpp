@@ -10,6 +10,7 @@
 #include "contract_roundtrip.h"
 #include "loopserver.h"
 #include "TSOAPSerializer.h"
+#include "testtools.h"
 #include "wsdl.h"
 
 #include <QtTest>
@@ -223,9 +224,11 @@ private slots:
             const auto type = RemClassRegistry().typeInfo(*m.result);
             QVERIFY2(type && type->ns == dc("RUV.WebService") && type->xmlName().startsWith(u"RetornoOf"), m.name);
             wrappers.insert(m.result);
-            // A page wrapper travels inside its result wrapper.
+            // A page wrapper travels inside its result wrapper. Plain payloads (int, boolean) have no entry in
+            // the type registry: the answer is looked at only when there is one.
             const TypeDesc *payload = static_cast<const ClassDesc *>(m.result)->members[3].type;
-            if (RemClassRegistry().typeInfo(*payload)->xmlName().startsWith(u"PaginacaoOf"))
+            const auto payloadInfo = RemClassRegistry().typeInfo(*payload);
+            if (payloadInfo && payloadInfo->xmlName().startsWith(u"PaginacaoOf"))
                 wrappers.insert(payload);
         }
         QCOMPARE(wrappers.size(), 38);
@@ -586,8 +589,7 @@ private slots:
             }
         }
         const roundtrip::LintResult lint = roundtrip::lint(*intf, roots, documents);
-        if (!lint.ran)
-            QSKIP("xmllint (Debian package libxml2-utils) is not installed");
+        ZID_NEED_TOOL(lint.ran, "xmllint (Debian package libxml2-utils) is not installed");
         QVERIFY2(lint.compiled, qPrintable(lint.errors.left(4000)));
         if (cargo) {
             QVERIFY2(lint.exitCode == 0, qPrintable(lint.errors.left(4000)));

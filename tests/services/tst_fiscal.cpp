@@ -6,6 +6,7 @@
 #include "contract_roundtrip.h"
 #include "loopserver.h"
 #include "TSOAPSerializer.h"
+#include "testtools.h"
 #include "wsdl.h"
 
 #include <QtTest>
@@ -493,8 +494,7 @@ private slots:
                 destroyValue(v);
         }
         const roundtrip::LintResult lint = roundtrip::lint(*intf, roots, documents);
-        if (!lint.ran)
-            QSKIP("xmllint (Debian package libxml2-utils) is not installed");
+        ZID_NEED_TOOL(lint.ran, "xmllint (Debian package libxml2-utils) is not installed");
         QVERIFY2(lint.compiled, qPrintable(lint.errors.left(4000)));
         QVERIFY2(lint.exitCode == 0, qPrintable(lint.errors.left(4000)));
         QCOMPARE(lint.validated, documents.size());

@@ -141,9 +141,11 @@ void TestDatabase::setClockOffset(QSqlDatabase& connection, qint64 seconds)
                      {seconds});
 }
 
-ProgramRun runProgram(const QString& program, const QStringList& args)
+ProgramRun runProgram(const QString& program, const QStringList& args, const QString& outFile)
 {
     QProcess p;
+    if (!outFile.isEmpty())
+        p.setStandardOutputFile(outFile);
     p.start(program, args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),

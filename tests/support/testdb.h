@@ -55,12 +55,13 @@ private:
 };
 
 // A program run to its end (two minutes at most): its exit code, -1 when it
-// crashed or did not finish, and what it wrote.
+// crashed or did not finish, and what it wrote. With outFile, standard output
+// goes to that file (e.g. /dev/full) instead.
 struct ProgramRun {
     int exitCode = -1;
     QString out, err;
 };
-ProgramRun runProgram(const QString& program, const QStringList& args);
+ProgramRun runProgram(const QString& program, const QStringList& args, const QString& outFile = {});
 
 // For QTest data tables: adds a "backend" column and one row per backend.
 void addBackendColumn();

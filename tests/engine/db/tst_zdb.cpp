@@ -115,6 +115,98 @@ private Q_SLOTS:
         QVERIFY(longText.size() < 200);
     }
 
+    // A connection string the parser refuses is echoed with any user:password@ masked, whatever its scheme.
+    void refusedConnectionStringsHidePasswords_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("upper-case scheme") << "POSTGRESQL://u:S3cret@host:5432/db";
+        QTest::newRow("mixed-case scheme") << "Postgresql://u:S3cret@host:5432/db";
+        QTest::newRow("scheme with a driver") << "postgresql+libpq://u:S3cret@host:5432/db";
+        QTest::newRow("leading space") << " postgresql://u:S3cret@host:5432/db";
+        QTest::newRow("one slash") << "postgresql:/u:S3cret@host:5432/db";
+        QTest::newRow("no slash") << "postgresql:u:S3cret@host:5432/db";
+        QTest::newRow("no scheme") << "u:S3cret@host:5432/db";
+        QTest::newRow("no database") << "postgresql://u:S3cret@host";
+        QTest::newRow("at sign in the password") << "mysql://u:S3c@ret@host/db";
+    }
+    void refusedConnectionStringsHidePasswords()
+    {
+        QFETCH(QString, url);
+        const QString error = run([&] { ConnectionSpec::parse(url); });
+        QVERIFY2(error.contains(QLatin1String("u:***@")), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("S3c")) && !error.contains(QLatin1String("ret@")), qPrintable(error));
+    }
+
+    // The shown form of a connection string reads back as the same connection, whatever the names hold.
+    void displayUrlRoundTrips_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("star") << "a*b" << "db";
+        QTest::newRow("colon") << "a:b" << "db";
+        QTest::newRow("plus") << "a+b" << "db";
+        QTest::newRow("slash") << "a/b" << "db";
+        QTest::newRow("percent") << "a%2Ab" << "db%1";
+        QTest::newRow("accent") << QStringLiteral("joão") << "db";
+        QTest::newRow("no user") << "" << "db";
+    }
+    void displayUrlRoundTrips()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, database);
+        ConnectionSpec spec;
+        spec.dialect = Dialect::PostgreSQL;
+        spec.user = user;
+        spec.password = QStringLiteral("s3cr3t");
+        spec.host = QStringLiteral("/tmp/pg.1");
+        spec.port = 5433;
+        spec.database = database;
+        const QString shown = spec.displayUrl();
+        QVERIFY2(!shown.contains(QLatin1String("s3cr3t")), qPrintable(shown));
+        const ConnectionSpec back = ConnectionSpec::parse(shown);
+        QCOMPARE(back.user, user);
+        QCOMPARE(back.host, spec.host);
+        QCOMPARE(back.port, spec.port);
+        QCOMPARE(back.database, database);
+        QVERIFY(back.password.isEmpty());
+    }
+
+    // A failure while the rows arrive fails the query: the rows already read never pass for the whole result.
+    void failureWhileRowsArrive_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("error");
+        // SQLite's abs() refuses the one integer it cannot negate.
+        testdb::newBackendRow(Backend::SQLite, QStringLiteral("error in a later row"))
+            << "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000) "
+               "SELECT n, abs(-9223372036854775807 - (n = 3000)) AS v FROM c"
+            << "integer overflow";
+        testdb::newBackendRow(Backend::PostgreSQL, QStringLiteral("error in a later row"))
+            << "SELECT n, 1 / (n - 3000) AS v FROM generate_series(1, 5000) n" << "division by zero";
+        // The server process ends while it sends the rows, as when an operator or a restart kills it.
+        testdb::newBackendRow(Backend::PostgreSQL, QStringLiteral("server process terminated"))
+            << "SELECT n, CASE WHEN n = 3000 THEN pg_terminate_backend(pg_backend_pid()) END AS v "
+               "FROM generate_series(1, 5000) n"
+            << "terminating connection";
+    }
+    void failureWhileRowsArrive()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QFETCH(QString, sql);
+        QFETCH(QString, error);
+        auto s = std::make_unique<Scratch>(backend);
+        Session session(QStringLiteral("Fetch"));
+        Database db(QStringLiteral("Data_Base"), session);
+        db.setDriverName(s->url);
+        Query q(QStringLiteral("Data_Base"), session);
+        q.setText(sql);
+        const QString message = run([&] { q.open(); });
+        QVERIFY2(message.contains(error), qPrintable(QStringLiteral("%1 rows, message: %2").arg(q.recordCount()).arg(message)));
+        QVERIFY(!q.isActive());
+        QCOMPARE(q.recordCount(), 0);
+    }
+
     // A statement running past the statement limit fails instead of waiting.
     void statementTimeout()
     {

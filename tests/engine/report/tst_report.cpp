@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "DialogService.h"
+#include "testtools.h"
 #include "zdb.h"
 #include "Report.h"
 
@@ -216,8 +217,7 @@ void TestReport::detailsFlowThroughColumns()
 
 void TestReport::bandsGrowWithWrappedText()
 {
-    if (!haveLiberation())
-        QSKIP("Liberation Sans is not installed");
+    ZID_NEED_TOOL(haveLiberation(), "Liberation Sans (Debian package fonts-liberation) is not installed");
     const QString longNote = QStringLiteral("uma observação longa que ocupa mais de uma linha no campo");
     SmallReport r(RowsCursor({"day", "amount", "note"}, {{"A", 1, longNote}, {"A", 2, "curta"}}));
     const Document& doc = r.generate();
@@ -233,8 +233,7 @@ void TestReport::bandsGrowWithWrappedText()
 
 void TestReport::textThatDoesNotFitIsClipped()
 {
-    if (!haveLiberation())
-        QSKIP("Liberation Sans is not installed");
+    ZID_NEED_TOOL(haveLiberation(), "Liberation Sans (Debian package fonts-liberation) is not installed");
     SmallReport r(
         RowsCursor({"day", "amount", "note"}, {{"um dia com um nome comprido demais para o campo", 1.0, ""}}));
     const Document& doc = r.generate();

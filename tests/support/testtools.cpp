@@ -1,0 +1,43 @@
+#include "testtools.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace testtools {
+
+bool required()
+{
+    return qEnvironmentVariableIntValue("ZID_TEST_TOOLS_REQUIRED") != 0;
+}
+
+ToolRun run(const QString& program, const QStringList& args)
+{
+    ToolRun r;
+    const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+    if (path.isEmpty() || !QFileInfo(path).isExecutable())
+        return r;
+    r.found = true;
+    QProcess p;
+    p.start(path, args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit && p.error() != QProcess::FailedToStart ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+bool hasPythonModule(const QString& module)
+{
+    return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import ") + module}).ok();
+}
+
+ToolRun pdfText(const QString& pdf)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+} // namespace testtools
