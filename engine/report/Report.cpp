@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "StagingFile.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
@@ -10,20 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QSaveFile>
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QPrinter>
-#include <QTemporaryFile>
 #include <QTextLayout>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include <array>
 #include <cmath>
@@ -786,40 +779,27 @@ void Report::writePdf(const QString& path)
 
 void Report::paintPdf(const QString& path) const
 {
-    // Written beside the target and renamed over it: a failed or interrupted
-    // run never leaves a half file under the report's name. The rename
-    // replaces the name itself, a symbolic link too (never the file it points
-    // to), as the spreadsheet export does; a replaced file keeps its mode.
-    const QFileInfo target(path);
-    QTemporaryFile file(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!file.open())
-        throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    QPdfWriter writer(&file);
-    writer.setTitle(m_layout.output.jobName);
-    writer.setCreator(QStringLiteral("zreport"));
-    writer.setResolution(1200);
-    setUpPage(writer, m_layout.page);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("cannot write %1").arg(path));
-    renderPages(painter, writer, m_doc, 1, m_doc.pageCount());
-    if (!painter.end() || !file.flush() || file.error() != QFileDevice::NoError)
-        throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    const QByteArray name = QFile::encodeName(path);
-    struct stat old;
-    mode_t mode = 0;
-    if (::stat(name.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
+    // Written beside the target and renamed over it (zfs::StagingFile): a
+    // failed or interrupted run never leaves a half file under the report's
+    // name, nor a staging file that a later run would not remove.
+    try {
+        zfs::StagingFile staging(path);
+        QPdfWriter writer(&staging.file());
+        writer.setTitle(m_layout.output.jobName);
+        writer.setCreator(QStringLiteral("zreport"));
+        writer.setResolution(1200);
+        setUpPage(writer, m_layout.page);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw ReportError(QStringLiteral("cannot write %1").arg(path));
+        renderPages(painter, writer, m_doc, 1, m_doc.pageCount());
+        if (!painter.end() || staging.file().error() != QFileDevice::NoError)
+            throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, staging.file().errorString()));
+        staging.commit();
+    } catch (const zfs::StagingError& error) {
+        throw ReportError(QString::fromUtf8(error.what()));
     }
-    if (::fchmod(file.handle(), mode) != 0 || ::fsync(file.handle()) != 0
-        || std::rename(QFile::encodeName(file.fileName()).constData(), name.constData()) != 0)
-        throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    file.setAutoRemove(false);
 }
 
 } // namespace zrep

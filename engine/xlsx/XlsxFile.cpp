@@ -1,16 +1,15 @@
 #include "XlsxFile.h"
 
+#include "StagingFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QtEndian>
 
 #include <xlsxwriter.h>
 #include <zlib.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +24,7 @@
 namespace zxlsx {
 
 struct XlsxFile::Private {
-    std::unique_ptr<QTemporaryFile> staging;
+    std::unique_ptr<zfs::StagingFile> staging;
     QByteArray stagingName;
     QByteArray tmpdir;
     lxw_workbook* workbook = nullptr;
@@ -60,46 +59,6 @@ void checkCell(lxw_error error, int row, int column)
 lxw_worksheet* sheetOf(void* p)
 {
     return static_cast<lxw_worksheet*>(p);
-}
-
-QString stagingPrefix(const QFileInfo& target)
-{
-    return QStringLiteral(".") + target.fileName() + QStringLiteral(".staging-");
-}
-
-// The staging files of exports that died: nobody holds their lock any more.
-void removeLeftovers(const QDir& dir, const QString& prefix)
-{
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        if (!name.startsWith(prefix))
-            continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
-        ::close(fd);
-    }
-}
-
-// A new staging file, locked for the life of this writer. Another export may
-// take it for a leftover in the moment before the lock: then it is made anew.
-std::unique_ptr<QTemporaryFile> lockedStagingFile(const QDir& dir, const QString& prefix, const QString& target)
-{
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        auto file = std::make_unique<QTemporaryFile>(dir.filePath(prefix + QStringLiteral("XXXXXX")));
-        if (!file->open())
-            throw XlsxError(QStringLiteral("cannot write %1: %2").arg(target, file->errorString()));
-        struct stat mine {}, named {};
-        if (::flock(file->handle(), LOCK_EX | LOCK_NB) == 0 && ::fstat(file->handle(), &mine) == 0
-            && ::stat(QFile::encodeName(file->fileName()).constData(), &named) == 0 && mine.st_ino == named.st_ino
-            && mine.st_dev == named.st_dev)
-            return file;
-        file->setAutoRemove(false); // the name is no longer ours
-    }
-    throw XlsxError(QStringLiteral("cannot write %1: its staging file keeps disappearing").arg(target));
 }
 
 quint16 u16(const QByteArray& b, qint64 at)
@@ -296,9 +255,11 @@ private:
 XlsxFile::XlsxFile(const QString& path) : d(std::make_unique<Private>()), m_path(path)
 {
     const QFileInfo target(path);
-    const QString prefix = stagingPrefix(target);
-    removeLeftovers(target.absoluteDir(), prefix);
-    d->staging = lockedStagingFile(target.absoluteDir(), prefix, path);
+    try {
+        d->staging = std::make_unique<zfs::StagingFile>(path);
+    } catch (const zfs::StagingError& error) {
+        throw XlsxError(QString::fromUtf8(error.what()));
+    }
     d->stagingName = QFile::encodeName(d->staging->fileName());
     d->tmpdir = QFile::encodeName(target.absolutePath());
 
@@ -343,22 +304,11 @@ void XlsxFile::save()
         // The cause names the staging file; the user knows the target.
         throw XlsxError(QString::fromUtf8(error.what()).replace(QFile::decodeName(d->stagingName), m_path));
     }
-    // The staging file was made private; the result keeps the mode of the
-    // file it replaces, or gets a new file's.
-    const QByteArray target = QFile::encodeName(m_path);
-    struct stat old;
-    mode_t mode = 0;
-    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
+    try {
+        d->staging->commit();
+    } catch (const zfs::StagingError& error) {
+        throw XlsxError(QString::fromUtf8(error.what()));
     }
-    ::chmod(d->stagingName.constData(), mode);
-    if (std::rename(d->stagingName.constData(), target.constData()) != 0)
-        throw XlsxError(QStringLiteral("cannot write %1: %2").arg(m_path, QString::fromLocal8Bit(strerror(errno))));
-    d->staging->setAutoRemove(false);
 }
 
 void XlsxFile::verify(const QString& path)

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -190,6 +191,37 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"a.xlsx"});
+    }
+
+    // A staging file left by a run that was killed is removed by the next
+    // export to the same target, whichever of the two it is; one still in
+    // use (locked) stays.
+    void staleStagingFilesRemoved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pdf") << "pdf";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void staleStagingFilesRemoved()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("a.") + kind);
+        const QString stale = dir.filePath(QStringLiteral(".a.") + kind + QStringLiteral(".staging-AbC123"));
+        const QString busy = dir.filePath(QStringLiteral(".a.") + kind + QStringLiteral(".staging-XyZ789"));
+        for (const QString& name : {stale, busy}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("half") == 4);
+        }
+        QFile held(busy);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QVERIFY(::flock(held.handle(), LOCK_EX | LOCK_NB) == 0);
+        const testdb::ProgramRun r =
+            zid050Render({"--db", m_db->url(), "--company", "1", "--from", "01/11/2026", "--to", "30/11/2026",
+                          "--variant", "sintetico", QStringLiteral("--") + kind, target});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QFileInfo(busy).fileName(), QStringLiteral("a.") + kind}));
     }
 
     // demo --pdf DIR writes its database and files in DIR only: the shared
