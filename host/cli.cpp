@@ -21,10 +21,14 @@ void reportError(const QString& command, const QString& message)
 CommandLine::CommandLine(const QString& command, const QString& description)
     : m_command(command)
     , m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."))
+    , m_helpAll(QStringLiteral("help-all"), QStringLiteral("The same help: Qt's own options come from the environment."))
     , m_version(QStringLiteral("version"), QStringLiteral("Show the program's version and exit."))
 {
     m_parser.setApplicationDescription(description);
     m_parser.addOption(m_help);
+    // What Qt's programs answer to --help-all.
+    m_helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
+    m_parser.addOption(m_helpAll);
     m_parser.addOption(m_version);
 }
 
@@ -56,7 +60,7 @@ std::optional<int> CommandLine::parse(const QStringList& args, const QList<QComm
 {
     const bool parsed = m_parser.parse(QStringList{QString::fromLatin1(kProgram)} + args);
     // --help and --version win over everything else on the line.
-    if (m_parser.isSet(m_help))
+    if (m_parser.isSet(m_help) || m_parser.isSet(m_helpAll))
         return print(m_command, helpText()) ? kOk : kFailure;
     if (m_parser.isSet(m_version))
         return print(m_command, versionText() + u'\n') ? kOk : kFailure;

@@ -52,8 +52,8 @@ public:
     // Arguments without an option name; without this call they are refused.
     void addPositionalArgument(const QString& name, const QString& description, const QString& syntax = {});
 
-    // Parses the arguments after the command's name. Answers --help and
-    // --version itself and reports unknown options, missing required ones and
+    // Parses the arguments after the command's name. Answers --help (and
+    // --help-all) and --version itself and reports unknown options, missing required ones and
     // stray arguments with the usage (on standard error). Returns the exit status when the
     // command must stop there, nothing when it goes on.
     std::optional<int> parse(const QStringList& args, const QList<QCommandLineOption>& required = {});
@@ -68,6 +68,7 @@ private:
     QString m_command;
     QCommandLineParser m_parser;
     QCommandLineOption m_help;
+    QCommandLineOption m_helpAll;
     QCommandLineOption m_version;
     bool m_positionals = false;
 };

@@ -10,67 +10,50 @@
 #include "render.h"
 #include "zdb.h"
 
-#include <QCommandLineParser>
-#include <QTextStream>
-
-#include <cmath>
-
-namespace {
-
-int fail(int code, const QString& message)
-{
-    QTextStream(stderr) << "zid050 error: " << message << "\n";
-    return code;
-}
-
-} // namespace
+#include <limits>
 
 int cmdError(const QStringList& args)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows what the error dialog makes of one error message."));
-    parser.addHelpOption();
+    cli::CommandLine cl(QStringLiteral("error"), QStringLiteral("Shows what the error dialog makes of one error message."));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database."), QStringLiteral("URL"));
     const QCommandLineOption message(QStringLiteral("message"), QStringLiteral("The raw error message."),
                                      QStringLiteral("TEXT"));
-    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("The session's current company."),
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("The session's current company (default 1)."),
                                      QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption copy(QStringLiteral("copy"), QStringLiteral("Also print the technical text that "
                                                                          "\"Copiar informações técnicas\" copies."));
-    parser.addOptions({db, message, company, copy});
-    if (!parser.parse(QStringList{QStringLiteral("zid050 error")} + args))
-        return fail(2, parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        return cli::print(QStringLiteral("error"), parser.helpText()) ? 0 : 1;
-    if (!parser.positionalArguments().isEmpty())
-        return fail(2, QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().constFirst().left(80)));
-    for (const QCommandLineOption* required : {&db, &message})
-        if (!parser.isSet(*required))
-            return fail(2, QStringLiteral("--%1 is required").arg(required->names().constFirst()));
+    cl.parser().addOptions({db, message, company, copy});
+    if (const auto stop = cl.parse(args, {db, message}))
+        return *stop;
+    const QCommandLineParser& p = cl.parser();
+    // A company the session can be set to: without one the viewer would list
+    // every company's inconsistencies.
     bool ok = false;
-    const double code = parser.value(company).toDouble(&ok);
-    if (!ok || !std::isfinite(code))
-        return fail(2, QStringLiteral("invalid company code: %1").arg(parser.value(company).left(80)));
+    const qlonglong code = p.value(company).toLongLong(&ok);
+    if (!ok || code < 1 || code > std::numeric_limits<int>::max())
+        return cl.usageError(QStringLiteral("invalid company code: %1 (a whole number from 1 to %2)")
+                                 .arg(zdb::elided(p.value(company)))
+                                 .arg(std::numeric_limits<int>::max()));
 
     QString shown, technical;
     try {
-        render::WindowSession session(parser.value(db), code, 1);
+        render::WindowSession session(p.value(db), double(code), 1);
         TF_Erro dialog;
         // An exception here is what the platform's default display would show.
-        dialog.Translate(nullptr, zdb::DbError(parser.value(message)));
+        dialog.Translate(nullptr, zdb::DbError(p.value(message)));
         for (const zui::MessageRecord& m : session.dialogs().messages)
             shown += m.text + u'\n';
         if (!dialog.sMensagemTecnica.isEmpty())
             technical = dialog.technicalText();
     } catch (const std::exception& e) {
-        return fail(1, QString::fromUtf8(e.what()));
+        cli::reportError(cl.command(), QString::fromUtf8(e.what()));
+        return cli::kFailure;
     }
-    QTextStream out(stdout);
-    out << shown;
-    if (parser.isSet(copy) && !technical.isEmpty())
-        out << technical;
-    out.flush();
-    if (out.status() != QTextStream::Ok)
-        return fail(1, QStringLiteral("cannot write to standard output"));
-    return shown.isEmpty() ? 3 : 0;
+    cli::Output out;
+    out.stream() << shown;
+    if (p.isSet(copy) && !technical.isEmpty())
+        out.stream() << technical;
+    if (!out.finish(cl.command()))
+        return cli::kFailure;
+    return shown.isEmpty() ? cli::kNoData : cli::kOk;
 }

@@ -147,6 +147,11 @@ Run runLookup(const Choices& c)
                    {}, {}};
             return;
         }
+        // OK on an empty grid chooses nothing, with a display as without.
+        if (model.rowCount() == 0) {
+            run = {cli::kNoData, QStringLiteral("nothing found"), {}, {}};
+            return;
+        }
         const QModelIndex current = dialog->DBGrid1->currentIndex();
         const int r = current.isValid() ? current.row() : 0;
         for (int col = 0; col < model.columnCount(); ++col) {

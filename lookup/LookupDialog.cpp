@@ -37,6 +37,8 @@ LookupDialog::LookupDialog(QWidget* parent)
     connect(B_OK, &QToolButton::clicked, this, zapp::guard(this, [this] { B_OKClick(B_OK); }));
     connect(B_Cancela, &QToolButton::clicked, this, zapp::guard(this, [this] { B_CancelaClick(B_Cancela); }));
 
+    // The caller's statement runs as the one statement it must be.
+    Query.setSingleStatement(true);
     DataSource1 = new QueryModel(Query, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DBGrid1 = new QTableView(ClientArea);

@@ -72,12 +72,19 @@ clauses::Predicate PredicateLookupDialog::currentFilter() const
     const clauses::CaseChoice choice = RadioMaiuscula->isChecked()   ? clauses::CaseChoice::Upper
                                        : RadioMinuscula->isChecked() ? clauses::CaseChoice::Lower
                                                                      : clauses::CaseChoice::Exact;
-    return clauses::filterLine(choice, ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),
-                               Query.database().dialect() == zdb::Dialect::PostgreSQL);
+    const clauses::SearchColumn column{ComboBox1->currentText(), zdb::FieldType(ComboBox1->currentData().toInt()),
+                                       Query.database().dialect(), QLocale()};
+    return clauses::filterLine(choice, column, ComboBox2->currentText(), Word_Search->text());
 }
 
 void PredicateLookupDialog::placeCurrentFilter()
 {
+    // An empty name would be a text constant to some databases, matching
+    // every row or none: refused as a statement the database rejects.
+    if (ComboBox1->currentIndex() < 0 || ComboBox1->currentText().isEmpty()) {
+        DataSource1->close();
+        throw zdb::DbError(QStringLiteral("No column selected for the search"));
+    }
     clauses::placeFilter(*DataSource1, currentFilter());
 }
 
@@ -102,7 +109,7 @@ void PredicateLookupDialog::openQuery(const QString& sql, const QString& orderFi
         return;
     ComboBox1->clear();
     for (int i = 0; i < Query.fieldCount(); ++i)
-        ComboBox1->addItem(Query.field(i).fieldName());
+        ComboBox1->addItem(Query.field(i).fieldName(), int(Query.field(i).dataType()));
     ComboBox1->setCurrentIndex(defaultField - 1);
     ComboBox2->setCurrentIndex(defaultOperator - 1);
 }

@@ -1,5 +1,7 @@
 #include "zdb.h"
 
+#include "native.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +60,8 @@ QString shownUrl(const QString& url)
 
 QString driverText(const QSqlError& error)
 {
+    if (native::isSqliteSeveralCommands(error))
+        return QString::fromLatin1(native::kSeveralCommands);
     // The driver's own words when there are any; Qt's summary otherwise.
     const QString db = error.databaseText().trimmed();
     return db.isEmpty() ? error.text().trimmed() : db;
@@ -745,6 +749,11 @@ void Query::run(bool wantRows)
     QVector<QString> order;
     const QString text = toPositional(m_sql.join(u'\n'), &order);
 
+    if (m_singleStatement && dialect == Dialect::PostgreSQL) {
+        const QString refusal = native::oneCommandRefusal(db, text, !order.isEmpty());
+        if (!refusal.isEmpty())
+            throw DbError(refusal);
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     auto fail = [&] { throw DbError(driverText(q.lastError())); };
@@ -766,13 +775,14 @@ void Query::run(bool wantRows)
         return;
 
     const QSqlRecord rec = q.record();
+    const QStringList names = dialect == Dialect::SQLite ? native::sqliteColumnNames(q) : QStringList();
     m_fields.clear();
     m_fields.reserve(rec.count());
     for (int i = 0; i < rec.count(); ++i) {
         Field f;
         f.m_query = this;
         f.m_index = i;
-        f.m_name = rec.fieldName(i);
+        f.m_name = names.size() == rec.count() ? names[i] : rec.fieldName(i);
         f.m_type = typeOf(rec.field(i).metaType().id());
         m_fields.push_back(f);
     }

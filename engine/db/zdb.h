@@ -230,6 +230,9 @@ public:
 
     void open();    // runs the statement and fetches the rows
     void close();
+    // For a text written by someone else: refused before anything runs when
+    // it holds more than one command (see native.h).
+    void setSingleStatement(bool on) { m_singleStatement = on; }
     void execSql(); // runs a statement that returns no rows
     bool isActive() const { return m_active; }
     int rowsAffected() const { return m_rowsAffected; }
@@ -255,6 +258,7 @@ private:
     QStringList m_sql;
     QVector<Param> m_params;
     bool m_active = false;
+    bool m_singleStatement = false;
     int m_rowsAffected = 0;
     QVector<Field> m_fields;
     QVector<QVector<QVariant>> m_rows;

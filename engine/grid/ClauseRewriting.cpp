@@ -1,5 +1,7 @@
 #include "ClauseRewriting.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace clauses {
@@ -109,35 +111,161 @@ QString ordenaPorTitulo(const QString& text, const QString& fieldName)
     return rebuilt;
 }
 
+QString escapeLike(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == kLikeEscape || c == u'%' || c == u'_')
+            out += kLikeEscape;
+        out += c;
+    }
+    return out;
+}
+
+namespace {
+
+bool isLike(const QString& operador)
+{
+    return operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado")
+        || operador == QLatin1String("Finalizado");
+}
+
+bool isDateType(zdb::FieldType type)
+{
+    return type == zdb::FieldType::Date || type == zdb::FieldType::DateTime;
+}
+
+bool isNumberType(zdb::FieldType type)
+{
+    return type == zdb::FieldType::Integer || type == zdb::FieldType::Float;
+}
+
+// A date as the grid shows it (the session's format) or in ISO form; a
+// date-time column also takes the time the grid adds.
+QDateTime typedDate(const QString& v, zdb::FieldType type)
+{
+    QStringList formats{QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy-MM-dd")};
+    if (type == zdb::FieldType::DateTime)
+        formats << QStringLiteral("dd/MM/yyyy HH:mm:ss") << QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    for (const QString& f : formats) {
+        const QDateTime dt = QDateTime::fromString(v, f);
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+// A number as the grid shows it (the locale's separators), else in the
+// database's own form; written back in the database's form, digits kept.
+QString typedNumber(const QString& v, const QLocale& locale)
+{
+    bool ok = false;
+    locale.toDouble(v, &ok);
+    if (ok) {
+        QString plain = v;
+        plain.remove(locale.groupSeparator());
+        plain.replace(locale.decimalPoint(), QStringLiteral("."));
+        return plain;
+    }
+    QLocale::c().toDouble(v, &ok);
+    return ok ? v : QString();
+}
+
+// The date column as text the way the grid writes it.
+QString shownDate(const QString& column, zdb::FieldType type, zdb::Dialect dialect)
+{
+    const bool sqlite = dialect == zdb::Dialect::SQLite;
+    auto format = [&](bool withTime) {
+        return sqlite ? QStringLiteral("strftime('%1', %2)")
+                            .arg(withTime ? QStringLiteral("%d/%m/%Y %H:%M:%S") : QStringLiteral("%d/%m/%Y"), column)
+                      : QStringLiteral("to_char(%1, '%2')")
+                            .arg(column, withTime ? QStringLiteral("DD/MM/YYYY HH24:MI:SS") : QStringLiteral("DD/MM/YYYY"));
+    };
+    if (type == zdb::FieldType::Date)
+        return format(false);
+    // The grid leaves out a time of midnight.
+    const QString midnight = sqlite ? QStringLiteral("time(%1) = '00:00:00'").arg(column)
+                             : dialect == zdb::Dialect::PostgreSQL ? QStringLiteral("CAST(%1 AS time) = '00:00:00'").arg(column)
+                                                                   : QStringLiteral("%1 = TRUNC(%1)").arg(column);
+    return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(midnight, format(false), format(true));
+}
+
+Predicate comparison(const QString& expression, const QString& operador, const QVariant& value, zdb::FieldType type)
+{
+    return {QLatin1String("WHERE ") + expression + QLatin1Char(' ') + operador + QStringLiteral(" :") + kValueParam
+                + QLatin1Char(' '),
+            value, type};
+}
+
+} // namespace
+
 Predicate Predicado(const QString& operador, const QString& valor)
 {
     const QString v = valor.trimmed();
-    const QString like = QStringLiteral("LIKE :") + kValueParam + QLatin1Char(' ');
+    if (!isLike(operador))
+        return {operador + QStringLiteral(" :") + kValueParam + QLatin1Char(' '), v};
+    const QString like = QStringLiteral("LIKE :") + kValueParam + QStringLiteral(" ESCAPE '") + QChar(kLikeEscape)
+        + QStringLiteral("' ");
+    const QString e = escapeLike(v);
     if (operador == QLatin1String("Contendo"))
-        return {like, QLatin1Char('%') + v + QLatin1Char('%')};
+        return {like, QString(QLatin1Char('%') + e + QLatin1Char('%'))};
     if (operador == QLatin1String("Iniciado"))
-        return {like, v + QLatin1Char('%')};
-    if (operador == QLatin1String("Finalizado"))
-        return {like, QLatin1Char('%') + v};
-    return {operador + QStringLiteral(" :") + kValueParam + QLatin1Char(' '), v};
+        return {like, QString(e + QLatin1Char('%'))};
+    return {like, QString(QLatin1Char('%') + e)};
 }
 
-Predicate filterLine(CaseChoice choice, const QString& column, const QString& operador, const QString& typed,
-                     bool castToText)
+Predicate filterLine(CaseChoice choice, const SearchColumn& column, const QString& operador, const QString& typed)
 {
-    QString expression = quoteName(column);
-    const Predicate probe = Predicado(operador, QString());
-    if (castToText && (choice != CaseChoice::Exact || probe.text.startsWith(QLatin1String("LIKE "))))
+    const QString quoted = quoteName(column.name);
+    const QString v = typed.trimmed();
+    const bool like = isLike(operador);
+    const bool server = column.dialect != zdb::Dialect::SQLite;
+    if (isDateType(column.type)) {
+        if (like)
+            return {QLatin1String("WHERE ") + shownDate(quoted, column.type, column.dialect) + QLatin1Char(' ')
+                        + Predicado(operador, v).text,
+                    Predicado(operador, v).value};
+        if (const QDateTime dt = typedDate(v, column.type); dt.isValid()) {
+            // PostgreSQL and SQLite take the ISO text for the column's type;
+            // through ODBC the value goes typed.
+            if (column.dialect == zdb::Dialect::Oracle)
+                return column.type == zdb::FieldType::Date
+                    ? comparison(quoted, operador, dt.date(), zdb::FieldType::Date)
+                    : comparison(quoted, operador, dt, zdb::FieldType::DateTime);
+            const QString iso = column.type == zdb::FieldType::Date ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return comparison(quoted, operador, iso, zdb::FieldType::String);
+        }
+    }
+    QString value = v;
+    if (isNumberType(column.type)) {
+        const QString number = typedNumber(v, column.locale);
+        if (!like && !number.isEmpty()) {
+            // SQLite compares a number with text as unequal: it gets a number.
+            if (server)
+                return comparison(quoted, operador, number, zdb::FieldType::String);
+            bool whole = false;
+            const qint64 n = number.toLongLong(&whole);
+            return whole ? comparison(quoted, operador, n, zdb::FieldType::Integer)
+                         : comparison(quoted, operador, number.toDouble(), zdb::FieldType::Float);
+        }
+        // LIKE reads the number as the database writes it.
+        value.replace(column.locale.decimalPoint(), QStringLiteral("."));
+    }
+
+    QString expression = quoted;
+    const bool castToText = column.dialect == zdb::Dialect::PostgreSQL;
+    if (castToText && (choice != CaseChoice::Exact || like))
         expression = QLatin1String("CAST(") + expression + QLatin1String(" AS text)");
-    QString value = typed;
     switch (choice) {
     case CaseChoice::Upper:
         expression = QLatin1String("Upper(") + expression + QLatin1Char(')');
-        value = upperAscii(typed);
+        value = upperAscii(value);
         break;
     case CaseChoice::Lower:
         expression = QLatin1String("Lower(") + expression + QLatin1Char(')');
-        value = lowerAscii(typed);
+        value = lowerAscii(value);
         break;
     case CaseChoice::Exact:
         break;
@@ -146,9 +274,11 @@ Predicate filterLine(CaseChoice choice, const QString& column, const QString& op
     return {QLatin1String("WHERE ") + expression + QLatin1Char(' ') + predicate.text, predicate.value};
 }
 
-QString wordSearchPattern(SearchMode mode, const QString& typed)
+QString wordSearchPattern(SearchMode mode, const QString& typed, zdb::Dialect dialect)
 {
-    const QString v = upperAscii(typed).trimmed();
+    QString v = upperAscii(typed).trimmed();
+    if (dialect == zdb::Dialect::PostgreSQL)
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     switch (mode) {
     case SearchMode::StartsWith: return v + QLatin1Char('%');
     case SearchMode::EndsWith: return QLatin1Char('%') + v;

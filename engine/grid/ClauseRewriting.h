@@ -9,8 +9,12 @@
 //
 // Everything here works on text only; the windows own the queries.
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include "zdb.h"
 
 namespace clauses {
 
@@ -50,13 +54,21 @@ QString upperAscii(const QString& text);
 QString lowerAscii(const QString& text);
 
 // A predicate whose typed value travels as a bound parameter: `text` names
-// the parameter kValueParam, `value` is what the parameter receives.
+// the parameter kValueParam, `value` is what the parameter receives, with
+// its type.
 inline const QString kValueParam = QStringLiteral("ValorPesquisa");
 struct Predicate {
     QString text;
-    QString value;
+    QVariant value;
+    zdb::FieldType type = zdb::FieldType::String;
     bool operator==(const Predicate&) const = default;
 };
+
+// The LIKE operators take what was typed as plain characters: their own
+// wildcards and escape character are escaped with kLikeEscape, which the
+// predicate names (a backslash would be read differently by each database).
+inline constexpr char16_t kLikeEscape = u'!';
+QString escapeLike(const QString& text);
 
 // The predicate of the filter line for an operator of the lookup dialogs
 // ("Contendo", "Iniciado", "Finalizado" or a comparison operator); the value
@@ -65,15 +77,28 @@ Predicate Predicado(const QString& operador, const QString& valor);
 
 enum class CaseChoice { Upper, Lower, Exact };
 
+// What the grid shows of the column being searched, so that a value typed as
+// the grid shows it is understood: dates in the session's format
+// (dd/mm/yyyy), numbers with the locale's decimal point.
+struct SearchColumn {
+    QString name;
+    zdb::FieldType type = zdb::FieldType::String;
+    zdb::Dialect dialect = zdb::Dialect::Oracle;
+    QLocale locale;
+};
+
 // "WHERE " + column expression + " " + predicate, the column and the value
-// turned to the chosen case. castToText is for databases that turn numbers
-// and dates into text only when told (PostgreSQL): the column is cast where a
-// case function or LIKE applies to it.
-Predicate filterLine(CaseChoice choice, const QString& column, const QString& operador, const QString& typed,
-                     bool castToText = false);
+// turned to the chosen case. A comparison on a date or number column with a
+// value that reads as one compares dates or numbers (letters have no case
+// there); LIKE on a date matches the date as the grid writes it. PostgreSQL
+// turns numbers and dates into text only when told: the column is cast where
+// a case function or LIKE applies to it.
+Predicate filterLine(CaseChoice choice, const SearchColumn& column, const QString& operador, const QString& typed);
 
 // The word-search dialog's LIKE pattern: capitals (a to z only), trimmed.
+// The caller's statement says LIKE without ESCAPE: PostgreSQL then takes a
+// backslash as its escape character, so a typed one is doubled there.
 enum class SearchMode { Content, StartsWith, EndsWith };
-QString wordSearchPattern(SearchMode mode, const QString& typed);
+QString wordSearchPattern(SearchMode mode, const QString& typed, zdb::Dialect dialect = zdb::Dialect::Oracle);
 
 } // namespace clauses

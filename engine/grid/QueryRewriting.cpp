@@ -21,8 +21,11 @@ void placeFilter(QueryModel& source, const Predicate& filter)
     QStringList lines = query.sql();
     placeFilter(lines, filter.text);
     query.setSql(lines);
-    if (query.paramNames().contains(kValueParam, Qt::CaseInsensitive))
-        query.paramByName(kValueParam).setString(filter.value);
+    if (query.paramNames().contains(kValueParam, Qt::CaseInsensitive)) {
+        zdb::Param& value = query.paramByName(kValueParam);
+        value.type = filter.type;
+        value.value = filter.value;
+    }
     source.open();
 }
 

@@ -106,6 +106,16 @@ private slots:
                 << 3 << QStringList{QString()};
             QTest::addRow("%s/no message", name) << b << QStringList() << 2 << QStringList{QString()};
         }
+        // The command-line conventions of every command.
+        const testdb::Backend b = testdb::Backend::SQLite;
+        QTest::newRow("--version") << b << QStringList{QStringLiteral("--version")} << 0
+                                   << QStringList{QStringLiteral("zid050 " ZID050_VERSION)};
+        QTest::newRow("--help-all") << b << QStringList{QStringLiteral("--help-all")} << 0
+                                    << QStringList{QStringLiteral("Usage: zid050 error [options]")};
+        for (const char* company : {"1e300", "-5", "0", "1.5", "2147483648", "x"})
+            QTest::addRow("--company %s", company)
+                << b << QStringList{QStringLiteral("--message"), duplicate, QStringLiteral("--company"), QString(company)}
+                << 2 << QStringList{QString()};
     }
     void errorCommand()
     {

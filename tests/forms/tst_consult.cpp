@@ -124,6 +124,16 @@ private slots:
         QCOMPARE(m_errors, QStringList());
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
+        // The hourglass shows while the sorted query runs.
+        if (backend == testdb::Backend::SQLite) {
+            w.query.setSql({"select id_entidade, nome, cursor_probe() as cursor_shape from varko_ven.parte"});
+            w.model.open();
+            QCOMPARE(columnTexts(w.grid, 2).first(), QString::number(-1));
+            click(1);
+            QCOMPARE(columnTexts(w.grid, 2), QStringList(5, QString::number(Qt::WaitCursor)));
+            QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        }
+
         // A text that already ends with its own ORDER BY gets a second one:
         // the database's refusal reaches the exception event, the query stays closed.
         w.query.setSql({"select id_entidade, nome from varko_ven.parte order by id_entidade"});

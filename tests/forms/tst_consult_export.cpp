@@ -58,6 +58,8 @@ private slots:
         const auto release = qScopeGuard([dialog] { delete dialog; });
         dialog->Q_Registro = &rows;
         dialog->ppRelatorio = &report;
+        // Showing selects Excel whatever was chosen before.
+        dialog->cxComboFormaExportar->setCurrentText("PDF");
         dialog->show();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QCOMPARE(dialog->cxComboFormaExportar->currentText(), QString("Excel"));

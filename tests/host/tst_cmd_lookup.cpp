@@ -100,6 +100,19 @@ private slots:
                 << word + QStringList{"--value", "%'; delete from varko_ven.entidade; --"} << 3 << ""
                 << "nothing found";
 
+            // A statement that closes the dialog's wrapper early to run more commands.
+            const QString attack = "select 1 as a) x; delete from varko_ven.entidade; select * from (select 1 as a";
+            for (const char* d : {"predicate2", "predicate5"})
+                row((QByteArray("several commands, ") + d).constData())
+                    << QStringList{"--dialog", d, "--sql", attack} << 1 << "" << "several commands";
+            row("several commands, word")
+                << QStringList{"--dialog", "word", "--mode", "single", "--sql", "select 1 as a; delete from varko_ven.entidade"}
+                << 1 << "" << "several commands";
+            row("several commands, word with its parameter")
+                << QStringList{"--dialog", "word", "--sql",
+                               "select :WordSearch as a; delete from varko_ven.entidade; select 1"}
+                << 1 << "" << "several commands";
+
             row("unknown dialog") << QStringList{"--dialog", "grid", "--sql", kParties} << 2 << ""
                                   << "unknown dialog";
             row("missing sql") << QStringList{"--dialog", "word"} << 2 << ""

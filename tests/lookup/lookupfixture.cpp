@@ -3,13 +3,28 @@
 #include "hostsupport.h"
 
 #include <QAbstractItemModel>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSqlDriver>
 #include <QTableView>
 #include <QTimer>
 
 #include <map>
 
+#include <sqlite3.h>
+
 const QString LookupFixture::kViewSql = QStringLiteral(
     "CREATE VIEW varko_ven.parte AS SELECT id_entidade, nome FROM varko_ven.entidade");
+
+namespace {
+
+void cursorProbe(sqlite3_context* context, int, sqlite3_value**)
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    sqlite3_result_int(context, cursor ? int(cursor->shape()) : -1);
+}
+
+} // namespace
 
 LookupFixture::LookupFixture(testdb::Backend backend)
     : m_db(testdb::TestDatabase::create(backend))
@@ -17,6 +32,11 @@ LookupFixture::LookupFixture(testdb::Backend backend)
     hostdb::installOpenHook();
     m_database = std::make_unique<zdb::Database>(QStringLiteral("Data_Base"));
     m_database->setDriverName(m_db->url());
+    if (backend == testdb::Backend::SQLite) {
+        const QVariant handle = m_database->connection().driver()->handle();
+        sqlite3* db = *static_cast<sqlite3* const*>(handle.data());
+        sqlite3_create_function(db, "cursor_probe", 0, SQLITE_UTF8, nullptr, cursorProbe, nullptr, nullptr);
+    }
     const QStringList names{"SILVA JOSE", "D'AVILA MARIA", "Souza Silva", "João Pereira", "ANA"};
     for (int i = 0; i < names.size(); ++i) {
         zdb::Query q;
@@ -27,6 +47,25 @@ LookupFixture::LookupFixture(testdb::Backend backend)
         q.execSql();
     }
     exec(kViewSql);
+    // Values that LIKE, dates, decimals and quoting could get wrong.
+    exec(QStringLiteral("CREATE TABLE varko_ven.pesquisa_valores (id integer, caminho varchar(40), dia date, "
+                        "valor numeric(15,2), \"a\"\"b\" varchar(10))"));
+    const bool pg = backend == testdb::Backend::PostgreSQL;
+    const QString dates[] = {"2026-11-28", "2026-11-02", "2026-10-28", "2026-12-01"};
+    const QString paths[] = {"C:\\dados", "C:/dados", "50%_off", "D:\\"};
+    const QString amounts[] = {"48606.03", "0", "1234.5", "7"};
+    const QString quoted[] = {"ab", "cd", "xy", "zz"};
+    for (int i = 0; i < 4; ++i) {
+        zdb::Query q;
+        q.setText(QStringLiteral("INSERT INTO varko_ven.pesquisa_valores VALUES (:id, :caminho, %1, CAST(:valor AS numeric), :ab)")
+                      .arg(pg ? QStringLiteral("CAST(:dia AS date)") : QStringLiteral(":dia")));
+        q.paramByName(QStringLiteral("id")).setInteger(i + 1);
+        q.paramByName(QStringLiteral("caminho")).setString(paths[i]);
+        q.paramByName(QStringLiteral("dia")).setString(dates[i]);
+        q.paramByName(QStringLiteral("valor")).setString(amounts[i]);
+        q.paramByName(QStringLiteral("ab")).setString(quoted[i]);
+        q.execSql();
+    }
 }
 
 LookupFixture::~LookupFixture() = default;

@@ -14,7 +14,11 @@
 #include <memory>
 
 // varko_ven.entidade: 1 SILVA JOSE, 2 D'AVILA MARIA, 3 Souza Silva,
-// 4 João Pereira, 5 ANA; view varko_ven.parte over it.
+// 4 João Pereira, 5 ANA; view varko_ven.parte over it. varko_ven.pesquisa_valores
+// (id, caminho, dia, valor, "a""b"): 1 C:\dados 28/11/2026 48606,03 ab;
+// 2 C:/dados 02/11/2026 0 cd; 3 50%_off 28/10/2026 1234,5 xy; 4 D:\ 01/12/2026 7 zz.
+// On SQLite the statements can call cursor_probe(): the shape of the
+// application's override cursor while the statement runs, -1 without one.
 class LookupFixture {
 public:
     explicit LookupFixture(testdb::Backend backend);

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using testdb::Backend;
@@ -29,6 +30,31 @@ QStringList sortedIds(const QTableView* grid)
     QStringList ids = columnTexts(grid, 0);
     ids.sort();
     return ids;
+}
+
+// One search of the search line per row, on both backends: the column, the
+// operator, what was typed, the case choice and the ids found.
+struct SearchCase {
+    const char* tag;
+    const char* column;
+    const char* op;
+    const char* typed;
+    const char* radio;
+    QStringList ids;
+};
+
+void addSearchRows(std::initializer_list<SearchCase> cases)
+{
+    testdb::addBackendColumn();
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("operador");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QStringList>("ids");
+    for (Backend b : {Backend::SQLite, Backend::PostgreSQL})
+        for (const SearchCase& c : cases)
+            testdb::newBackendRow(b, QLatin1String(c.tag))
+                << QString(c.column) << QString(c.op) << QString(c.typed) << QString(c.radio) << c.ids;
 }
 
 } // namespace
@@ -47,14 +73,7 @@ private slots:
 
     void search_data()
     {
-        testdb::addBackendColumn();
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("operador");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("radio");
-        QTest::addColumn<QStringList>("ids");
-        struct Case { const char* tag; const char* column; const char* op; const char* typed; const char* radio; QStringList ids; };
-        const Case cases[] = {
+        addSearchRows({
             {"contendo, blanks around, capitals", "nome", "Contendo", " silva ", "RadioMaiuscula", {"1", "3"}},
             {"iniciado", "nome", "Iniciado", "so", "RadioMaiuscula", {"3"}},
             {"finalizado, small letters", "nome", "Finalizado", "SILVA", "RadioMinuscula", {"3"}},
@@ -72,10 +91,7 @@ private slots:
             {"a number column, identical, iniciado", "id_entidade", "Iniciado", "5", "RadioIdentico", {"5"}},
             {"a statement in the value", "nome", "Contendo", "x'; DELETE FROM varko_ven.entidade; --",
              "RadioMaiuscula", {}},
-        };
-        for (Backend b : {Backend::SQLite, Backend::PostgreSQL})
-            for (const Case& c : cases)
-                testdb::newBackendRow(b, QLatin1String(c.tag)) << QString(c.column) << QString(c.op) << QString(c.typed) << QString(c.radio) << c.ids;
+        });
     }
     void search()
     {
@@ -107,6 +123,139 @@ private slots:
         count.setText("select count(*) from varko_ven.entidade");
         count.open();
         QCOMPARE(count.field(0).asInteger(), 5);
+    }
+
+    // What the user types is matched as the grid shows it, literally: LIKE's
+    // own characters and the backslash are plain characters, dates in the
+    // session's format and decimals with the decimal comma are understood,
+    // and a column whose name holds a double quote is that column.
+    void typedAsShown_data()
+    {
+        addSearchRows({
+            {"backslash, contendo", "caminho", "Contendo", "\\d", "RadioMaiuscula", {"1"}},
+            {"backslash, identical", "caminho", "Contendo", ":\\", "RadioIdentico", {"1", "4"}},
+            {"backslash at the end", "caminho", "Finalizado", "\\", "RadioMinuscula", {"4"}},
+            {"percent sign", "caminho", "Contendo", "%", "RadioMaiuscula", {"3"}},
+            {"underscore", "caminho", "Contendo", "_", "RadioIdentico", {"3"}},
+            {"the escape character", "caminho", "Contendo", "!", "RadioMaiuscula", {}},
+            {"date, equal", "dia", "=", "28/11/2026", "RadioMaiuscula", {"1"}},
+            {"date, equal, identical", "dia", "=", " 28/11/2026 ", "RadioIdentico", {"1"}},
+            {"date, greater", "dia", ">", "02/11/2026", "RadioIdentico", {"1", "4"}},
+            {"date, different", "dia", "<>", "02/11/2026", "RadioMinuscula", {"1", "3", "4"}},
+            {"date, ISO still works", "dia", "=", "2026-11-28", "RadioIdentico", {"1"}},
+            {"date, contendo", "dia", "Contendo", "11/2026", "RadioMaiuscula", {"1", "2"}},
+            {"date, iniciado", "dia", "Iniciado", "28/", "RadioIdentico", {"1", "3"}},
+            {"decimal comma, equal", "valor", "=", "48606,03", "RadioMaiuscula", {"1"}},
+            {"decimal comma, less", "valor", "<", "1234,5", "RadioIdentico", {"2", "4"}},
+            {"decimal with a group separator", "valor", ">=", "1.234,50", "RadioIdentico", {"1", "3"}},
+            {"decimal comma, contendo", "valor", "Contendo", "606,03", "RadioMaiuscula", {"1"}},
+            {"whole number", "valor", "=", "7", "RadioMaiuscula", {"4"}},
+            {"quote in the column name", "a\"b", "=", "ab", "RadioIdentico", {"1"}},
+            {"quote in the column name, capitals", "a\"b", "Iniciado", "x", "RadioMaiuscula", {"3"}},
+        });
+    }
+    void typedAsShown()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QFETCH(QString, column);
+        QFETCH(QString, operador);
+        QFETCH(QString, typed);
+        QFETCH(QString, radio);
+        QFETCH(QStringList, ids);
+        lookupFixture(backend);
+        // The reference host's session: dates dd/mm/yyyy, decimal comma.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        TF_PesquisaGlobal2 dialog;
+        QStringList shown;
+        whenShown(&dialog, [&] {
+            QVERIFY(dialog.ComboBox1->findText(column) >= 0);
+            dialog.ComboBox1->setCurrentText(column);
+            dialog.ComboBox2->setCurrentText(operador);
+            dialog.Word_Search->setText(typed);
+            dialog.findChild<QRadioButton*>(radio)->setChecked(true);
+            dialog.B_Pesquisa->click();
+            shown = sortedIds(dialog.DBGrid1);
+        });
+        dialog.Open("select * from varko_ven.pesquisa_valores", 1, 1, 1, pgWordSearch);
+        QCOMPARE(m_env->errors, QStringList());
+        QCOMPARE(shown, ids);
+    }
+
+    // A statement that closes the wrapper early to run more commands is
+    // refused before anything runs.
+    void severalCommands_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
+    void severalCommands()
+    {
+        ZID_FETCH_BACKEND(backend);
+        lookupFixture(backend);
+        TF_PesquisaGlobal5 dialog;
+        const QString attack = "select 1 as a) x; delete from varko_ven.entidade; select * from (select 1 as a";
+        QString refused;
+        try {
+            dialog.Open(attack, 1, 1, 1, pgWordSearch);
+        } catch (const zdb::DbError& e) {
+            refused = e.message();
+        }
+        QVERIFY2(refused.contains("several commands"), qPrintable(refused));
+        zdb::Query count;
+        count.setText("select count(*) from varko_ven.entidade");
+        count.open();
+        QCOMPARE(count.field(0).asInteger(), 5);
+    }
+
+    // The hourglass shows while the filtered query runs.
+    void hourglassWhileSearching()
+    {
+        lookupFixture(Backend::SQLite);
+        TF_PesquisaGlobal2 dialog;
+        QStringList during;
+        whenShown(&dialog, [&] {
+            QCOMPARE(columnTexts(dialog.DBGrid1, 2).value(0), QString("-1"));
+            dialog.ComboBox1->setCurrentText("nome");
+            dialog.Word_Search->setText("silva");
+            dialog.B_Pesquisa->click();
+            during = columnTexts(dialog.DBGrid1, 2);
+        });
+        dialog.Open("select id_entidade, nome, cursor_probe() as cursor_shape from varko_ven.parte", 1, 2, 1,
+                    pgWordSearch);
+        QCOMPARE(m_env->errors, QStringList());
+        QCOMPARE(during, QStringList(2, QString::number(Qt::WaitCursor)));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    // No column selected: the search is refused on every backend (SQLite
+    // would otherwise read the empty name as a text constant) and the
+    // dialog stays usable.
+    void noColumnSelected_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
+    void noColumnSelected()
+    {
+        ZID_FETCH_BACKEND(backend);
+        lookupFixture(backend);
+        TF_PesquisaGlobal2 dialog;
+        whenShown(&dialog, [&] {
+            QCOMPARE(dialog.ComboBox1->currentIndex(), -1);
+            dialog.ComboBox2->setCurrentText("=");
+            dialog.Word_Search->setText("");
+            dialog.B_Pesquisa->click();
+            QCOMPARE(m_env->errors.size(), 1);
+            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 0);
+            dialog.ComboBox1->setCurrentText("nome");
+            dialog.Word_Search->setText("ana");
+            dialog.B_Pesquisa->click();
+            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 1);
+        });
+        dialog.Open(kSql, 2, 0, 1, pgWordSearch);
+        QCOMPARE(m_env->errors.size(), 1);
     }
 
     void results_data()

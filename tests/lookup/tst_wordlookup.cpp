@@ -8,6 +8,7 @@
 #include "DialogService.h"
 #include "lookupfixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -142,6 +143,82 @@ private slots:
         });
         QVERIFY(dialog.Open().isValid());
         QCOMPARE(m_env->errors, QStringList());
+    }
+
+    // The hourglass shows while a title click's query runs (SQLite's probe
+    // reads the cursor from inside the statement).
+    void hourglassWhileSorting()
+    {
+        lookupFixture(Backend::SQLite);
+        TF_PesquisaGlobal dialog;
+        dialog.Query.setText("select id_entidade, nome, cursor_probe() as cursor_shape from varko_ven.parte "
+                             "where upper(nome) like :WordSearch");
+        dialog.WordSearch = true;
+        QStringList before, during;
+        whenShown(&dialog, [&] {
+            before = columnTexts(dialog.DBGrid1, 2);
+            dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
+            during = columnTexts(dialog.DBGrid1, 2);
+        });
+        dialog.Open();
+        QCOMPARE(before, QStringList(5, "-1"));
+        QCOMPARE(during, QStringList(5, QString::number(Qt::WaitCursor)));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    // Keys by focus: Enter in the search line or on a mode searches and moves
+    // to the grid; in the grid Enter accepts, Esc cancels, F3 searches (with
+    // the search line only); Esc and F3 do nothing in the search line. The
+    // query is closed when the dialog has ended.
+    void keys_data()
+    {
+        QTest::addColumn<bool>("wordSearch");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("outcome"); // searched, ok, cancel, nothing
+        QTest::addColumn<bool>("gridFocus");  // after the key, when the dialog stays
+        const int enter = Qt::Key_Return, esc = Qt::Key_Escape, f3 = Qt::Key_F3;
+        QTest::newRow("Enter in the search line") << true << "Word_Search" << enter << "searched" << true;
+        QTest::newRow("Enter on a mode") << true << "RadioButton2" << enter << "searched" << true;
+        QTest::newRow("Enter in the grid") << true << "DBGrid1" << enter << "ok" << false;
+        QTest::newRow("Esc in the grid") << true << "DBGrid1" << esc << "cancel" << false;
+        QTest::newRow("F3 in the grid") << true << "DBGrid1" << f3 << "searched" << true;
+        QTest::newRow("Esc in the search line") << true << "Word_Search" << esc << "nothing" << false;
+        QTest::newRow("F3 in the search line") << true << "Word_Search" << f3 << "nothing" << false;
+        QTest::newRow("F3 without the search line") << false << "DBGrid1" << f3 << "nothing" << true;
+    }
+    void keys()
+    {
+        QFETCH(bool, wordSearch);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, outcome);
+        QFETCH(bool, gridFocus);
+        lookupFixture(Backend::SQLite);
+        TF_PesquisaGlobal dialog;
+        dialog.Query.setText(wordSearch ? kSql : QString("select id_entidade, nome from varko_ven.parte"));
+        dialog.WordSearch = wordSearch;
+        bool searched = false, stayed = false, grid = false;
+        whenShown(&dialog, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY(dialog.Query.isActive());
+            dialog.Word_Search->setText("silva");
+            auto* target = dialog.findChild<QWidget*>(focus);
+            target->setFocus();
+            QCOMPARE(QApplication::focusWidget(), target);
+            QTest::keyClick(target, Qt::Key(key));
+            searched = wordSearch && dialog.Query.paramByName("WordSearch").value.toString().contains("SILVA");
+            stayed = dialog.isVisible();
+            grid = dialog.DBGrid1->hasFocus();
+        });
+        const QVariant result = dialog.Open();
+        QCOMPARE(m_env->errors, QStringList());
+        QCOMPARE(searched, outcome == "searched");
+        QCOMPARE(stayed, outcome == "searched" || outcome == "nothing");
+        if (stayed)
+            QCOMPARE(grid, gridFocus);
+        QCOMPARE(result.isValid(), outcome == "ok");
+        QVERIFY(!dialog.Query.isActive());
     }
 
     // A title click that the database rejects says "Erro no filtro!", puts

@@ -483,6 +483,74 @@ private Q_SLOTS:
         QCOMPARE(q.field(0).displayText(), lastText);
     }
 
+    // A query told to run one statement refuses a text of several commands
+    // before any runs, with or without parameters; a single one runs.
+    void singleStatement_data()
+    {
+        testdb::addBackendColumn();
+        QTest::addColumn<QString>("text"); // %1: the table
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<QString>("error"); // empty: it runs
+        for (Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
+            testdb::newBackendRow(b, "two commands") << "select 1 as a; delete from %1" << false << "several commands";
+            testdb::newBackendRow(b, "with a parameter")
+                << "select :p as a from %1; delete from %1" << true << "several commands";
+            testdb::newBackendRow(b, "after a closed sub-query")
+                << "SELECT * FROM (\nselect 1 as a) x; delete from %1; select * from (select 1 as a\n) Pesquisa" << false
+                << "several commands";
+            testdb::newBackendRow(b, "a semicolon in a literal") << "select ';delete from %1' as a" << false << "";
+            testdb::newBackendRow(b, "one, with a parameter") << "select count(*) from %1 where name = :p" << true << "";
+        }
+        testdb::newBackendRow(Backend::PostgreSQL, "a semicolon in a dollar quote")
+            << "select $x$; delete from %1$x$ as a" << false << "";
+        testdb::newBackendRow(Backend::PostgreSQL, "an error of its own") << "select * from nada" << false << "nada";
+    }
+    void singleStatement()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QFETCH(QString, text);
+        QFETCH(bool, bound);
+        QFETCH(QString, error);
+        auto s = std::make_unique<Scratch>(backend);
+        Session session(QStringLiteral("S"));
+        Database db(QStringLiteral("Data_Base"), session);
+        db.setDriverName(s->url);
+        Query ins(QStringLiteral("Data_Base"), session);
+        ins.setText(QStringLiteral("insert into %1(id, name) values (1, 'x')").arg(s->table));
+        ins.execSql();
+
+        Query q(QStringLiteral("Data_Base"), session);
+        q.setSingleStatement(true);
+        q.setText(text.arg(s->table));
+        if (bound)
+            q.paramByName(QStringLiteral("p")).setString(QStringLiteral("x"));
+        const QString message = run([&] { q.open(); });
+        QVERIFY2(error.isEmpty() ? message.isEmpty() : message.contains(error), qPrintable(message));
+
+        Query count(QStringLiteral("Data_Base"), session);
+        count.setText(QStringLiteral("select count(*) from %1").arg(s->table));
+        count.open();
+        QCOMPARE(count.field(0).asInteger(), 1);
+    }
+
+    // A column's name as the statement gives it, double quotes included
+    // (QtSql's SQLite driver drops them).
+    void columnNamesKeepTheirQuotes_data() { backends(); }
+    void columnNamesKeepTheirQuotes()
+    {
+        ZID_FETCH_BACKEND(backend);
+        auto s = std::make_unique<Scratch>(backend);
+        Session session(QStringLiteral("N"));
+        Database db(QStringLiteral("Data_Base"), session);
+        db.setDriverName(s->url);
+        Query q(QStringLiteral("Data_Base"), session);
+        q.setText(QStringLiteral("select 1 as \"a\"\"b\", 2 as plain, 3 as \"Mixed\""));
+        q.open();
+        QCOMPARE(q.field(0).fieldName(), QStringLiteral("a\"b"));
+        QCOMPARE(q.field(1).fieldName(), QStringLiteral("plain"));
+        QCOMPARE(q.field(2).fieldName(), QStringLiteral("Mixed"));
+    }
+
     void catalogPicksTheDialect()
     {
         Catalog& c = Catalog::instance();

@@ -164,7 +164,7 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("value");
         const int up = int(CaseChoice::Upper), low = int(CaseChoice::Lower), exact = int(CaseChoice::Exact);
-        const QString like = "LIKE :ValorPesquisa ";
+        const QString like = "LIKE :ValorPesquisa ESCAPE '!' ";
         QTest::newRow("contendo, blanks trimmed, capitals")
             << up << "NOME" << "Contendo" << " silva " << "WHERE Upper(\"NOME\") " + like << "%SILVA%";
         QTest::newRow("iniciado, small letters")
@@ -179,6 +179,8 @@ private slots:
         QTest::newRow("statement text in the value stays a value")
             << exact << "NOME" << "Contendo" << "x'; DROP TABLE t; --" << "WHERE \"NOME\" " + like
             << "%x'; DROP TABLE t; --%";
+        QTest::newRow("LIKE's own characters are plain characters")
+            << exact << "NOME" << "Contendo" << "50%_!\\" << "WHERE \"NOME\" " + like << "%50!%!_!!\\%";
         QTest::newRow("accented letters keep their case (upper)")
             << up << "NOME" << "Iniciado" << "joão" << "WHERE Upper(\"NOME\") " + like << "JOãO%";
         QTest::newRow("accented letters keep their case (lower)")
@@ -195,7 +197,61 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, line);
         QFETCH(QString, value);
-        const Predicate p = filterLine(CaseChoice(choice), column, operador, typed);
+        const Predicate p = filterLine(CaseChoice(choice), {column}, operador, typed);
+        QCOMPARE(p.text, line);
+        QCOMPARE(p.value.toString(), value);
+    }
+
+    // Dates and numbers typed as the grid shows them (dd/mm/yyyy, a decimal
+    // comma) on each dialect.
+    void filterTypedAsShown_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QVariant>("value");
+        const int date = int(zdb::FieldType::Date), stamp = int(zdb::FieldType::DateTime),
+                  real = int(zdb::FieldType::Float), text = int(zdb::FieldType::String);
+        const int pg = int(zdb::Dialect::PostgreSQL), lite = int(zdb::Dialect::SQLite), ora = int(zdb::Dialect::Oracle);
+        const QString like = " LIKE :ValorPesquisa ESCAPE '!' ";
+        QTest::newRow("date =, postgresql") << date << pg << "=" << "28/11/2026" << "WHERE \"C\" = :ValorPesquisa "
+                                            << QVariant("2026-11-28");
+        QTest::newRow("date <, sqlite, ISO typed") << date << lite << "<" << "2026-11-28"
+                                                   << "WHERE \"C\" < :ValorPesquisa " << QVariant("2026-11-28");
+        QTest::newRow("date =, oracle, typed value") << date << ora << "=" << "28/11/2026"
+                                                     << "WHERE \"C\" = :ValorPesquisa " << QVariant(QDate(2026, 11, 28));
+        QTest::newRow("date-time >=, sqlite") << stamp << lite << ">=" << "28/11/2026 10:30:00"
+                                              << "WHERE \"C\" >= :ValorPesquisa " << QVariant("2026-11-28 10:30:00");
+        QTest::newRow("date contendo, postgresql")
+            << date << pg << "Contendo" << "11/2026" << "WHERE to_char(\"C\", 'DD/MM/YYYY')" + like << QVariant("%11/2026%");
+        QTest::newRow("date contendo, sqlite")
+            << date << lite << "Iniciado" << "28/" << "WHERE strftime('%d/%m/%Y', \"C\")" + like << QVariant("28/%");
+        QTest::newRow("not a date: compared as text")
+            << date << lite << "=" << "31/02/2026" << "WHERE Upper(\"C\") = :ValorPesquisa " << QVariant("31/02/2026");
+        QTest::newRow("decimal comma =, postgresql") << real << pg << "=" << "48.606,03"
+                                                     << "WHERE \"C\" = :ValorPesquisa " << QVariant("48606.03");
+        QTest::newRow("decimal comma <, sqlite") << real << lite << "<" << "1234,5" << "WHERE \"C\" < :ValorPesquisa "
+                                                 << QVariant(1234.5);
+        QTest::newRow("whole number, sqlite") << real << lite << "=" << "7" << "WHERE \"C\" = :ValorPesquisa "
+                                              << QVariant(qint64(7));
+        QTest::newRow("decimal comma contendo, postgresql")
+            << real << pg << "Contendo" << "606,03" << "WHERE Upper(CAST(\"C\" AS text))" + like << QVariant("%606.03%");
+        QTest::newRow("text keeps its comma") << text << pg << "=" << "1,5"
+                                              << "WHERE Upper(CAST(\"C\" AS text)) = :ValorPesquisa " << QVariant("1,5");
+    }
+    void filterTypedAsShown()
+    {
+        QFETCH(int, type);
+        QFETCH(int, dialect);
+        QFETCH(QString, operador);
+        QFETCH(QString, typed);
+        QFETCH(QString, line);
+        QFETCH(QVariant, value);
+        const SearchColumn column{"C", zdb::FieldType(type), zdb::Dialect(dialect),
+                                  QLocale(QLocale::Portuguese, QLocale::Brazil)};
+        const Predicate p = filterLine(CaseChoice::Upper, column, operador, typed);
         QCOMPARE(p.text, line);
         QCOMPARE(p.value, value);
     }
@@ -206,7 +262,7 @@ private slots:
         QTest::addColumn<QString>("operador");
         QTest::addColumn<QString>("line");
         const int up = int(CaseChoice::Upper), exact = int(CaseChoice::Exact);
-        const QString like = "LIKE :ValorPesquisa ";
+        const QString like = "LIKE :ValorPesquisa ESCAPE '!' ";
         QTest::newRow("a case function") << up << "=" << "WHERE Upper(CAST(\"ID\" AS text)) = :ValorPesquisa ";
         QTest::newRow("LIKE") << exact << "Finalizado" << "WHERE CAST(\"ID\" AS text) " + like;
         QTest::newRow("none for a plain comparison") << exact << ">" << "WHERE \"ID\" > :ValorPesquisa ";
@@ -216,7 +272,8 @@ private slots:
         QFETCH(int, choice);
         QFETCH(QString, operador);
         QFETCH(QString, line);
-        QCOMPARE(filterLine(CaseChoice(choice), "ID", operador, "7", true).text, line);
+        QCOMPARE(filterLine(CaseChoice(choice), {"ID", zdb::FieldType::String, zdb::Dialect::PostgreSQL}, operador, "7").text,
+                 line);
     }
 
     void pattern_data()
@@ -230,6 +287,7 @@ private slots:
         QTest::newRow("starts, trimmed capitals") << int(SearchMode::StartsWith) << " abc " << "ABC%";
         QTest::newRow("content, accents kept") << int(SearchMode::Content) << "ção" << "%çãO%";
         QTest::newRow("ends") << int(SearchMode::EndsWith) << "d'a" << "%D'A";
+        QTest::newRow("a backslash is a character") << int(SearchMode::Content) << "c:\\d" << "%C:\\D%";
     }
     void pattern()
     {
@@ -237,6 +295,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, pattern);
         QCOMPARE(wordSearchPattern(SearchMode(mode), typed), pattern);
+        // PostgreSQL's LIKE escapes with a backslash unless told otherwise.
+        QCOMPARE(wordSearchPattern(SearchMode(mode), typed, zdb::Dialect::PostgreSQL),
+                 QString(pattern).replace("\\", "\\\\"));
     }
 };
 
