@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -378,9 +379,11 @@ qint64 jsonInteger(const QString& path, const TypeDesc* t, const QJsonValue& v)
     bool ok = false;
     qint64 n = 0;
     if (v.isDouble()) {
+        // The range first: converting a double outside it is undefined.
         const double d = v.toDouble();
-        ok = d == double(qint64(d)) && d >= double(lo) && d <= double(hi);
-        n = qint64(d);
+        ok = d >= double(lo) && d <= double(hi) && d == std::trunc(d);
+        if (ok)
+            n = qint64(d);
     } else if (v.isString() && t->kind == TypeKind::Long) {
         n = v.toString().toLongLong(&ok); // longs past 2^53 travel as strings
     } else {
@@ -526,11 +529,14 @@ private:
             expected(path, QStringLiteral("an array of %1").arg(typeName(t->item)), v);
         const QJsonArray a = v.toArray();
         if (t->item->kind == TypeKind::Class) {
+            // The items stay the reader's until the whole list is read, so that
+            // a refused later item frees the earlier ones too.
+            QList<Value> items;
+            for (qsizetype i = 0; i < a.size(); ++i)
+                items.append(read(path + QStringLiteral("[%1]").arg(i), t->item, a.at(i)));
             TRemotableArray out;
-            for (qsizetype i = 0; i < a.size(); ++i) {
-                const Value item = read(path + QStringLiteral("[%1]").arg(i), t->item, a.at(i));
+            for (const Value& item : items)
                 out.append(adopt(item));
-            }
             return out;
         }
         if (t->item->kind == TypeKind::Decimal || t->item->kind == TypeKind::DateTime)

@@ -471,6 +471,8 @@ private slots:
                                           << "limit: 1.5 is not a whole number";
         QTest::newRow("int out of range") << "SDMCep" << "ConsultaEndereco" << QByteArray(R"({"limit": 3000000000})")
                                           << "limit: 3000000000 is not a whole number of type int";
+        QTest::newRow("huge number for int") << "SDMCep" << "ConsultaEndereco" << QByteArray(R"({"limit": 1e300})")
+                                             << "is not a whole number of type int";
         QTest::newRow("number for string") << "SDMCep" << "ConsultaCep" << QByteArray(R"({"cep": 90010})")
                                            << "cep: expected a string, found a number";
         QTest::newRow("unknown nested member")
