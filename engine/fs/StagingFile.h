@@ -8,11 +8,10 @@
 // the file it replaces, or a new file's.
 
 #include <QString>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <stdexcept>
-
-class QTemporaryFile;
 
 namespace zfs {
 
