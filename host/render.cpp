@@ -165,10 +165,10 @@ Outcome run(const Job& job)
             return {last.startsWith(QStringLiteral("Não há dados")) ? 3 : 2, oneLine(last), {}};
         }
         // The window's own message, then the cause it keeps.
-        if (!window.lastExportError.isEmpty()) {
+        if (!window.lastExportError().isEmpty()) {
             const auto& said = session.dialogs().messages;
             const QString shown = said.isEmpty() ? QString() : said.constLast().text + u' ';
-            return {1, oneLine(shown + u'(' + window.lastExportError + u')'), {}};
+            return {1, oneLine(shown + u'(' + window.lastExportError() + u')'), {}};
         }
         QStringList written;
         for (const QString& path : {job.pdf, job.xlsx})

@@ -7,6 +7,7 @@
 #include "TDeDadosParaJSON.h"
 #include "IntegrationQueries.h"
 #include "TF_Erro.h"
+#include "DateEdit.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "TF_PesquisaGlobal.h"
 #include "TF_PesquisaGlobal2.h"
@@ -192,8 +193,8 @@ void runReportScript(TF_RSaldoDisponivelVencimento& window, const QString& path)
     window.DateEditFinal->setDate(to);
     (variant == QLatin1String("sintetico") ? window.rbSintetico : window.rbAnalitico)->setChecked(true);
     window.exportChosen(script.value(QStringLiteral("Pdf")).toString(), script.value(QStringLiteral("Xlsx")).toString());
-    if (!window.lastExportError.isEmpty())
-        throw std::runtime_error(window.lastExportError.toStdString());
+    if (!window.lastExportError().isEmpty())
+        throw std::runtime_error(window.lastExportError().toStdString());
 }
 
 __attribute__((constructor)) void onLoad()

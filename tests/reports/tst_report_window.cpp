@@ -539,7 +539,7 @@ private slots:
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].text,
                  QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."));
-        QVERIFY(!window().lastExportError.isEmpty());
+        QVERIFY(!window().lastExportError().isEmpty());
         QVERIFY(!QFile::exists(nowhere));
     }
 
