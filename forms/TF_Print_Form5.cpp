@@ -7,24 +7,17 @@
 #include "TF_Preview.h"
 #include "Application.h"
 #include "DialogService.h"
-#include "XlsxFile.h"
-#include "zdb.h"
 #include "Report.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPrinter>
-#include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-
-#include <stdexcept>
 
 namespace {
 
@@ -37,55 +30,9 @@ QToolButton* speedButton(QWidget* window, const char* name, const QIcon& glyph)
     return b;
 }
 
-void ask(QWidget* parent, const QString& text, zui::Icon icon, const QString& caption = {})
-{
-    zui::DialogService::instance().message(parent, text, icon, int(zui::Button::Ok), caption);
-}
-
-const QString kOverwrite = QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
-const QString kExported = QStringLiteral("Relatório exportado com sucesso");
-
-bool overwriteRefused(QWidget* parent, const QString& caminho)
-{
-    // A link to nothing is still a name in use: the export would replace it.
-    if (const QFileInfo f(caminho); !f.exists() && !f.isSymLink())
-        return false;
-    return zui::DialogService::instance().message(parent, kOverwrite, zui::Icon::Warning,
-                                                  int(zui::Button::Yes) | int(zui::Button::No))
-        == zui::Button::No;
-}
-
-// The first of the usual names of a spreadsheet program found on the PATH.
-QString findProgram(const QStringList& names)
-{
-    for (const QString& name : names)
-        if (const QString found = QStandardPaths::findExecutable(name); !found.isEmpty())
-            return found;
-    return {};
-}
-
-void launch(const QString& program, const QStringList& arguments)
-{
-    if (program.isEmpty() || !QProcess::startDetached(program, arguments))
-        throw std::runtime_error("the spreadsheet program could not be started");
-}
-
-// A date-time field's cell. Stored texts are read as they stand: a trip
-// through the local time zone for every cell would cost more than the file.
-void writeDateTime(zxlsx::Sheet& sheet, int row, int column, const zdb::Field& f)
-{
-    const QVariant v = f.value();
-    if (v.metaType().id() == QMetaType::QString && v.toString().size() >= 19)
-        sheet.writeDateTime(row, column, f.asDate(), QTime::fromString(v.toString().mid(11, 8), u"HH:mm:ss"));
-    else if (const QDateTime at = f.asDateTime(); at.isValid())
-        sheet.writeDateTime(row, column, at.date(), at.time());
-    else
-        sheet.writeDate(row, column, {});
-}
-
 } // namespace
 
-TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent)
+TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent), m_exporter(this)
 {
     setObjectName(QStringLiteral("F_Print_Form5"));
     QPalette pal = palette();
@@ -252,106 +199,17 @@ void TF_Print_Form5::Preview(QObject*, zrep::Report* Report)
 
 void TF_Print_Form5::exportar_pdf(zrep::Report* ppRelatorio, const QString& caminho)
 {
-    if (overwriteRefused(this, caminho))
-        return;
-    ppRelatorio->setDeviceType(QStringLiteral("PDFFile"));
-    ppRelatorio->setFileName(caminho);
-    ppRelatorio->setShowPrintDialog(false);
-    ppRelatorio->print(this);
-    ask(this, kExported, zui::Icon::Information);
+    m_exporter.exportPdf(*ppRelatorio, caminho);
 }
 
 void TF_Print_Form5::exportar_excel2(zdb::Query& Q_Registro, const QString& caminho)
 {
-    try {
-        XLS.FileName = caminho;
-        ++XLS.addedSheets;
-        zxlsx::XlsxFile file(caminho);
-        zxlsx::Sheet& sheet = file.addSheet(QStringLiteral("Relatório"));
-        Q_Registro.first();
-        const int fields = Q_Registro.fieldCount();
-        for (int c = 0; c < fields; ++c)
-            sheet.writeText(0, c, Q_Registro.field(c).displayName());
-        for (int row = 1; !Q_Registro.eof(); ++row, Q_Registro.next()) {
-            for (int c = 0; c < fields; ++c) {
-                zdb::Field& f = Q_Registro.field(c);
-                switch (f.dataType()) {
-                // The value as it is: a whole-number reading would drop the cents
-                // of a value that the column's type does not expect.
-                case zdb::FieldType::Float:
-                case zdb::FieldType::Integer: sheet.writeNumber(row, c, f.asFloat()); break;
-                case zdb::FieldType::Date: sheet.writeDate(row, c, f.asDate()); break;
-                case zdb::FieldType::DateTime: writeDateTime(sheet, row, c, f); break;
-                default: sheet.writeText(row, c, f.displayText()); break;
-                }
-            }
-        }
-        // The sheets earlier exports of this window added stay behind the first.
-        for (int i = 1; i <= XLS.addedSheets; ++i)
-            file.addSheet(QStringLiteral("Sheet%1").arg(i + 1));
-        file.save();
-        lastExportError.clear();
-    } catch (const std::exception& error) {
-        lastExportError = QString::fromUtf8(error.what());
-        ask(this,
-            QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."),
-            zui::Icon::Information);
-        return;
-    }
-    if (zui::DialogService::instance().message(this,
-                                               QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
-                                               zui::Icon::Question, int(zui::Button::Yes) | int(zui::Button::No),
-                                               QStringLiteral(".:: Processo Concluído ::."))
-        == zui::Button::Yes)
-        AbrirPlanilha(XLS.FileName);
+    m_exporter.exportSheet(Q_Registro, caminho);
 }
 
 void TF_Print_Form5::exportar_excel(zdb::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas)
 {
-    if (overwriteRefused(this, caminho))
-        return;
-    const int columns = NumeroTotalColunas == 0 ? Q_Registro.fieldCount() : NumeroTotalColunas;
-    zxlsx::XlsxFile file(caminho);
-    zxlsx::Sheet& sheet = file.addSheet(QStringLiteral("Sheet1"));
-    constexpr double kDefaultWidth = 8.43; // a new sheet's column width
-    QVector<double> widths(columns, kDefaultWidth);
-    const QLocale locale;
-    Q_Registro.first();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    for (int r = 1; !Q_Registro.eof(); ++r, Q_Registro.next()) {
-        // Titles with the first row (the writer takes the rows in order).
-        for (int c = 0; r == 1 && c < columns; ++c) {
-            const QString title = Q_Registro.field(c).displayName();
-            if (widths[c] < title.size())
-                widths[c] = title.size() + 3;
-            sheet.writeText(0, c, title);
-        }
-        for (int c = 0; c < columns; ++c) {
-            zdb::Field& f = Q_Registro.field(c);
-            const QString text = f.displayText();
-            if (!f.isNull() && widths[c] < text.size())
-                widths[c] = text.size() + 10;
-            bool number = f.dataType() == zdb::FieldType::Float || f.dataType() == zdb::FieldType::Integer;
-            const double value = number ? f.asFloat() : locale.toDouble(text, &number);
-            if (number && !f.isNull()) {
-                sheet.writeNumber(r, c, value);
-            } else if (f.dataType() == zdb::FieldType::Date) {
-                sheet.writeDate(r, c, f.asDate());
-            } else if (f.dataType() == zdb::FieldType::DateTime) {
-                writeDateTime(sheet, r, c, f);
-            } else if (const QDate day = QDate::fromString(text, zapp::shortDateFormat()); day.isValid()) {
-                sheet.writeDate(r, c, day);
-            } else {
-                sheet.writeText(r, c, text);
-            }
-        }
-    }
-    for (int c = 0; c < columns; ++c)
-        if (widths[c] != kDefaultWidth)
-            sheet.setColumnWidth(c, widths[c]);
-    file.save();
-    ask(this, kExported, zui::Icon::Information);
+    m_exporter.exportSheetWithWidths(Q_Registro, caminho, NumeroTotalColunas);
 }
 
 void TF_Print_Form5::exportar_relatorio(zdb::Query& Q_Registro, zrep::Report* ppRelatorio, int NumeroTotalColunas)
@@ -368,38 +226,20 @@ void TF_Print_Form5::exportar_relatorio(zdb::Query& Q_Registro, zrep::Report* pp
 
 QString TF_Print_Form5::openOfficeUrl(const QString& caminho)
 {
-    QString path = caminho;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    // An absolute path of this platform already starts with the separator.
-    if (path.startsWith(QLatin1Char('/')))
-        path.remove(0, 1);
-    return QStringLiteral("file:///") + path;
+    return ReportExporter::openOfficeUrl(caminho);
 }
 
 void TF_Print_Form5::AbrirPlanilhaExcel(const QString& caminho)
 {
-    launch(findProgram({QStringLiteral("excel")}), {caminho});
+    ReportExporter::openInExcel(caminho);
 }
 
 void TF_Print_Form5::AbrirPlanilhaOpenOffice(const QString& caminho)
 {
-    launch(findProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice"), QStringLiteral("ooffice")}),
-           {QStringLiteral("--calc"), openOfficeUrl(caminho)});
+    ReportExporter::openInOpenOffice(caminho);
 }
 
 void TF_Print_Form5::AbrirPlanilha(const QString& caminho)
 {
-    try {
-        AbrirPlanilhaExcel(caminho);
-        return;
-    } catch (const std::exception&) {
-    }
-    try {
-        AbrirPlanilhaOpenOffice(caminho);
-        return;
-    } catch (const std::exception&) {
-    }
-    ask(this,
-        QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!"),
-        zui::Icon::Warning, QStringLiteral(".:: Advertência ::."));
+    m_exporter.openSpreadsheet(caminho);
 }

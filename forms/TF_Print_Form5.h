@@ -2,7 +2,7 @@
 // TF_Print_Form5: the base of every report parameter window. It gives the tool
 // strip ("&Visualiza", "&Imprime", "&Sair"), the guard that keeps the view and
 // print actions from running twice at once, the preview launch and the
-// exports (PDF through the report engine, xlsx written directly).
+// exports under their usual names (the work is ReportExporter's).
 //
 // A derived window overrides B_VisualizaClick / B_ImprimeClick / FormShow and
 // calls the base first. The click handlers stored at creation are, as in a
@@ -11,6 +11,7 @@
 // its constructor. Every handler runs through the module's exception wrapper.
 
 #include "TF_Global_Form5.h"
+#include "ReportExporter.h"
 
 #include <QPointer>
 
@@ -46,15 +47,9 @@ public:
     Handler EventoVisualizaFilho;
     Handler EventoImprimeFilho;
 
-    // The spreadsheet file writer: it keeps the sheets that earlier exports of
-    // this window added; each export clears only the first.
-    struct Spreadsheet {
-        QString FileName;
-        int addedSheets = 0;
-    } XLS;
-    // The text of the last spreadsheet export failure (shown only as the
-    // window's fixed message).
-    QString lastExportError;
+    // The window's exports: the spreadsheet counter and the last failure.
+    ReportExporter& exporter() { return m_exporter; }
+    const QString& lastExportError() const { return m_exporter.lastExportError(); }
 
     virtual void FormCreate(QObject* Sender);
     virtual void FormShow(QObject* Sender);
@@ -75,8 +70,7 @@ public:
     // Runs FormCreate once; called at the first show when the creator has not.
     void runFormCreate();
 
-    // The address a spreadsheet application opens a file by: "file:///" and
-    // the path with every "\" turned into "/".
+    // See ReportExporter::openOfficeUrl.
     static QString openOfficeUrl(const QString& caminho);
 
 protected:
@@ -97,4 +91,5 @@ private:
     void retranslate();
     void guardedClick(QObject* Sender, const Handler& handler);
     bool m_created = false;
+    ReportExporter m_exporter;
 };

@@ -1,6 +1,5 @@
 #include "TF_RelatorioExportar.h"
 
-#include "TF_Print_Form5.h"
 #include "SpeedButton.h"
 #include "Application.h"
 #include "DialogService.h"
@@ -14,7 +13,7 @@
 #include <QToolButton>
 
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent)
-    : TF_Consult_Form5(parent)
+    : TF_Consult_Form5(parent), m_exporter(this)
 {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
     setWindowTitle(QStringLiteral("Exportar"));
@@ -55,25 +54,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent)
     connect(b_arquivo, &QToolButton::clicked, this, zapp::guard(this, [this] { b_arquivoClick(b_arquivo); }));
 }
 
-TF_RelatorioExportar::~TF_RelatorioExportar()
-{
-    // Released directly rather than through deleteLater: the print base goes too.
-    delete m_print.data();
-}
-
-void TF_RelatorioExportar::FormCreate(QObject* Sender)
-{
-    TF_Consult_Form5::FormCreate(Sender);
-    zapp::Application* app = zapp::Application::instance();
-    m_print = app ? app->createForm<TF_Print_Form5>() : new TF_Print_Form5(this);
-    m_print->hide();
-}
-
-void TF_RelatorioExportar::FormDestroy(QObject* Sender)
-{
-    TF_Consult_Form5::FormDestroy(Sender);
-    zapp::Application::release(m_print);
-}
+TF_RelatorioExportar::~TF_RelatorioExportar() = default;
 
 void TF_RelatorioExportar::FormShow(QObject* Sender)
 {
@@ -102,10 +83,8 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender)
         caminho->setFocus();
         return;
     }
-    if (!m_print)
-        runFormCreate();
     if (cxComboFormaExportar->currentIndex() != 0)
-        m_print->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+        m_exporter.exportPdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
     else
-        m_print->exportar_excel2(*Q_Registro, caminho->text());
+        m_exporter.exportSheet(*Q_Registro, caminho->text());
 }

@@ -1,17 +1,17 @@
 #pragma once
 // TF_RelatorioExportar: where and in which format a report's data is saved.
 // "Excel" writes the query's rows to the path as typed; "PDF" renders the
-// report to the path with ".pdf" appended. The exports run through a hidden
-// print base that the dialog owns; the dialog stays open after each one.
+// report to the path with ".pdf" appended. The dialog's own exporter writes
+// them (its spreadsheet counter lives as long as the dialog); the dialog stays
+// open after each one.
 
 #include "TF_Consult_Form5.h"
-#include "TF_Print_Form5.h"
-
-#include <QPointer>
+#include "ReportExporter.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace zdb {
 class Query;
@@ -37,14 +37,12 @@ public:
     zrep::Report* ppRelatorio = nullptr;
     int NumeroTotalColunas = 0; // handed over, used by neither export
 
-    void FormCreate(QObject* Sender) override;
-    void FormDestroy(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
     void B_LocalizaClick(QObject* Sender) override;
     virtual void b_arquivoClick(QObject* Sender);
 
-    TF_Print_Form5* printForm() const { return m_print; }
+    ReportExporter& exporter() { return m_exporter; }
 
 private:
-    QPointer<TF_Print_Form5> m_print;
+    ReportExporter m_exporter;
 };

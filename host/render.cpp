@@ -1,6 +1,5 @@
 #include "render.h"
 
-#include "DateEdit.h"
 #include "TDataModule_Library.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "Application.h"
@@ -11,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRadioButton>
 #include <QScopeGuard>
 
 namespace render {
@@ -122,13 +120,11 @@ zui::ScriptedDialogs& WindowSession::dialogs()
 
 QString WindowSession::choose(const Job& job)
 {
-    TF_RSaldoDisponivelVencimento& w = window();
-    w.setCompanyKey(job.company);
-    if (!w.companyKey().isValid())
+    using W = TF_RSaldoDisponivelVencimento;
+    const W::Result chosen =
+        window().choose({job.company, job.from, job.to, job.sintetico ? W::Variant::Sintetico : W::Variant::Analitico});
+    if (chosen.outcome == W::Outcome::UnknownCompany)
         return QStringLiteral("company %1 is not in the list of companies of this user").arg(job.company);
-    w.DateEditInicial->setDate(job.from);
-    w.DateEditFinal->setDate(job.to);
-    (job.sintetico ? w.rbSintetico : w.rbAnalitico)->setChecked(true);
     return {};
 }
 
@@ -158,19 +154,15 @@ Outcome run(const Job& job)
         WindowSession session(job.url, job.company, job.language);
         if (const QString refused = session.choose(job); !refused.isEmpty())
             return {2, refused, {}};
-        TF_RSaldoDisponivelVencimento& window = session.window();
-        try {
-            window.exportChosen(job.pdf, job.xlsx);
-        } catch (const zapp::SilentAbort&) {
-            const auto& said = session.dialogs().messages;
-            const QString last = said.isEmpty() ? QString() : said.constLast().text;
-            return {last.startsWith(QStringLiteral("Não há dados")) ? 3 : 2, oneLine(last), {}};
-        }
+        using W = TF_RSaldoDisponivelVencimento;
+        const W::Result result = session.window().run(W::Output::Files, job.pdf, job.xlsx);
+        switch (result.outcome) {
+        case W::Outcome::Done: break;
+        case W::Outcome::NoData: return {3, oneLine(result.message), {}};
+        case W::Outcome::UnknownCompany:
+        case W::Outcome::InvertedPeriod: return {2, oneLine(result.message), {}};
         // The window's own message, then the cause it keeps.
-        if (!window.lastExportError.isEmpty()) {
-            const auto& said = session.dialogs().messages;
-            const QString shown = said.isEmpty() ? QString() : said.constLast().text + u' ';
-            return {1, oneLine(shown + u'(' + window.lastExportError + u')'), {}};
+        case W::Outcome::ExportFailed: return {1, oneLine(result.message + QStringLiteral(" (") + result.cause + u')'), {}};
         }
         QStringList written;
         for (const QString& path : {job.pdf, job.xlsx})

@@ -1,8 +1,8 @@
 #pragma once
 // Report ZID050 without a user: the report window is created on the host
-// database, the choices are set as a user would, and every dialog is answered
-// from a script. run() writes the files through the print base's exports;
-// WindowSession serves the screenshots and the benchmarks.
+// database, the choices go through the window's run interface, and every
+// dialog is answered from a script. run() maps the window's typed outcome to
+// an exit status; WindowSession serves the screenshots and the benchmarks.
 
 #include <QDate>
 #include <QString>

@@ -22,11 +22,9 @@
 #include "statements.h"
 #include "zdb.h"
 
-#include <QDateEdit>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSettings>
 
@@ -182,19 +180,27 @@ void runReportScript(TF_RSaldoDisponivelVencimento& window, const QString& path)
         throw std::runtime_error(("The report script " + path
                                   + " needs From and To as dd/mm/yyyy and Variant sintetico or analitico")
                                      .toStdString());
-    if (script.contains(QStringLiteral("Company"))) {
-        const QVariant company = script.value(QStringLiteral("Company"));
-        window.setCompanyKey(company.toDouble());
-        if (!window.companyKey().isValid())
-            throw std::runtime_error(
-                ("Company " + company.toString() + " is not in the list of companies of this user").toStdString());
+    using W = TF_RSaldoDisponivelVencimento;
+    W::Choices choices = window.choices();
+    choices.from = from;
+    choices.to = to;
+    choices.variant = variant == QLatin1String("sintetico") ? W::Variant::Sintetico : W::Variant::Analitico;
+    if (script.contains(QStringLiteral("Company")))
+        choices.company = script.value(QStringLiteral("Company")).toDouble();
+    if (window.choose(choices).outcome == W::Outcome::UnknownCompany)
+        throw std::runtime_error(("Company " + script.value(QStringLiteral("Company")).toString()
+                                  + " is not in the list of companies of this user")
+                                     .toStdString());
+    const W::Result result = window.run(W::Output::Files, script.value(QStringLiteral("Pdf")).toString(),
+                                        script.value(QStringLiteral("Xlsx")).toString());
+    switch (result.outcome) {
+    case W::Outcome::Done: break;
+    // The user was told why.
+    case W::Outcome::UnknownCompany:
+    case W::Outcome::InvertedPeriod:
+    case W::Outcome::NoData: throw zapp::SilentAbort();
+    case W::Outcome::ExportFailed: throw std::runtime_error(result.cause.toStdString());
     }
-    window.DateEditInicial->setDate(from);
-    window.DateEditFinal->setDate(to);
-    (variant == QLatin1String("sintetico") ? window.rbSintetico : window.rbAnalitico)->setChecked(true);
-    window.exportChosen(script.value(QStringLiteral("Pdf")).toString(), script.value(QStringLiteral("Xlsx")).toString());
-    if (!window.lastExportError.isEmpty())
-        throw std::runtime_error(window.lastExportError.toStdString());
 }
 
 __attribute__((constructor)) void onLoad()

@@ -124,13 +124,30 @@ void TF_RSaldoDisponivelVencimento::setReportParams(zdb::Query& query)
     query.paramByName(QStringLiteral("data_final")).setDate(DateEditFinal->date());
 }
 
-std::pair<zrep::Report*, zdb::Query*> TF_RSaldoDisponivelVencimento::openChosenReport()
+TF_RSaldoDisponivelVencimento::Choices TF_RSaldoDisponivelVencimento::choices() const
+{
+    return {companyKey(), DateEditInicial->date(), DateEditFinal->date(),
+            rbSintetico->isChecked() ? Variant::Sintetico : Variant::Analitico};
+}
+
+TF_RSaldoDisponivelVencimento::Result TF_RSaldoDisponivelVencimento::choose(const Choices& choices)
+{
+    setCompanyKey(choices.company);
+    DateEditInicial->setDate(choices.from);
+    DateEditFinal->setDate(choices.to);
+    (choices.variant == Variant::Sintetico ? rbSintetico : rbAnalitico)->setChecked(true);
+    // No company is a choice the window allows (the report then asks for 0).
+    if (!choices.company.isNull() && !companyKey().isValid())
+        return {Outcome::UnknownCompany, {}, {}};
+    return {};
+}
+
+TF_RSaldoDisponivelVencimento::Opened TF_RSaldoDisponivelVencimento::openChosenReport()
 {
     if (DateEditInicial->date() > DateEditFinal->date()) {
-        zui::DialogService::instance().message(this,
-                                               QStringLiteral("Atenção! A Data Inicial não pode ser maior que a Data Final"),
-                                               zui::Icon::Warning, int(zui::Button::Ok));
-        throw zapp::SilentAbort();
+        const QString message = QStringLiteral("Atenção! A Data Inicial não pode ser maior que a Data Final");
+        zui::DialogService::instance().message(this, message, zui::Icon::Warning, int(zui::Button::Ok));
+        return {{Outcome::InvertedPeriod, message, {}}};
     }
     Q_TotalGeral.close();
     setReportParams(Q_TotalGeral);
@@ -141,36 +158,59 @@ std::pair<zrep::Report*, zdb::Query*> TF_RSaldoDisponivelVencimento::openChosenR
     setReportParams(rows);
     rows.open();
     if (rows.recordCount() == 0) {
-        zui::DialogService::instance().message(this, QStringLiteral("Não há dados para a Impressão do Relatório! "),
-                                               zui::Icon::Information, int(zui::Button::Ok));
-        throw zapp::SilentAbort();
+        const QString message = QStringLiteral("Não há dados para a Impressão do Relatório! ");
+        zui::DialogService::instance().message(this, message, zui::Icon::Information, int(zui::Button::Ok));
+        return {{Outcome::NoData, message, {}}};
     }
-    return {sintetico ? Relatorio.get() : RelatorioAnalitico.get(), &rows};
+    return {{}, sintetico ? Relatorio.get() : RelatorioAnalitico.get(), &rows};
+}
+
+TF_RSaldoDisponivelVencimento::Result TF_RSaldoDisponivelVencimento::run(Output output, const QString& pdfPath,
+                                                                         const QString& xlsxPath)
+{
+    const Opened opened = openChosenReport();
+    if (opened.refused.outcome != Outcome::Done)
+        return opened.refused;
+    zrep::Report* report = opened.report;
+    switch (output) {
+    case Output::Printer:
+        report->setAllowPrintToFile(true);
+        report->setDeviceType(QStringLiteral("Printer"));
+        report->print(this);
+        break;
+    case Output::Screen: {
+        report->setDeviceType(QStringLiteral("Screen"));
+        F_Preview = new TF_Preview(this);
+        const auto release = qScopeGuard([this] { zapp::Application::release(F_Preview); });
+        F_Preview->Execute(report);
+        break;
+    }
+    case Output::Files:
+        if (!pdfPath.isEmpty())
+            exporter().exportPdf(*report, pdfPath);
+        if (!xlsxPath.isEmpty() && !exporter().exportSheet(*opened.rows, xlsxPath))
+            return {Outcome::ExportFailed, ReportExporter::sheetFailureMessage(), exporter().lastExportError()};
+        break;
+    }
+    return {};
+}
+
+TF_RSaldoDisponivelVencimento::Result TF_RSaldoDisponivelVencimento::run(const Choices& choices, Output output,
+                                                                         const QString& pdfPath,
+                                                                         const QString& xlsxPath)
+{
+    if (Result chosen = choose(choices); chosen.outcome != Outcome::Done)
+        return chosen;
+    return run(output, pdfPath, xlsxPath);
 }
 
 void TF_RSaldoDisponivelVencimento::B_VisualizaClick(QObject* Sender)
 {
     TF_Print_Form5::B_VisualizaClick(Sender);
-    zrep::Report* report = openChosenReport().first;
-    if (Sender == static_cast<QObject*>(B_Imprime)) {
-        report->setAllowPrintToFile(true);
-        report->setDeviceType(QStringLiteral("Printer"));
-        report->print(this);
-        return;
-    }
-    report->setDeviceType(QStringLiteral("Screen"));
-    F_Preview = new TF_Preview(this);
-    const auto release = qScopeGuard([this] { zapp::Application::release(F_Preview); });
-    F_Preview->Execute(report);
-}
-
-void TF_RSaldoDisponivelVencimento::exportChosen(const QString& pdfPath, const QString& xlsxPath)
-{
-    const auto [report, rows] = openChosenReport();
-    if (!pdfPath.isEmpty())
-        exportar_pdf(report, pdfPath);
-    if (!xlsxPath.isEmpty())
-        exportar_excel2(*rows, xlsxPath);
+    const Output output = Sender == static_cast<QObject*>(B_Imprime) ? Output::Printer : Output::Screen;
+    // The user was told why; the print base's guard drops the abort.
+    if (run(output).outcome != Outcome::Done)
+        throw zapp::SilentAbort();
 }
 
 void TF_RSaldoDisponivelVencimento::fillLabels(zrep::Report& report, const char* user, const char* image,

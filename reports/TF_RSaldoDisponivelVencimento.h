@@ -7,6 +7,7 @@
 #include "Cursor.h"
 #include "zdb.h"
 
+#include <QDate>
 #include <QPointer>
 
 #include <memory>
@@ -58,16 +59,51 @@ public:
     QVariant companyKey() const;
     void setCompanyKey(const QVariant& key);
 
-    // Writes the chosen variant to files instead of showing it: the run's
-    // checks and queries, then the print base's exports (an empty path skips
-    // that file). Failures propagate; a check that told the user why ends in
-    // a SilentAbort.
-    void exportChosen(const QString& pdfPath, const QString& xlsxPath);
+    // The run interface. The buttons, the host's render and the tests all
+    // go through it; callers decide on the typed outcome, never on the text
+    // of a message. The window still tells the user what it always told.
+    enum class Variant { Analitico, Sintetico };
+    struct Choices {
+        QVariant company; // "Código" of a company in the list (0: "< Todas >"); null: none
+        QDate from, to;
+        Variant variant = Variant::Analitico;
+    };
+    enum class Output {
+        Screen,  // the preview
+        Printer, // the print dialog, then the printer
+        Files,   // the exports to the paths given (an empty path skips that file)
+    };
+    enum class Outcome {
+        Done,
+        UnknownCompany, // the company is not in this user's list; nothing is chosen
+        InvertedPeriod, // the first day is after the last; told to the user
+        NoData,         // the chosen variant has no rows; told to the user
+        ExportFailed,   // the spreadsheet could not be written; the user saw the fixed message
+    };
+    struct Result {
+        Outcome outcome = Outcome::Done;
+        QString message; // what the window told the user about it (empty: nothing)
+        QString cause;   // ExportFailed: the cause the window keeps to itself
+    };
+
+    // What the controls hold now.
+    Choices choices() const;
+    // Sets the controls; UnknownCompany leaves the company unchosen.
+    Result choose(const Choices& choices);
+    // Checks the period, opens the chosen variant and sends it to the output.
+    // Database and engine failures propagate as exceptions.
+    Result run(Output output, const QString& pdfPath = {}, const QString& xlsxPath = {});
+    Result run(const Choices& choices, Output output, const QString& pdfPath = {}, const QString& xlsxPath = {});
 
 private:
-    // Checks the period and opens the totals and the chosen variant's rows.
-    // Returns the chosen layout and its query.
-    std::pair<zrep::Report*, zdb::Query*> openChosenReport();
+    // Checks the period and opens the totals and the chosen variant's rows:
+    // the chosen layout and its query, or why not (the user was told).
+    struct Opened {
+        Result refused;
+        zrep::Report* report = nullptr;
+        zdb::Query* rows = nullptr;
+    };
+    Opened openChosenReport();
     void setReportParams(zdb::Query& query);
     void fillLabels(zrep::Report& report, const char* user, const char* image, bool& logoFetched,
                     const char* company, const char* period);

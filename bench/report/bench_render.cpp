@@ -141,12 +141,12 @@ int main(int argc, char** argv)
 
         // The parts on their own: the window's run without output is its
         // checks and queries; then the engine's work on the same rows.
-        const double queries = seconds([&] { w.exportChosen({}, {}); });
+        const double queries = seconds([&] { w.run(TF_RSaldoDisponivelVencimento::Output::Files); });
         const double pagination = seconds([&] { report.generate(); });
         const double pdf = seconds([&] { report.paintPdf(dir.filePath(QStringLiteral("parts.pdf"))); });
 
         // The window's run, as render does it.
-        const double windowPdf = seconds([&] { w.exportChosen(dir.filePath(QStringLiteral("window.pdf")), {}); });
+        const double windowPdf = seconds([&] { w.run(TF_RSaldoDisponivelVencimento::Output::Files, dir.filePath(QStringLiteral("window.pdf"))); });
         const double xlsxExport = seconds([&] { w.exportar_excel2(rows, dir.filePath(QStringLiteral("window.xlsx"))); });
         const double xlsxAlone = libxlsxwriterSeconds(rows, dir.filePath(QStringLiteral("alone.xlsx")));
 

@@ -1,7 +1,8 @@
 // TF_RelatorioExportar: an empty path is refused with the cursor put back in
 // the path box; "PDF" always appends ".pdf"; "Excel" writes the path as
 // typed; a browsed name without extension receives ".xlsx"; two exports in a
-// row from the same open dialog both land. The print base opens it.
+// row from the same open dialog both land, written by the dialog itself (no
+// hidden report window). The print base opens it.
 
 #include "TF_Print_Form5.h"
 #include "TF_RelatorioExportar.h"
@@ -63,7 +64,13 @@ private slots:
         dialog->show();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QCOMPARE(dialog->cxComboFormaExportar->currentText(), QString("Excel"));
-        QVERIFY(dialog->printForm() && !dialog->printForm()->isVisible());
+        const auto printWindows = [] {
+            int n = 0;
+            for (QWidget* w : QApplication::allWidgets())
+                n += qobject_cast<TF_Print_Form5*>(w) != nullptr;
+            return n;
+        };
+        QCOMPARE(printWindows(), 0);
 
         // Empty path: the message, the cursor in the path box, nothing written.
         dialog->B_Localiza->click();
@@ -81,6 +88,7 @@ private slots:
         dialog->B_Localiza->click();
         QVERIFY(looksLike(sheet, "PK"));
         QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->exporter().spreadsheet().addedSheets, 1);
 
         // PDF twice in a row: ".pdf" appended each time, also to a path that
         // already ends with it; the dialog stays open.
@@ -93,6 +101,7 @@ private slots:
         QVERIFY(looksLike(dir.filePath("rel.pdf.pdf"), "%PDF"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(m_env->errors, QStringList());
+        QCOMPARE(printWindows(), 0);
 
         // Browsing: a name without extension receives ".xlsx"; cancelling keeps the path.
         m_env->dialogs->fileAnswers << dir.filePath("escolhido");

@@ -75,12 +75,19 @@ private:
 
     TF_RSaldoDisponivelVencimento& window() { return *m_window; }
 
+    using W = TF_RSaldoDisponivelVencimento;
+
     void choose(double company, QDate from, QDate to, bool sintetico)
     {
-        window().setCompanyKey(company);
-        window().DateEditInicial->setDate(from);
-        window().DateEditFinal->setDate(to);
-        (sintetico ? window().rbSintetico : window().rbAnalitico)->setChecked(true);
+        const W::Result chosen =
+            window().choose({company, from, to, sintetico ? W::Variant::Sintetico : W::Variant::Analitico});
+        QCOMPARE(chosen.outcome, W::Outcome::Done);
+    }
+
+    // The chosen variant to files, as render and the module's script do it.
+    W::Result exportChosen(const QString& pdf, const QString& xlsx)
+    {
+        return window().run(W::Output::Files, pdf, xlsx);
     }
 
     // Clicks a button; while the preview it opens is shown, runs whileOpen,
@@ -408,11 +415,74 @@ private slots:
         QVERIFY(m_errors.isEmpty());
     }
 
+    // The run's typed outcome: what callers decide on. Each refusal still
+    // shows the user the window's own message, and the outcome carries it.
+    void typedOutcome_data()
+    {
+        QTest::addColumn<QVariant>("company");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("unwritable");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message"); // also the one message the user saw
+        const QDate first(2026, 11, 1), last(2026, 11, 30);
+        QTest::newRow("written") << QVariant(1) << first << last << false << int(W::Outcome::Done) << QString();
+        QTest::newRow("no company chosen") << QVariant() << first << last << false << int(W::Outcome::NoData)
+                                           << QStringLiteral("Não há dados para a Impressão do Relatório! ");
+        QTest::newRow("company not in the list") << QVariant(999) << first << last << false
+                                                 << int(W::Outcome::UnknownCompany) << QString();
+        QTest::newRow("inverted period") << QVariant(1) << last << first << false << int(W::Outcome::InvertedPeriod)
+                                         << QStringLiteral("Atenção! A Data Inicial não pode ser maior que a Data Final");
+        QTest::newRow("no rows") << QVariant(0) << first << last << false << int(W::Outcome::NoData)
+                                 << QStringLiteral("Não há dados para a Impressão do Relatório! ");
+        QTest::newRow("unwritable spreadsheet") << QVariant(1) << first << last << true
+                                                << int(W::Outcome::ExportFailed)
+                                                << QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
+                                                                  "instalado o programa: Office ou OpenOffice.");
+    }
+    void typedOutcome()
+    {
+        QFETCH(QVariant, company);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, unwritable);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        const QString name = QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".xlsx");
+        const QString xlsx = path(unwritable ? QStringLiteral("missing/") + name : name);
+        m_dialogs->answers = {zui::Button::No}; // not opening the sheet
+        const W::Result result = window().run({company, from, to, W::Variant::Sintetico}, W::Output::Files, {}, xlsx);
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(result.message, message);
+        QCOMPARE(result.cause.isEmpty(), !unwritable);
+        QCOMPARE(result.cause, window().lastExportError());
+        QCOMPARE(QFile::exists(xlsx), outcome == int(W::Outcome::Done));
+        QVERIFY(m_errors.isEmpty());
+        if (outcome == int(W::Outcome::UnknownCompany)) {
+            QVERIFY(m_dialogs->messages.isEmpty());
+            QVERIFY(!window().companyKey().isValid());
+            return;
+        }
+        if (outcome == int(W::Outcome::Done)) {
+            QCOMPARE(m_dialogs->messages.size(), 1); // the offer to open the sheet
+            QCOMPARE(m_dialogs->messages[0].icon, zui::Icon::Question);
+            return;
+        }
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].text, message);
+        // What the controls hold is what was chosen.
+        const W::Choices now = window().choices();
+        QCOMPARE(now.company, company.isNull() ? QVariant() : window().companyKey());
+        QCOMPARE(now.from, from);
+        QCOMPARE(now.to, to);
+        QCOMPARE(now.variant, W::Variant::Sintetico);
+    }
+
     void pdfExport()
     {
         choose(1, QDate(2026, 11, 1), QDate(2026, 11, 30), true);
         const QString file = path(QStringLiteral("s.pdf"));
-        window().exportChosen(file, {});
+        exportChosen(file, {});
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Relatório exportado com sucesso"));
         const testtools::ToolRun read = testtools::pdfText(file);
@@ -459,7 +529,7 @@ private slots:
         choose(1, QDate(2026, 11, 1), QDate(2026, 11, 30), false);
         const QString file = path(QStringLiteral("a.xlsx"));
         m_dialogs->answers = {zui::Button::No};
-        window().exportChosen({}, file);
+        exportChosen({}, file);
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"));
         QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral(".:: Processo Concluído ::."));
@@ -536,7 +606,7 @@ private slots:
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].text,
                  QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."));
-        QVERIFY(!window().lastExportError.isEmpty());
+        QVERIFY(!window().lastExportError().isEmpty());
         QVERIFY(!QFile::exists(nowhere));
     }
 
@@ -544,8 +614,8 @@ private slots:
     // movement (0) ahead of the days with cents must not make the column whole.
     void xlsxAmountsKeepTheirCents()
     {
-        if (!haveXlsxReader())
-            QSKIP("python3-openpyxl is not installed");
+        ZID_NEED_TOOL(testtools::hasPythonModule(QStringLiteral("openpyxl")),
+                      "openpyxl (Debian package python3-openpyxl) is not installed");
         zdb::Query q;
         q.setText(QStringLiteral("select 0 valor union all select 48606.03 union all select 12"));
         q.open();
@@ -564,7 +634,7 @@ private slots:
         // The demo plant's November, synthetic: every amount cell as the query holds it.
         choose(1, QDate(2026, 11, 1), QDate(2026, 11, 30), true);
         m_dialogs->answers = {zui::Button::No};
-        window().exportChosen({}, file);
+        exportChosen({}, file);
         const QJsonArray rows = readXlsx(file)[0][QStringLiteral("rows")].toArray();
         zdb::Query& s = window().Q_Sintetico;
         QCOMPARE(rows.size(), s.recordCount() + 1);
