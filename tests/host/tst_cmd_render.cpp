@@ -387,7 +387,9 @@ private slots:
                                                           "--to", "15/12/2026", "--variant", variant, "--pdf", pdf,
                                                           "--force"});
                 QVERIFY2(r.exitCode == 0, qPrintable(url + QStringLiteral(": ") + r.err));
-                texts << pdfText(pdf);
+                const testtools::ToolRun text = testtools::pdfText(pdf);
+                ZID_TOOL_SUCCEEDS(text, "pdftotext");
+                texts << QString::fromUtf8(text.out);
             }
             QVERIFY(texts[0].contains(QStringLiteral("TOTAL")));
             QCOMPARE(texts[1].split(u'\n'), texts[0].split(u'\n'));
