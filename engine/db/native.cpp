@@ -56,11 +56,59 @@ QString numberedPlaceholders(const QString& text)
 
 } // namespace
 
+bool severalCommands(const QString& text)
+{
+    const qsizetype n = text.size();
+    bool ended = false; // a semicolon was seen
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') {
+            if (ended)
+                return true;
+            for (++i; i < n; ++i)
+                if (text[i] == c) {
+                    if (i + 1 < n && text[i + 1] == c)
+                        ++i; // doubled quote
+                    else
+                        break;
+                }
+        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
+            while (i < n && text[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
+            int depth = 1; // PostgreSQL nests block comments
+            for (i += 2; i < n && depth > 0; ++i) {
+                if (text[i] == u'/' && i + 1 < n && text[i + 1] == u'*')
+                    ++depth, ++i;
+                else if (text[i] == u'*' && i + 1 < n && text[i + 1] == u'/')
+                    --depth, ++i;
+            }
+            --i;
+        } else if (c == u'$' && (i == 0 || !(text[i - 1].isLetterOrNumber() || text[i - 1] == u'_'))) {
+            qsizetype j = i + 1;
+            while (j < n && (text[j].isLetterOrNumber() || text[j] == u'_') && !text[j].isDigit())
+                ++j;
+            if (j < n && text[j] == u'$') {
+                if (ended)
+                    return true;
+                const QString tag = text.mid(i, j - i + 1);
+                const qsizetype close = text.indexOf(tag, j + 1);
+                i = close < 0 ? n : close + tag.size() - 1;
+            }
+        } else if (c == u';') {
+            ended = true;
+        } else if (!c.isSpace() && ended) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString oneCommandRefusal(const QSqlDatabase& db, const QString& text, bool bound)
 {
     PGconn* conn = handleOf<PGconn*>(db.driver()->handle(), {"PGconn*", "pg_conn*"});
-    if (!conn)
-        return QStringLiteral("The PostgreSQL connection cannot be reached to check the statement");
+    if (!conn) // another driver (ODBC) reaches the server: read the text as the server would split it
+        return severalCommands(text) ? QString::fromLatin1(kSeveralCommands) : QString();
     const QByteArray sql = (bound ? numberedPlaceholders(text) : text).toUtf8();
     // The unnamed statement: parsed and planned, never executed.
     const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQprepare(conn, "", sql.constData(), 0, nullptr),

@@ -24,6 +24,11 @@ extern const char kSeveralCommands[];
 // refuse several commands themselves.
 QString oneCommandRefusal(const QSqlDatabase& db, const QString& text, bool bound);
 
+// Whether a PostgreSQL text holds a command after a semicolon, outside its
+// literals, quoted names, dollar quotes and comments: the check of a
+// connection that does not run on libpq (ODBC).
+bool severalCommands(const QString& text);
+
 // Qt's SQLite driver refuses a text holding several statements itself, with
 // SQLite's misuse code and SQLite's text for no error ("not an error").
 bool isSqliteSeveralCommands(const QSqlError& error);

@@ -2,6 +2,7 @@
 // handle, self-connection with its after-connect callback, named parameters,
 // fields and the statement catalog.
 #include "testdb.h"
+#include "native.h"
 #include "zdb.h"
 
 #include <QDir>
@@ -481,6 +482,33 @@ private Q_SLOTS:
             q.next();
         QLocale::setDefault(QLocale::c());
         QCOMPARE(q.field(0).displayText(), lastText);
+    }
+
+    // The same split read off the text, for a server reached without libpq.
+    void severalCommandsReadOffTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("several");
+        QTest::newRow("one") << "select 1" << false;
+        QTest::newRow("one, ended") << "select 1;  \n" << false;
+        QTest::newRow("one, ended, comment") << "select 1; -- done\n/* and */" << false;
+        QTest::newRow("two") << "select 1; delete from t" << true;
+        QTest::newRow("closed sub-query")
+            << "SELECT * FROM (\nselect 1 as a) x; delete from t; select * from (select 1 as a\n) Pesquisa" << true;
+        QTest::newRow("literal") << "select ';delete from t' as a" << false;
+        QTest::newRow("doubled quote") << "select 'it''s; ok' as a" << false;
+        QTest::newRow("quoted name") << "select 1 as \"a;b\"" << false;
+        QTest::newRow("dollar quote") << "select $x$; delete from t$x$ as a" << false;
+        QTest::newRow("line comment") << "select 1 -- ; delete from t\n" << false;
+        QTest::newRow("nested block comment") << "select 1 /* a /* ; */ ; */" << false;
+        QTest::newRow("after a literal") << "select 'a'; select 'b'" << true;
+        QTest::newRow("parameter, not a quote") << "select $1; delete from t" << true;
+    }
+    void severalCommandsReadOffTheText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, several);
+        QCOMPARE(zdb::native::severalCommands(text), several);
     }
 
     // A query told to run one statement refuses a text of several commands
