@@ -50,12 +50,8 @@ private slots:
     void fullDisk()
     {
         QFETCH(QStringList, args);
-        if (args.contains(QLatin1String("@PG")) && !m_pg) {
-            const QString why = testdb::TestDatabase::unavailable(testdb::Backend::PostgreSQL);
-            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        if (args.contains(QLatin1String("@PG")) && !m_pg)
+            ZID_REQUIRE_BACKEND(testdb::Backend::PostgreSQL);
         args.replaceInStrings(QStringLiteral("@SQLITE"), m_sqlite->url());
         if (m_pg)
             args.replaceInStrings(QStringLiteral("@PG"), m_pg->url());

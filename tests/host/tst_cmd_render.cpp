@@ -310,12 +310,7 @@ private slots:
     // The same pages, line for line, from either backend.
     void sameTextOnBothBackends()
     {
-        const QString why = testdb::TestDatabase::unavailable(testdb::Backend::PostgreSQL);
-        if (!why.isEmpty()) {
-            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        ZID_REQUIRE_BACKEND(testdb::Backend::PostgreSQL);
         ZID_NEED_TOOL(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
                       "pdftotext (Debian package poppler-utils) is not installed");
         auto pg = testdb::TestDatabase::create(testdb::Backend::PostgreSQL, true);
@@ -347,23 +342,14 @@ private slots:
     // the test's own, gives the same pages, lookups and error texts as the native driver.
     void odbcSameAsNative()
     {
-        const QString why = testdb::TestDatabase::unavailable(testdb::Backend::PostgreSQL);
-        const bool required = qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED");
-        if (!why.isEmpty()) {
-            if (required)
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        ZID_REQUIRE_BACKEND(testdb::Backend::PostgreSQL);
         const QStringList drivers = QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QString driver;
         for (const QString& dir : drivers + QStringList{QString()})
             if (const QString f = QStringLiteral("/usr/lib/%1/odbc/psqlodbcw.so").arg(dir); QFileInfo::exists(f))
                 driver = f;
-        if (driver.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-            if (required)
-                QFAIL("the PostgreSQL ODBC driver (odbc-postgresql) or pdftotext is missing");
-            QSKIP("the PostgreSQL ODBC driver or pdftotext is missing");
-        }
+        if (driver.isEmpty())
+            QFAIL("the PostgreSQL ODBC driver (odbc-postgresql) is missing");
         auto pg = testdb::TestDatabase::create(testdb::Backend::PostgreSQL, true);
         const zdb::ConnectionSpec spec = zdb::ConnectionSpec::parse(pg->url());
         {

@@ -73,15 +73,19 @@ QTestData& newBackendRow(Backend backend, const QString& tag);
 
 Q_DECLARE_METATYPE(testdb::Backend)
 
-// In a test function with a "backend" column: skips (or fails, when
-// ZID_TEST_PG_REQUIRED=1) when the backend cannot be used.
-#define ZID_FETCH_BACKEND(var)                                                      \
-    QFETCH(testdb::Backend, var);                                                   \
+// In a test function: skips (or fails, when ZID_TEST_PG_REQUIRED=1) when the
+// backend cannot be used.
+#define ZID_REQUIRE_BACKEND(backend)                                                \
     do {                                                                            \
-        const QString why_ = testdb::TestDatabase::unavailable(var);                \
+        const QString why_ = testdb::TestDatabase::unavailable(backend);            \
         if (!why_.isEmpty()) {                                                      \
             if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))               \
                 QFAIL(qPrintable(why_));                                            \
             QSKIP(qPrintable(why_));                                                \
         }                                                                           \
     } while (0)
+
+// The same with a "backend" column.
+#define ZID_FETCH_BACKEND(var)                                                      \
+    QFETCH(testdb::Backend, var);                                                   \
+    ZID_REQUIRE_BACKEND(var)

@@ -6,11 +6,6 @@
 
 namespace testtools {
 
-bool required()
-{
-    return qEnvironmentVariableIntValue("ZID_TEST_TOOLS_REQUIRED") != 0;
-}
-
 ToolRun run(const QString& program, const QStringList& args)
 {
     ToolRun r;

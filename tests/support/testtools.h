@@ -1,10 +1,8 @@
 #pragma once
 // Outside tools that some tests call to read back what the module wrote
 // (pdftotext, xmllint, the sqlite3 shell, python3 with openpyxl, node and npm)
-// and the fonts that text measurements need. ./run installs every one of them
-// and runs the tests with ZID_TEST_TOOLS_REQUIRED=1: there a missing tool fails
-// the test, since a skip would let a broken output pass unseen. Elsewhere (a
-// bare build folder) the test is skipped with the reason.
+// and the fonts that text measurements need. ./run installs every one of them,
+// so a missing tool fails the test: a skip would let a broken output pass unseen.
 
 #include <QByteArray>
 #include <QString>
@@ -12,9 +10,6 @@
 #include <QTest>
 
 namespace testtools {
-
-// True when a missing tool must fail the test (./run test).
-bool required();
 
 // A tool run to its end (two minutes at most). found is false when the
 // program is not on the PATH; exitCode is -1 when it crashed or did not end.
@@ -35,15 +30,12 @@ ToolRun pdfText(const QString& pdf);
 
 } // namespace testtools
 
-// In a test function: fails (under ./run test) or skips when the tool or font
-// the test needs is not there.
+// In a test function: fails when the tool or font the test needs is not there
+// (./run installs every one of them); it never turns into a skip.
 #define ZID_NEED_TOOL(present, why)                                                 \
     do {                                                                            \
-        if (!(present)) {                                                           \
-            if (testtools::required())                                              \
-                QFAIL(why);                                                         \
-            QSKIP(why);                                                             \
-        }                                                                           \
+        if (!(present))                                                             \
+            QFAIL(why);                                                             \
     } while (0)
 
 // In a test function: the tool must be there (as above) and must succeed on
