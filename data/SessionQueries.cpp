@@ -13,7 +13,7 @@ void openStatement(zdb::Query& query, const QString& id)
     query.open();
 }
 
-} // namespace
+}  // namespace
 
 QDateTime DataHoraServidor()
 {
@@ -69,8 +69,8 @@ QImage decodeLogo(const QByteArray& stored)
     QByteArray bitmap = stored;
     if (stored.size() >= 8) {
         const auto* p = reinterpret_cast<const uchar*>(stored.constData());
-        if (qFromLittleEndian<quint16>(p) == 1 && qFromLittleEndian<quint16>(p + 2) == 0x0100
-            && qFromLittleEndian<quint32>(p + 4) == quint32(stored.size() - 8))
+        if (qFromLittleEndian<quint16>(p) == 1 && qFromLittleEndian<quint16>(p + 2) == 0x0100 &&
+            qFromLittleEndian<quint32>(p + 4) == quint32(stored.size() - 8))
             bitmap = stored.mid(8);
     }
     return QImage::fromData(bitmap, "BMP");

@@ -43,10 +43,11 @@ void setRoleStatement(zdb::Query& query, const QString& rolePassword)
     query.setSql(lines);
 }
 
-} // namespace
+}  // namespace
 
 TDataModule_Library::TDataModule_Library(QObject* owner)
-    : QObject(owner), Database1(QStringLiteral("Data_Base"))
+    : QObject(owner)
+    , Database1(QStringLiteral("Data_Base"))
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     loadStatements();
@@ -106,7 +107,10 @@ void TDataModule_Library::loadStatements()
     static bool loaded = false;
     if (loaded)
         return;
-    const struct { const char* file; zdb::Dialect dialect; } files[] = {
+    const struct {
+        const char* file;
+        zdb::Dialect dialect;
+    } files[] = {
         {":/data/sql/oracle.sql", zdb::Dialect::Oracle},
         {":/data/sql/postgresql.sql", zdb::Dialect::PostgreSQL},
         {":/data/sql/sqlite.sql", zdb::Dialect::SQLite},

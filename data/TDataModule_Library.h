@@ -43,8 +43,7 @@ public:
     bool databaseConnected() const { return Database1.connected(); }
 
     // The design-time parameter list (the settings filled in).
-    static QStringList designParams(const QString& serverName, const QString& userName,
-                                    const QString& password);
+    static QStringList designParams(const QString& serverName, const QString& userName, const QString& password);
     // DEFAULT COMPANY of a parameter list as a number; 1 when missing or not a number.
     static double defaultCompany(const zdb::Database& database);
     // Puts the data module's statements into the catalog; safe to call again.

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-TsiLangDispatcher::TsiLangDispatcher(QObject* parent) : QObject(parent)
-{
-}
+TsiLangDispatcher::TsiLangDispatcher(QObject* parent)
+    : QObject(parent)
+{}
 
 TsiLangDispatcher::~TsiLangDispatcher()
 {

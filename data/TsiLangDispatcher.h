@@ -23,7 +23,7 @@ public:
     // again changes nothing.
     void setActiveLanguage(int language);
     int numOfLanguages() const { return int(langNames().size()); }
-    static QStringList langNames(); // "Portuguese", "Spanish", "English"
+    static QStringList langNames();  // "Portuguese", "Spanish", "English"
     QString language() const { return langNames().at(m_active - 1); }
 
     // The folder of the translation files; ":/i18n" unless set.

@@ -12,7 +12,10 @@ void loadStatements()
     static bool loaded = false;
     if (loaded)
         return;
-    const struct { const char* file; zdb::Dialect dialect; } files[] = {
+    const struct {
+        const char* file;
+        zdb::Dialect dialect;
+    } files[] = {
         {":/errors/sql/oracle.sql", zdb::Dialect::Oracle},
         {":/errors/sql/postgresql.sql", zdb::Dialect::PostgreSQL},
         {":/errors/sql/sqlite.sql", zdb::Dialect::SQLite},
@@ -49,4 +52,4 @@ void execBlock(const QString& statementId)
     }
 }
 
-} // namespace errors
+}  // namespace errors

@@ -15,4 +15,4 @@ void loadStatements();
 // of a line (SQLite runs one statement per call); they run in order.
 void execBlock(const QString& statementId);
 
-} // namespace errors
+}  // namespace errors

@@ -41,9 +41,10 @@ bool scripted()
     return dynamic_cast<zui::ScriptedDialogs*>(&zui::DialogService::instance()) != nullptr;
 }
 
-} // namespace
+}  // namespace
 
-TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
+TF_Erro::TF_Erro(QWidget* parent)
+    : QDialog(parent)
 {
     errors::loadStatements();
     setObjectName(QStringLiteral("F_Erro"));
@@ -266,8 +267,7 @@ void TF_Erro::accountingPath(const QString& message)
     } catch (const std::exception& failure) {
         // The default display gets both texts: what the user did and why
         // the inconsistencies could not be listed.
-        throw std::runtime_error(
-            (message + QStringLiteral("\n\n") + messageOf(failure)).toStdString());
+        throw std::runtime_error((message + QStringLiteral("\n\n") + messageOf(failure)).toStdString());
     }
 }
 

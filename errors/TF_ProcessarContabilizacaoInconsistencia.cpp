@@ -22,18 +22,25 @@ namespace {
 struct Column {
     const char* caption;
     const char* field;
-    int width; // 0: the rest of the grid
+    int width;  // 0: the rest of the grid
 };
 
 const Column kColumns[] = {
-    {"Empresa", "CODIGO_EMPRESA", 76}, {"Data", "DATA", 74},           {"Chave", "CHAVE", 69},
-    {"Espécie", "ESPECIE", 126},       {"Documento", "DOCUMENTO", 146}, {"Descrição", "DESCRICAO", 0},
+    {"Empresa", "CODIGO_EMPRESA", 76},
+    {"Data", "DATA", 74},
+    {"Chave", "CHAVE", 69},
+    {"Espécie", "ESPECIE", 126},
+    {"Documento", "DOCUMENTO", 146},
+    {"Descrição", "DESCRICAO", 0},
 };
 
 // The report reads dates as dates; SQLite hands them over as ISO text.
 class TypedCursor : public zrep::QueryCursor {
 public:
-    explicit TypedCursor(zdb::Query& query) : zrep::QueryCursor(query), m_query(query) {}
+    explicit TypedCursor(zdb::Query& query)
+        : zrep::QueryCursor(query)
+        , m_query(query)
+    {}
     QVariant value(const QString& field) const override
     {
         const zdb::Field* f = m_query.findField(field);
@@ -60,7 +67,7 @@ private:
     zdb::Query& m_query;
 };
 
-} // namespace
+}  // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(parent)
@@ -68,8 +75,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     errors::loadStatements();
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
-    setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
     resize(885, 560);
 
     auto* divider = new QFrame(ToolBar1);
@@ -86,7 +93,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime->setToolButtonStyle(Qt::ToolButtonTextOnly);
     B_Imprime->setFont(formFont(11, true));
     B_Imprime->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; padding: 0px; }"));
-    QAction* after = ToolBar1->actions().value(1); // B_Sair comes first
+    QAction* after = ToolBar1->actions().value(1);  // B_Sair comes first
     ToolBar1->insertWidget(after, divider);
     ToolBar1->insertWidget(after, B_Imprime);
     connect(B_Imprime, &QToolButton::clicked, this, zapp::guard(this, [this] { B_ImprimeClick(B_Imprime); }));
@@ -116,8 +123,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     auto* footer = new QFrame(ClientArea);
     footer->setObjectName(QStringLiteral("cxGrid1FooterRow"));
     footer->setFixedHeight(21);
-    footer->setStyleSheet(QStringLiteral(
-        "QFrame#cxGrid1FooterRow { background: #dbe8fb; border-top: 1px solid #6f9dd9; }"));
+    footer->setStyleSheet(
+        QStringLiteral("QFrame#cxGrid1FooterRow { background: #dbe8fb; border-top: 1px solid #6f9dd9; }"));
     cxGrid1Footer = new QLabel(footer);
     cxGrid1Footer->setObjectName(QStringLiteral("cxGrid1Footer"));
     cxGrid1Footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -185,7 +192,7 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(QObject*)
 void TF_ProcessarContabilizacaoInconsistencia::reopenInconsistencia()
 {
     Q_Inconsistencia.close();
-    fillGrid(); // the grid never shows rows of a closed query
+    fillGrid();  // the grid never shows rows of a closed query
     Q_Inconsistencia.open();
     fillGrid();
 }

@@ -17,7 +17,7 @@ class QToolButton;
 namespace zrep {
 class Cursor;
 class Report;
-}
+}  // namespace zrep
 
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
 
     QToolButton* B_Imprime = nullptr;
     QTableView* cxGrid1 = nullptr;
-    QLabel* cxGrid1Footer = nullptr; // the footer's count under "Empresa"
+    QLabel* cxGrid1Footer = nullptr;  // the footer's count under "Empresa"
     QStandardItemModel* DS_Inconsistencia = nullptr;
     zdb::Query Q_Inconsistencia;
     std::unique_ptr<zrep::Report> Relatorio;

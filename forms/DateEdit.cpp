@@ -18,9 +18,10 @@ QString maskOf(const QString& format)
     return mask + QStringLiteral(";_");
 }
 
-} // namespace
+}  // namespace
 
-DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent)
+DateEdit::DateEdit(QWidget* parent)
+    : QLineEdit(parent)
 {
     setInputMask(maskOf(zapp::shortDateFormat()));
 }
@@ -68,8 +69,8 @@ void DateEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     // A masked edit would put the cursor at its end; the date is replaced whole.
-    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason)
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+        event->reason() == Qt::ShortcutFocusReason)
         selectAll();
 }
 

@@ -14,7 +14,7 @@ namespace {
 struct FocusMover : QWidget {
     static void next(QWidget* window) { static_cast<FocusMover*>(window)->focusNextChild(); }
 };
-}
+}  // namespace
 
 void nextControlOnEnter(QWidget* window, QChar& Key)
 {

@@ -17,4 +17,5 @@ void nextControlOnEnter(QWidget* window, QChar& Key);
 // Key preview for a window that watches the application's events: an Enter
 // delivered to the window's focused control goes first to formKeyPress
 // (the window's FormKeyPress). True when it consumed the keystroke.
-bool previewEnter(QWidget* window, QObject* watched, QEvent* event, const std::function<void(QChar& Key)>& formKeyPress);
+bool previewEnter(QWidget* window, QObject* watched, QEvent* event,
+                  const std::function<void(QChar& Key)>& formKeyPress);

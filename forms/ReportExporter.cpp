@@ -22,7 +22,8 @@ void ask(QWidget* parent, const QString& text, zui::Icon icon, const QString& ca
     zui::DialogService::instance().message(parent, text, icon, int(zui::Button::Ok), caption);
 }
 
-const QString kOverwrite = QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString kOverwrite =
+    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
 const QString kExported = QStringLiteral("Relatório exportado com sucesso");
 
 bool overwriteRefused(QWidget* parent, const QString& caminho)
@@ -31,8 +32,7 @@ bool overwriteRefused(QWidget* parent, const QString& caminho)
     if (const QFileInfo f(caminho); !f.exists() && !f.isSymLink())
         return false;
     return zui::DialogService::instance().message(parent, kOverwrite, zui::Icon::Warning,
-                                                  int(zui::Button::Yes) | int(zui::Button::No))
-        == zui::Button::No;
+                                                  int(zui::Button::Yes) | int(zui::Button::No)) == zui::Button::No;
 }
 
 // The first of the usual names of a spreadsheet program found on the PATH.
@@ -63,13 +63,16 @@ void writeDateTime(zxlsx::Sheet& sheet, int row, int column, const zdb::Field& f
         sheet.writeDate(row, column, {});
 }
 
-} // namespace
+}  // namespace
 
-ReportExporter::ReportExporter(QWidget* window) : m_window(window) {}
+ReportExporter::ReportExporter(QWidget* window)
+    : m_window(window)
+{}
 
 QString ReportExporter::sheetFailureMessage()
 {
-    return QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
+    return QStringLiteral(
+        "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
 }
 
 bool ReportExporter::exportPdf(zrep::Report& report, const QString& path)
@@ -119,11 +122,10 @@ bool ReportExporter::exportSheet(zdb::Query& rows, const QString& path)
         ask(m_window, sheetFailureMessage(), zui::Icon::Information);
         return false;
     }
-    if (zui::DialogService::instance().message(m_window,
-                                               QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
-                                               zui::Icon::Question, int(zui::Button::Yes) | int(zui::Button::No),
-                                               QStringLiteral(".:: Processo Concluído ::."))
-        == zui::Button::Yes)
+    if (zui::DialogService::instance().message(
+            m_window, QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"), zui::Icon::Question,
+            int(zui::Button::Yes) | int(zui::Button::No),
+            QStringLiteral(".:: Processo Concluído ::.")) == zui::Button::Yes)
         openSpreadsheet(m_sheet.FileName);
     return true;
 }
@@ -136,7 +138,7 @@ bool ReportExporter::exportSheetWithWidths(zdb::Query& rows, const QString& path
         columns = rows.fieldCount();
     zxlsx::XlsxFile file(path);
     zxlsx::Sheet& sheet = file.addSheet(QStringLiteral("Sheet1"));
-    constexpr double kDefaultWidth = 8.43; // a new sheet's column width
+    constexpr double kDefaultWidth = 8.43;  // a new sheet's column width
     QVector<double> widths(columns, kDefaultWidth);
     const QLocale locale;
     rows.first();
@@ -204,14 +206,13 @@ void ReportExporter::openSpreadsheet(const QString& path)
     try {
         openInExcel(path);
         return;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     try {
         openInOpenOffice(path);
         return;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     ask(m_window,
-        QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!"),
+        QStringLiteral(
+            "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!"),
         zui::Icon::Warning, QStringLiteral(".:: Advertência ::."));
 }

@@ -10,15 +10,15 @@
 
 #include "TF_Global_Form5.h"
 
-SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent)
+SpeedButton::SpeedButton(QWidget* parent)
+    : QToolButton(parent)
 {
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 
-void SpeedButton::setUp(const QString& caption, const QString& hint, const QIcon& glyph, QSize size,
-                        int fontPixels)
+void SpeedButton::setUp(const QString& caption, const QString& hint, const QIcon& glyph, QSize size, int fontPixels)
 {
     setText(caption);
     setToolTip(hint);
@@ -26,12 +26,12 @@ void SpeedButton::setUp(const QString& caption, const QString& hint, const QIcon
     setFixedSize(size);
     setFont(TF_Global_Form5::formFont(fontPixels, true));
     QPalette pal = palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));  // navy
     setPalette(pal);
 }
 
 namespace {
-constexpr int kGap = 1; // between glyph and caption
+constexpr int kGap = 1;  // between glyph and caption
 }
 
 // The glyph and the caption stand as one block in the middle of the button;
@@ -74,8 +74,8 @@ void SpeedButton::paintEvent(QPaintEvent*)
     }
     const QRect caption = captionRect();
     if (!caption.isNull())
-        p.drawItemText(caption.translated(shift), Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic,
-                       palette(), isEnabled(), text(), QPalette::ButtonText);
+        p.drawItemText(caption.translated(shift), Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, palette(),
+                       isEnabled(), text(), QPalette::ButtonText);
 }
 
 QIcon printerGlyph()
@@ -90,15 +90,15 @@ QIcon printerGlyph()
         const QColor ink(40, 40, 40);
         p.setPen(QPen(ink, 1.5));
         p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 2, 14, 10));                 // the sheet going in
+        p.drawRect(QRectF(9, 2, 14, 10));  // the sheet going in
         p.setBrush(QColor(150, 150, 150));
-        p.drawRoundedRect(QRectF(2.5, 11, 27, 12), 2, 2); // the body
+        p.drawRoundedRect(QRectF(2.5, 11, 27, 12), 2, 2);  // the body
         p.setBrush(QColor(80, 200, 80));
         p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(24, 14, 3, 3));              // the lamp
+        p.drawEllipse(QRectF(24, 14, 3, 3));  // the lamp
         p.setPen(QPen(ink, 1.5));
         p.setBrush(Qt::white);
-        p.drawRect(QRectF(8, 19, 16, 11));                // the printed sheet
+        p.drawRect(QRectF(8, 19, 16, 11));  // the printed sheet
         p.drawLine(QLineF(11, 23, 21, 23));
         p.drawLine(QLineF(11, 26.5, 19, 26.5));
         p.end();
@@ -113,7 +113,9 @@ namespace {
 // millisecond.
 class StyleGlyphEngine : public QIconEngine {
 public:
-    explicit StyleGlyphEngine(QStyle::StandardPixmap glyph) : m_glyph(glyph) {}
+    explicit StyleGlyphEngine(QStyle::StandardPixmap glyph)
+        : m_glyph(glyph)
+    {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -165,7 +167,7 @@ QHash<int, QIcon>& glyphCache()
     }
     return cache;
 }
-} // namespace
+}  // namespace
 
 QIcon standardGlyph(QStyle::StandardPixmap glyph)
 {

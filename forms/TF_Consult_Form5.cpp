@@ -16,8 +16,8 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent)
     : TF_Single_Form5(parent)
 {
     setWindowTitle(QStringLiteral("F_Consult_Form5"));
-    setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
     // The 26-pixel buttons fill the strip's height: no margin above them.
     ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
@@ -34,13 +34,17 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent)
         return std::pair{b, ToolBar1->insertWidget(after, b)};
     };
     B_Localiza = add("B_Localiza", QStringLiteral("&Localizar"), QStringLiteral("Localiza um registro"),
-                     QStyle::SP_FileDialogContentsView).first;
+                     QStyle::SP_FileDialogContentsView)
+                     .first;
     b_detalhe = add("b_detalhe", QStringLiteral("&Detalhes"), QStringLiteral("Exibir detalhes do item selecionado"),
-                    QStyle::SP_FileDialogInfoView).first;
+                    QStyle::SP_FileDialogInfoView)
+                    .first;
     b_imprime = add("b_imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir os dados da consulta"),
-                    QStyle::SP_DialogSaveButton).first;
+                    QStyle::SP_DialogSaveButton)
+                    .first;
     b_grafico = add("b_grafico", QStringLiteral("&Gráfico"), QStringLiteral("Exibir o gráfico da consulta"),
-                    QStyle::SP_FileDialogListView).first;
+                    QStyle::SP_FileDialogListView)
+                    .first;
     setStripButtonVisible(b_grafico, false);
     connect(B_Localiza, &QToolButton::clicked, this, zapp::guard(this, [this] { B_LocalizaClick(B_Localiza); }));
 }

@@ -18,7 +18,7 @@ public:
     QToolButton* B_Localiza = nullptr;
     QToolButton* b_detalhe = nullptr;
     QToolButton* b_imprime = nullptr;
-    QToolButton* b_grafico = nullptr; // hidden
+    QToolButton* b_grafico = nullptr;  // hidden
 
     // Takes focus from the control being edited, so that its edit completes
     // before a derived window searches.
@@ -34,6 +34,6 @@ public:
 
     // A strip button as the consultation windows draw them: 65 x 26, flat,
     // glyph above the caption, bold navy.
-    static QToolButton* stripButton(QWidget* parent, const QString& name, const QString& caption,
-                                    const QString& hint, int standardIcon);
+    static QToolButton* stripButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
+                                    int standardIcon);
 };

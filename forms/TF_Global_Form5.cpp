@@ -10,10 +10,11 @@ namespace {
 // panel, the 3-pixel bevel at its bottom, under the bar's last row as in the
 // stored layout.
 constexpr int kBevel = 3;
-}
+}  // namespace
 
 TF_Global_Form5::TF_Global_Form5(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TF_Global_Form5>())
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TF_Global_Form5>())
 {
     ui->setupUi(this);
     Panel_ToolBar = ui->Panel_ToolBar;

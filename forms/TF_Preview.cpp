@@ -49,9 +49,10 @@ QFrame* group(QWidget* parent, const char* name, QSize size, QLabel*& caption, c
     return panel;
 }
 
-} // namespace
+}  // namespace
 
-TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
+TF_Preview::TF_Preview(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
@@ -68,13 +69,12 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     auto* sair = new SpeedButton(this);
     sair->setObjectName(QStringLiteral("B_Sair"));
     sair->setIconSize(QSize(24, 24));
-    sair->setUp(QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
-                standardGlyph(QStyle::SP_DialogCloseButton), QSize(65, 50));
+    sair->setUp(QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), standardGlyph(QStyle::SP_DialogCloseButton),
+                QSize(65, 50));
     auto* imprime = new SpeedButton(this);
     imprime->setObjectName(QStringLiteral("B_Imprime"));
     imprime->setIconSize(QSize(24, 24));
-    imprime->setUp(QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), printerGlyph(),
-                   QSize(65, 50));
+    imprime->setUp(QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), printerGlyph(), QSize(65, 50));
     B_Sair = sair;
     B_Imprime = imprime;
     ToolBar1->addWidget(B_Sair);
@@ -108,9 +108,9 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     NumEdit1->setValue(1);
     SpeedButton5 = speedButton(Panel2, "SpeedButton5", QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward);
     SpeedButton6 = speedButton(Panel2, "SpeedButton6", QStringLiteral("Última página"), QStyle::SP_MediaSkipForward);
-    for (QWidget* w : {static_cast<QWidget*>(SpeedButton3), static_cast<QWidget*>(SpeedButton4),
-                       static_cast<QWidget*>(NumEdit1), static_cast<QWidget*>(SpeedButton5),
-                       static_cast<QWidget*>(SpeedButton6)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(SpeedButton3), static_cast<QWidget*>(SpeedButton4), static_cast<QWidget*>(NumEdit1),
+          static_cast<QWidget*>(SpeedButton5), static_cast<QWidget*>(SpeedButton6)})
         row->addWidget(w);
 
     Panel3 = group(Panel4, "Panel3", QSize(138, 49), Label3, "Label3", QStringLiteral("Zoom"));
@@ -257,9 +257,7 @@ void TF_Preview::NumEdit1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift)
     const bool ctrlOnly = (Shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
     switch (Key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        NumEdit1Exit(NumEdit1);
-        break;
+    case Qt::Key_Enter: NumEdit1Exit(NumEdit1); break;
     case Qt::Key_PageUp:
         if (v->value() == 0) {
             ppViewer1->priorPage();
@@ -296,10 +294,22 @@ void TF_Preview::NumEdit1KeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift)
     }
 }
 
-void TF_Preview::SpeedButton3Click(QObject*) { ppViewer1->firstPage(); }
-void TF_Preview::SpeedButton4Click(QObject*) { ppViewer1->priorPage(); }
-void TF_Preview::SpeedButton5Click(QObject*) { ppViewer1->nextPage(); }
-void TF_Preview::SpeedButton6Click(QObject*) { ppViewer1->lastPage(); }
+void TF_Preview::SpeedButton3Click(QObject*)
+{
+    ppViewer1->firstPage();
+}
+void TF_Preview::SpeedButton4Click(QObject*)
+{
+    ppViewer1->priorPage();
+}
+void TF_Preview::SpeedButton5Click(QObject*)
+{
+    ppViewer1->nextPage();
+}
+void TF_Preview::SpeedButton6Click(QObject*)
+{
+    ppViewer1->lastPage();
+}
 
 void TF_Preview::B_ImprimeClick(QObject*)
 {

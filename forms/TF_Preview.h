@@ -18,7 +18,7 @@ class TNumEdit;
 namespace zrep {
 class Report;
 class ReportViewer;
-}
+}  // namespace zrep
 
 class TF_Preview : public QDialog {
     Q_OBJECT

@@ -30,9 +30,11 @@ QToolButton* speedButton(QWidget* window, const char* name, const QIcon& glyph)
     return b;
 }
 
-} // namespace
+}  // namespace
 
-TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent), m_exporter(this)
+TF_Print_Form5::TF_Print_Form5(QWidget* parent)
+    : TF_Global_Form5(parent)
+    , m_exporter(this)
 {
     setObjectName(QStringLiteral("F_Print_Form5"));
     QPalette pal = palette();
@@ -40,8 +42,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent), m_exp
     setPalette(pal);
     setFixedSize(481, 199);
     // A system menu and the close box; no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 
     B_Visualiza = speedButton(this, "B_Visualiza", standardGlyph(QStyle::SP_FileDialogContentsView));
     B_Imprime = speedButton(this, "B_Imprime", printerGlyph());
@@ -52,9 +54,9 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent), m_exp
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     ToolButton1->setFixedSize(8, 26);
     QAction* before = ToolBar1->actions().value(0);
-    for (QWidget* w : {static_cast<QWidget*>(B_Visualiza), static_cast<QWidget*>(B_Imprime),
-                       static_cast<QWidget*>(B_Exportar), static_cast<QWidget*>(B_Envia),
-                       static_cast<QWidget*>(B_Sair), static_cast<QWidget*>(ToolButton1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(B_Visualiza), static_cast<QWidget*>(B_Imprime), static_cast<QWidget*>(B_Exportar),
+          static_cast<QWidget*>(B_Envia), static_cast<QWidget*>(B_Sair), static_cast<QWidget*>(ToolButton1)})
         ToolBar1->insertWidget(before, w);
     // Hidden until a derived window offers them.
     for (QAction* a : ToolBar1->actions())
@@ -64,8 +66,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent), m_exp
 
     EventoVisualizaFilho = [this](QObject* Sender) { B_VisualizaClick(Sender); };
     EventoImprimeFilho = [this](QObject* Sender) { B_ImprimeClick(Sender); };
-    connect(B_Visualiza, &QToolButton::clicked, this,
-            zapp::guard(this, [this] { ChamaVisualizaFilho(B_Visualiza); }));
+    connect(B_Visualiza, &QToolButton::clicked, this, zapp::guard(this, [this] { ChamaVisualizaFilho(B_Visualiza); }));
     connect(B_Imprime, &QToolButton::clicked, this, zapp::guard(this, [this] { ChamaImprimeFilho(B_Imprime); }));
     connect(B_Sair, &QToolButton::clicked, this, zapp::guard(this, [this] { B_SairClick(B_Sair); }));
 

@@ -13,7 +13,8 @@
 #include <QToolButton>
 
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent)
-    : TF_Consult_Form5(parent), m_exporter(this)
+    : TF_Consult_Form5(parent)
+    , m_exporter(this)
 {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
     setWindowTitle(QStringLiteral("Exportar"));

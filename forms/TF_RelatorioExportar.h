@@ -27,7 +27,7 @@ public:
     ~TF_RelatorioExportar() override;
 
     QLabel* Label1 = nullptr;
-    QComboBox* cxComboFormaExportar = nullptr; // "Excel" (0), "PDF" (1)
+    QComboBox* cxComboFormaExportar = nullptr;  // "Excel" (0), "PDF" (1)
     QLabel* Label11 = nullptr;
     QLineEdit* caminho = nullptr;
     QToolButton* b_arquivo = nullptr;
@@ -35,7 +35,7 @@ public:
     // Set by the opener before the dialog shows.
     zdb::Query* Q_Registro = nullptr;
     zrep::Report* ppRelatorio = nullptr;
-    int NumeroTotalColunas = 0; // handed over, used by neither export
+    int NumeroTotalColunas = 0;  // handed over, used by neither export
 
     void FormShow(QObject* Sender) override;
     void B_LocalizaClick(QObject* Sender) override;

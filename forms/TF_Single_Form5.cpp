@@ -16,19 +16,19 @@
 #include "ui_TF_Single_Form5.h"
 
 TF_Single_Form5::TF_Single_Form5(QWidget* parent)
-    : TF_Global_Form5(parent), ui(std::make_unique<Ui::TF_Single_Form5>())
+    : TF_Global_Form5(parent)
+    , ui(std::make_unique<Ui::TF_Single_Form5>())
 {
     ui->setupUi(this);
     setFixedBorder(false);
-    setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowSystemMenuHint);
+    setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowSystemMenuHint);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
 
     B_Sair = ui->B_Sair;
-    B_Sair->setUp(B_Sair->text(), B_Sair->toolTip(), standardGlyph(QStyle::SP_DialogCloseButton),
-                  QSize(65, 26));
+    B_Sair->setUp(B_Sair->text(), B_Sair->toolTip(), standardGlyph(QStyle::SP_DialogCloseButton), QSize(65, 26));
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Sair);
     connect(B_Sair, &QToolButton::clicked, this, zapp::guard(B_Sair, [this] { B_SairClick(B_Sair); }));
 
@@ -36,7 +36,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     PopupMenu3->addAction(Sair1);
-    addAction(Sair1); // the shortcut works anywhere in the window
+    addAction(Sair1);  // the shortcut works anywhere in the window
     connect(Sair1, &QAction::triggered, this, zapp::guard(Sair1, [this] { Sair1Click(Sair1); }));
 
     // Key preview: the window sees every key before the focused control.

@@ -12,7 +12,7 @@
 // exception wrapper.
 
 #include "TF_Global_Form5.h"
-#include "SpeedButton.h" // B_Sair is for derived windows and their callers to use
+#include "SpeedButton.h"  // B_Sair is for derived windows and their callers to use
 #include "handlers.h"
 
 #include <utility>

@@ -19,9 +19,10 @@ QChar decimalSeparator()
     const QString p = QLocale().decimalPoint();
     return p.isEmpty() ? QLatin1Char('.') : p[0];
 }
-}
+}  // namespace
 
-TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
+TNumEdit::TNumEdit(QWidget* parent)
+    : QLineEdit(parent)
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setText(fixedText(0));
@@ -45,8 +46,8 @@ void TNumEdit::setAlignment(TAlignment a)
         return;
     FAlignment = a;
     const Qt::Alignment h = a == TAlignment::taLeftJustify ? Qt::AlignLeft
-                            : a == TAlignment::taCenter   ? Qt::AlignHCenter
-                                                          : Qt::AlignRight;
+        : a == TAlignment::taCenter                        ? Qt::AlignHCenter
+                                                           : Qt::AlignRight;
     QLineEdit::setAlignment(h | Qt::AlignVCenter);
     if (hasFocus())
         selectAll();
@@ -104,13 +105,13 @@ void TNumEdit::FilterKey(QChar& key)
     const QChar sep = decimalSeparator();
     if (key == QLatin1Char(',') || key == QLatin1Char('.'))
         key = sep;
-    const bool accepted = key == kCopy || key == kBackspace || key == kPaste || key == kCut
-                          || key == QLatin1Char(',') || key == QLatin1Char('-') || key == QLatin1Char('.')
-                          || key == sep || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+    const bool accepted = key == kCopy || key == kBackspace || key == kPaste || key == kCut ||
+        key == QLatin1Char(',') || key == QLatin1Char('-') || key == QLatin1Char('.') || key == sep ||
+        (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
     // Nothing may be typed in front of the sign, and no separator without decimals.
-    const bool refused = !accepted
-                         || (Value() < 0 && cursorPosition() == 0 && !hasSelectedText() && key != QLatin1Char('-'))
-                         || (key == sep && FDecimals == 0);
+    const bool refused = !accepted ||
+        (Value() < 0 && cursorPosition() == 0 && !hasSelectedText() && key != QLatin1Char('-')) ||
+        (key == sep && FDecimals == 0);
     if (refused) {
         beep();
         key = kNull;
@@ -136,7 +137,7 @@ void TNumEdit::ToggleSign(QChar& key)
 
 void TNumEdit::GoToDecimals(QChar& key)
 {
-    const int s = int(text().indexOf(decimalSeparator())) + 1; // 1-based, 0 when absent
+    const int s = int(text().indexOf(decimalSeparator())) + 1;  // 1-based, 0 when absent
     if (s > 0 && !allSelected()) {
         setCursorPosition(s);
         key = kNull;
@@ -168,7 +169,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
     QChar k;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (ctrl && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
-        k = QChar(event->key() - Qt::Key_A + 1); // the control character
+        k = QChar(event->key() - Qt::Key_A + 1);  // the control character
     else if (event->key() == Qt::Key_Backspace)
         k = kBackspace;
     else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
@@ -178,7 +179,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
     else if (!event->text().isEmpty() && event->text()[0].isPrint())
         k = event->text()[0];
     else {
-        QLineEdit::keyPressEvent(event); // caret movement, Delete
+        QLineEdit::keyPressEvent(event);  // caret movement, Delete
         return;
     }
     event->accept();
@@ -267,7 +268,7 @@ bool TNumEdit::CheckRange()
     if (FMinValue <= v && v <= FMaxValue)
         return true;
     if (OnOutOfRange)
-        zapp::handle(this, [this] { OnOutOfRange(this); }); // focus comes back whatever it does
+        zapp::handle(this, [this] { OnOutOfRange(this); });  // focus comes back whatever it does
     else
         beep();
     m_refocusing = true;

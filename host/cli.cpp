@@ -21,7 +21,8 @@ void reportError(const QString& command, const QString& message)
 CommandLine::CommandLine(const QString& command, const QString& description)
     : m_command(command)
     , m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."))
-    , m_helpAll(QStringLiteral("help-all"), QStringLiteral("The same help: Qt's own options come from the environment."))
+    , m_helpAll(QStringLiteral("help-all"),
+                QStringLiteral("The same help: Qt's own options come from the environment."))
     , m_version(QStringLiteral("version"), QStringLiteral("Show the program's version and exit."))
 {
     m_parser.setApplicationDescription(description);
@@ -115,4 +116,4 @@ QString versionText()
     return QString::fromLatin1(kProgram) + u' ' + QCoreApplication::applicationVersion();
 }
 
-} // namespace cli
+}  // namespace cli

@@ -99,4 +99,4 @@ QString connectionProblem(const QString& url);
 // The program's version line, "zid050 1.0".
 QString versionText();
 
-} // namespace cli
+}  // namespace cli

@@ -17,15 +17,15 @@
 
 namespace {
 
-int fail(int code, const QString &message)
+int fail(int code, const QString& message)
 {
     QTextStream(stderr) << message << "\n";
     return code;
 }
 
-} // namespace
+}  // namespace
 
-int cmdBoleto(const QStringList &args)
+int cmdBoleto(const QStringList& args)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("One bank slip as the PlugBoleto API's JSON documents."));
@@ -64,15 +64,16 @@ int cmdBoleto(const QStringList &args)
         QJsonObject documents = boletoJson(row);
         // The agreement's API credentials go to the bank-slip API only, never to the screen.
         QJsonObject convenio = documents.value(QStringLiteral("convenio")).toObject();
-        for (const char *secret : {"ConvenioApiKey", "ConvenioApiSecret"})
+        for (const char* secret : {"ConvenioApiKey", "ConvenioApiSecret"})
             if (!convenio.value(QLatin1String(secret)).toString().isEmpty())
                 convenio.insert(QLatin1String(secret), QStringLiteral("********"));
         documents.insert(QStringLiteral("convenio"), convenio);
-        if (!cli::print(QStringLiteral("boleto"), QString::fromUtf8(QJsonDocument(documents).toJson(QJsonDocument::Indented))))
+        if (!cli::print(QStringLiteral("boleto"),
+                        QString::fromUtf8(QJsonDocument(documents).toJson(QJsonDocument::Indented))))
             return 1;
-    } catch (const zdb::DbError &e) {
+    } catch (const zdb::DbError& e) {
         return fail(1, e.message());
-    } catch (const EBoletoJson &e) {
+    } catch (const EBoletoJson& e) {
         return fail(1, e.message());
     }
     return 0;

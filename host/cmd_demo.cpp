@@ -19,7 +19,8 @@
 
 int cmdDemo(const QStringList& args)
 {
-    cli::CommandLine cl(QStringLiteral("demo"), QStringLiteral("Builds the demo host database and shows report ZID050."));
+    cli::CommandLine cl(QStringLiteral("demo"),
+                        QStringLiteral("Builds the demo host database and shows report ZID050."));
     const QCommandLineOption pdf(QStringLiteral("pdf"),
                                  QStringLiteral("Write the reports into DIR instead of showing the window."),
                                  QStringLiteral("DIR"));
@@ -31,7 +32,8 @@ int cmdDemo(const QStringList& args)
     QTextStream& out = output.stream();
 
     const QString bin = QCoreApplication::applicationDirPath();
-    const QString dir = parser.isSet(pdf) ? parser.value(pdf) : QDir::cleanPath(bin + QStringLiteral("/../demo-output"));
+    const QString dir =
+        parser.isSet(pdf) ? parser.value(pdf) : QDir::cleanPath(bin + QStringLiteral("/../demo-output"));
     if (parser.isSet(pdf) && !QDir().mkpath(dir)) {
         cli::reportError(cl.command(), QStringLiteral("cannot create %1").arg(zdb::elided(dir)));
         return cli::kFailure;
@@ -66,8 +68,8 @@ int cmdDemo(const QStringList& args)
         job.from = QDate(2026, 11, 1);
         job.to = QDate(2026, 11, 30);
         job.sintetico = sintetico;
-        const QString base = QDir(dir).filePath(sintetico ? QStringLiteral("zid050-sintetico")
-                                                          : QStringLiteral("zid050-analitico"));
+        const QString base =
+            QDir(dir).filePath(sintetico ? QStringLiteral("zid050-sintetico") : QStringLiteral("zid050-analitico"));
         job.pdf = base + QStringLiteral(".pdf");
         job.xlsx = base + QStringLiteral(".xlsx");
         job.force = true;

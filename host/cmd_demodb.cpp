@@ -7,8 +7,9 @@
 
 int cmdDemoDb(const QStringList& args)
 {
-    cli::CommandLine cl(QStringLiteral("demo-db"),
-                        QStringLiteral("Creates a host database with the demo plant's data and prints a summary of it."));
+    cli::CommandLine cl(
+        QStringLiteral("demo-db"),
+        QStringLiteral("Creates a host database with the demo plant's data and prints a summary of it."));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("Where: sqlite:FOLDER or postgresql://USER@HOST:PORT/DB."),
                                 QStringLiteral("URL"));

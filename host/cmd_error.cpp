@@ -14,14 +14,17 @@
 
 int cmdError(const QStringList& args)
 {
-    cli::CommandLine cl(QStringLiteral("error"), QStringLiteral("Shows what the error dialog makes of one error message."));
+    cli::CommandLine cl(QStringLiteral("error"),
+                        QStringLiteral("Shows what the error dialog makes of one error message."));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database."), QStringLiteral("URL"));
     const QCommandLineOption message(QStringLiteral("message"), QStringLiteral("The raw error message."),
                                      QStringLiteral("TEXT"));
-    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("The session's current company (default 1)."),
-                                     QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption copy(QStringLiteral("copy"), QStringLiteral("Also print the technical text that "
-                                                                         "\"Copiar informações técnicas\" copies."));
+    const QCommandLineOption company(QStringLiteral("company"),
+                                     QStringLiteral("The session's current company (default 1)."), QStringLiteral("N"),
+                                     QStringLiteral("1"));
+    const QCommandLineOption copy(QStringLiteral("copy"),
+                                  QStringLiteral("Also print the technical text that "
+                                                 "\"Copiar informações técnicas\" copies."));
     cl.parser().addOptions({db, message, company, copy});
     if (const auto stop = cl.parse(args, {db, message}))
         return *stop;

@@ -61,7 +61,8 @@ QString select(QComboBox* box, const QString& what, const QString& text)
     QStringList offered;
     for (int k = 0; k < box->count(); ++k)
         offered << box->itemText(k);
-    return QStringLiteral("unknown %1: %2 (one of: %3)").arg(what, zdb::elided(text), offered.join(QStringLiteral(", ")));
+    return QStringLiteral("unknown %1: %2 (one of: %3)")
+        .arg(what, zdb::elided(text), offered.join(QStringLiteral(", ")));
 }
 
 // Sets the search line as the options give it; the refusal, if any.
@@ -114,7 +115,7 @@ void answer(LookupDialog& dialog, const Choices& c, Run& run)
         return;
     }
     if (!dialog.isVisible())
-        return; // closed itself on the one row found
+        return;  // closed itself on the one row found
     if (dialog.DataSource1->rowCount() == 0) {
         run = {cli::kNoData, QStringLiteral("nothing found"), {}, {}};
         dialog.done(QDialog::Rejected);
@@ -143,8 +144,11 @@ Run runLookup(const Choices& c)
         const QueryModel& model = *dialog->DataSource1;
         if (c.resultField > model.columnCount()) {
             run = {cli::kUsage,
-                   QStringLiteral("result field %1 outside the query's %2 columns").arg(c.resultField).arg(model.columnCount()),
-                   {}, {}};
+                   QStringLiteral("result field %1 outside the query's %2 columns")
+                       .arg(c.resultField)
+                       .arg(model.columnCount()),
+                   {},
+                   {}};
             return;
         }
         // OK on an empty grid chooses nothing, with a display as without.
@@ -167,7 +171,7 @@ Run runLookup(const Choices& c)
             run = {cli::kUsage, refused, {}, {}};
             dialog->done(QDialog::Rejected);
         } else if (!c.value.isEmpty() && dialog->Pesquisar1->isEnabled()) {
-            dialog->Pesquisar1->trigger(); // errors shown as a user meets them
+            dialog->Pesquisar1->trigger();  // errors shown as a user meets them
         }
     });
 
@@ -191,7 +195,7 @@ Run runLookup(const Choices& c)
     return run;
 }
 
-} // namespace
+}  // namespace
 
 int cmdLookup(const QStringList& args)
 {
@@ -201,21 +205,25 @@ int cmdLookup(const QStringList& args)
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database."), QStringLiteral("URL"));
     const QCommandLineOption dialog(QStringLiteral("dialog"), QStringLiteral("word, predicate2 or predicate5."),
                                     QStringLiteral("DIALOG"));
-    const QCommandLineOption sql(QStringLiteral("sql"),
-                                 QStringLiteral("The statement; for word with --mode word, with a parameter :WordSearch."),
-                                 QStringLiteral("TEXT"));
-    const QCommandLineOption resultField(QStringLiteral("result-field"), QStringLiteral("The dialog's result field, from 1."),
-                                         QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption sql(
+        QStringLiteral("sql"),
+        QStringLiteral("The statement; for word with --mode word, with a parameter :WordSearch."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption resultField(QStringLiteral("result-field"),
+                                         QStringLiteral("The dialog's result field, from 1."), QStringLiteral("N"),
+                                         QStringLiteral("1"));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("single (no search line) or word."),
                                   QStringLiteral("MODE"), QStringLiteral("word"));
     const QCommandLineOption value(QStringLiteral("value"), QStringLiteral("The text to search for."),
                                    QStringLiteral("TEXT"));
     const QCommandLineOption column(QStringLiteral("column"), QStringLiteral("Column searched (predicate dialogs)."),
                                     QStringLiteral("NAME"));
-    const QCommandLineOption op(QStringLiteral("operator"),
-                                QStringLiteral("Operator as the dialog lists it (Contendo, Iniciado, Finalizado, =, <, ...)."),
-                                QStringLiteral("NAME"));
-    const QCommandLineOption letterCase(QStringLiteral("case"), QStringLiteral("upper, lower or exact (predicate dialogs)."),
+    const QCommandLineOption op(
+        QStringLiteral("operator"),
+        QStringLiteral("Operator as the dialog lists it (Contendo, Iniciado, Finalizado, =, <, ...)."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption letterCase(QStringLiteral("case"),
+                                        QStringLiteral("upper, lower or exact (predicate dialogs)."),
                                         QStringLiteral("CASE"), QStringLiteral("upper"));
     cl.parser().addOptions({db, dialog, sql, resultField, mode, value, column, op, letterCase});
     if (const auto stop = cl.parse(args, {db, dialog, sql}))
@@ -245,7 +253,8 @@ int cmdLookup(const QStringList& args)
         return cl.usageError(QStringLiteral("unknown case: %1 (upper, lower or exact)").arg(zdb::elided(c.letterCase)));
     for (const QCommandLineOption* o : {&value, &column, &op, &letterCase})
         if (!c.wordSearch && p.isSet(*o))
-            return cl.usageError(QStringLiteral("--%1 needs the search line (--mode word)").arg(o->names().constFirst()));
+            return cl.usageError(
+                QStringLiteral("--%1 needs the search line (--mode word)").arg(o->names().constFirst()));
     if (c.dialog == QLatin1String("word"))
         for (const QCommandLineOption* o : {&column, &letterCase})
             if (p.isSet(*o))

@@ -17,14 +17,14 @@
 
 namespace {
 
-int fail(int code, const QString &message)
+int fail(int code, const QString& message)
 {
     QTextStream(stderr) << message << "\n";
     return code;
 }
 
 // Dates as ISO text with their time, so that the texts' date columns read alike on every backend.
-QString cellText(const zdb::Field &field)
+QString cellText(const zdb::Field& field)
 {
     if (field.isNull())
         return {};
@@ -36,13 +36,13 @@ QString cellText(const zdb::Field &field)
     }
 }
 
-int runQuery(const QString &name, const QString &url, const QStringList &assignments)
+int runQuery(const QString& name, const QString& url, const QStringList& assignments)
 {
     try {
         hostdb::installOpenHook();
         zdb::Database database(QStringLiteral("Data_Base"));
         database.setDriverName(url);
-        database.afterConnect = [](zdb::Database &d) {
+        database.afterConnect = [](zdb::Database& d) {
             QSqlDatabase c = d.connection();
             hostdb::startHostSession(c);
         };
@@ -50,22 +50,23 @@ int runQuery(const QString &name, const QString &url, const QStringList &assignm
         query.setStatement(name);
         QStringList given;
         static const QRegularExpression integer(QStringLiteral("^-?\\d{1,18}$"));
-        for (const QString &a : assignments) {
+        for (const QString& a : assignments) {
             const qsizetype eq = a.indexOf(u'=');
             if (eq <= 0)
                 return fail(2, QStringLiteral("Invalid --param (NAME=VALUE): %1").arg(a));
             const QString param = a.left(eq), value = a.mid(eq + 1);
             if (!query.paramNames().contains(param, Qt::CaseInsensitive))
-                return fail(2, QStringLiteral("Unknown parameter of %1: %2 (it takes: %3)")
-                                   .arg(name, param, query.paramNames().join(QStringLiteral(", "))));
-            zdb::Param &p = query.paramByName(param);
+                return fail(2,
+                            QStringLiteral("Unknown parameter of %1: %2 (it takes: %3)")
+                                .arg(name, param, query.paramNames().join(QStringLiteral(", "))));
+            zdb::Param& p = query.paramByName(param);
             if (integer.match(value).hasMatch())
                 p.setInteger(value.toLongLong());
             else
                 p.setString(value);
             given << param.toLower();
         }
-        for (const QString &p : query.paramNames())
+        for (const QString& p : query.paramNames())
             if (!given.contains(p.toLower()))
                 return fail(2, QStringLiteral("Missing --param %1=VALUE").arg(p));
         query.open();
@@ -78,22 +79,23 @@ int runQuery(const QString &name, const QString &url, const QStringList &assignm
             line.clear();
             // Service passwords of the integration settings are never shown.
             for (int i = 0; i < query.fieldCount(); ++i)
-                line << (query.field(i).fieldName().contains(QLatin1String("SENHA"), Qt::CaseInsensitive)
-                                 && !query.field(i).isNull()
-                             ? QStringLiteral("********") : cellText(query.field(i)));
+                line << (query.field(i).fieldName().contains(QLatin1String("SENHA"), Qt::CaseInsensitive) &&
+                                 !query.field(i).isNull()
+                             ? QStringLiteral("********")
+                             : cellText(query.field(i)));
             out.stream() << line.join(u'\t') << '\n';
         }
         if (!out.finish(QStringLiteral("queries")))
             return 1;
-    } catch (const zdb::DbError &e) {
+    } catch (const zdb::DbError& e) {
         return fail(1, e.message());
     }
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int cmdQueries(const QStringList &args)
+int cmdQueries(const QStringList& args)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The integration query texts of the module."));
@@ -101,10 +103,11 @@ int cmdQueries(const QStringList &args)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("action"), QStringLiteral("list, show or run"));
     parser.addPositionalArgument(QStringLiteral("name"), QStringLiteral("the query (show, run)"));
-    parser.addOption({QStringLiteral("dialect"), QStringLiteral("oracle or postgresql (show)"), QStringLiteral("dialect"),
-                      QStringLiteral("oracle")});
+    parser.addOption({QStringLiteral("dialect"), QStringLiteral("oracle or postgresql (show)"),
+                      QStringLiteral("dialect"), QStringLiteral("oracle")});
     parser.addOption({QStringLiteral("db"), QStringLiteral("connection string (run)"), QStringLiteral("url")});
-    parser.addOption({QStringLiteral("param"), QStringLiteral("a parameter's value (run)"), QStringLiteral("NAME=VALUE")});
+    parser.addOption(
+        {QStringLiteral("param"), QStringLiteral("a parameter's value (run)"), QStringLiteral("NAME=VALUE")});
     if (!parser.parse(QStringList{QStringLiteral("zid050 queries")} + args))
         return fail(2, parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -116,13 +119,14 @@ int cmdQueries(const QStringList &args)
     loadIntegrationQueries();
     if (action == QLatin1String("list") && pos.size() == 1) {
         cli::Output out;
-        for (const QString &name : integrationQueryNames())
+        for (const QString& name : integrationQueryNames())
             out.stream() << name << '\n';
         return out.finish(QStringLiteral("queries")) ? 0 : 1;
     }
     if ((action != QLatin1String("show") && action != QLatin1String("run")) || pos.size() != 2)
-        return fail(2, QStringLiteral("usage: zid050 queries list | show NAME [--dialect oracle|postgresql] | "
-                                      "run NAME --db URL [--param NAME=VALUE]..."));
+        return fail(2,
+                    QStringLiteral("usage: zid050 queries list | show NAME [--dialect oracle|postgresql] | "
+                                   "run NAME --db URL [--param NAME=VALUE]..."));
     const QString name = pos.at(1);
     if (!integrationQueryNames().contains(name))
         return fail(2, QStringLiteral("Unknown query: %1 (zid050 queries list names them)").arg(name));
@@ -130,8 +134,8 @@ int cmdQueries(const QStringList &args)
         const QString dialect = parser.value(QStringLiteral("dialect")).toLower();
         if (dialect != QLatin1String("oracle") && dialect != QLatin1String("postgresql"))
             return fail(2, QStringLiteral("Unknown dialect: %1 (oracle or postgresql)").arg(dialect));
-        const QString text = integrationQueryText(name, dialect == QLatin1String("oracle") ? zdb::Dialect::Oracle
-                                                                                           : zdb::Dialect::PostgreSQL);
+        const QString text = integrationQueryText(
+            name, dialect == QLatin1String("oracle") ? zdb::Dialect::Oracle : zdb::Dialect::PostgreSQL);
         return cli::print(QStringLiteral("queries"), text + u'\n') ? 0 : 1;
     }
     if (!parser.isSet(QStringLiteral("db")))

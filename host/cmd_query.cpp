@@ -42,16 +42,13 @@ QString valueText(const zdb::Field& field)
         return {};
     switch (field.dataType()) {
     case zdb::FieldType::Date:
-    case zdb::FieldType::DateTime:
-        return field.asDate().toString(QStringLiteral("dd/MM/yyyy"));
-    default:
-        break;
+    case zdb::FieldType::DateTime: return field.asDate().toString(QStringLiteral("dd/MM/yyyy"));
+    default: break;
     }
     const QVariant v = field.value();
     switch (v.metaType().id()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return numberText(v.toDouble());
+    case QMetaType::Float: return numberText(v.toDouble());
     default:
         if (field.dataType() == zdb::FieldType::Float)
             return numberText(v.toDouble());
@@ -59,7 +56,7 @@ QString valueText(const zdb::Field& field)
     }
 }
 
-} // namespace
+}  // namespace
 
 int cmdQuery(const QStringList& args)
 {
@@ -68,8 +65,10 @@ int cmdQuery(const QStringList& args)
                                        "tab-separated text."));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database (sqlite:DIR, postgresql://...)."),
                                 QStringLiteral("URL"));
-    const QCommandLineOption companyOption(QStringLiteral("company"), QStringLiteral("Company code."), QStringLiteral("N"));
-    const QCommandLineOption fromOption(QStringLiteral("from"), QStringLiteral("First day."), QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption companyOption(QStringLiteral("company"), QStringLiteral("Company code."),
+                                           QStringLiteral("N"));
+    const QCommandLineOption fromOption(QStringLiteral("from"), QStringLiteral("First day."),
+                                        QStringLiteral("DD/MM/YYYY"));
     const QCommandLineOption toOption(QStringLiteral("to"), QStringLiteral("Last day."), QStringLiteral("DD/MM/YYYY"));
     const QCommandLineOption queryOption(QStringLiteral("query"), QStringLiteral("The statement to run."),
                                          QStringLiteral("empresa|sintetico|totalgeral|analitico"));
@@ -98,8 +97,8 @@ int cmdQuery(const QStringList& args)
     if (!to.isValid())
         return cl.usageError(QStringLiteral("Invalid date (DD/MM/YYYY): %1").arg(zdb::elided(value(toOption))));
     if (from > to)
-        return cl.usageError(QStringLiteral("The first day (%1) is after the last day (%2)")
-                                 .arg(value(fromOption), value(toOption)));
+        return cl.usageError(
+            QStringLiteral("The first day (%1) is after the last day (%2)").arg(value(fromOption), value(toOption)));
     const QString url = value(db);
     if (const QString problem = cli::connectionProblem(url); !problem.isEmpty())
         return cl.usageError(problem);

@@ -23,7 +23,8 @@ int cmdRender(const QStringList& args)
     const QCommandLineOption variant(QStringLiteral("variant"), QStringLiteral("sintetico or analitico."),
                                      QStringLiteral("VARIANT"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("PDF file to write."), QStringLiteral("FILE"));
-    const QCommandLineOption xlsx(QStringLiteral("xlsx"), QStringLiteral("xlsx file to write."), QStringLiteral("FILE"));
+    const QCommandLineOption xlsx(QStringLiteral("xlsx"), QStringLiteral("xlsx file to write."),
+                                  QStringLiteral("FILE"));
     const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
                                       QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replace existing files."));

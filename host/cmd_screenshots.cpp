@@ -39,7 +39,7 @@ bool save(QWidget& widget, const QString& path, QTextStream& out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int cmdScreenshots(const QStringList& args)
 {
@@ -68,7 +68,7 @@ int cmdScreenshots(const QStringList& args)
         TF_RSaldoDisponivelVencimento& window = session.window();
         for (zrep::Report* r : {window.Relatorio.get(), window.RelatorioAnalitico.get()})
             r->setPrintDateTime(QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
-        window.show(); // showing sets the dates to the server's: the choices come after
+        window.show();  // showing sets the dates to the server's: the choices come after
         settle();
         session.choose(job);
         settle();

@@ -20,7 +20,7 @@
 #include <memory>
 
 // The generated table of every binding folder (see zid_soap_bindings).
-extern const zsoap::BindingTable *const zid_service_tables_bindings[];
+extern const zsoap::BindingTable* const zid_service_tables_bindings[];
 
 namespace {
 
@@ -36,7 +36,7 @@ QString utf8(const char* s)
 struct Binding {
     const BindingTable* table = nullptr;
     const InterfaceDesc* intf = nullptr;
-    QList<const TypeDesc*> types; // what the binding registers with the type registry, in order
+    QList<const TypeDesc*> types;  // what the binding registers with the type registry, in order
 };
 
 // One entry per interface (a binding folder may register several ports of one service), or one for a folder
@@ -149,19 +149,25 @@ InterfaceInfo interfaceOf(const Binding& b)
 
 int list(const QStringList& args)
 {
-    cli::CommandLine cl(QStringLiteral("soap list"), QStringLiteral("The registered bindings with their operation and contract counts."));
+    cli::CommandLine cl(QStringLiteral("soap list"),
+                        QStringLiteral("The registered bindings with their operation and contract counts."));
     if (const auto stop = cl.parse(args))
         return *stop;
     cli::Output out;
-    out.stream() << QStringLiteral("%1 %2 %3 %4\n").arg(QStringLiteral("BINDING"), -22).arg(QStringLiteral("INTERFACE"), -30)
-                        .arg(QStringLiteral("OPERATIONS"), 10).arg(QStringLiteral("CONTRACTS"), 10);
+    out.stream() << QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(QStringLiteral("BINDING"), -22)
+                        .arg(QStringLiteral("INTERFACE"), -30)
+                        .arg(QStringLiteral("OPERATIONS"), 10)
+                        .arg(QStringLiteral("CONTRACTS"), 10);
     for (const Binding& b : bindings()) {
         int contracts = 0;
         for (const TypeDesc* t : b.types)
-            contracts += t->kind == TypeKind::Class && static_cast<const ClassDesc*>(t)->create; // not element classes
-        out.stream() << QStringLiteral("%1 %2 %3 %4\n").arg(bindingName(b), -22)
+            contracts += t->kind == TypeKind::Class && static_cast<const ClassDesc*>(t)->create;  // not element classes
+        out.stream() << QStringLiteral("%1 %2 %3 %4\n")
+                            .arg(bindingName(b), -22)
                             .arg(b.intf ? utf8(b.intf->name) : QStringLiteral("-"), -30)
-                            .arg(b.intf ? b.intf->count : 0, 10).arg(contracts, 10);
+                            .arg(b.intf ? b.intf->count : 0, 10)
+                            .arg(contracts, 10);
     }
     return out.finish(kCommand) ? cli::kOk : cli::kFailure;
 }
@@ -188,10 +194,10 @@ void describeInterface(QTextStream& s, const InterfaceInfo& info)
     s << "interface " << (info.externalName.isEmpty() ? utf8(info.desc->name) : info.externalName) << '\n'
       << "  namespace: " << info.ns << '\n'
       << "  style: "
-      << (info.desc->binding == ibHttpGet    ? "HTTP GET, parameters as a form in the query"
-          : info.desc->binding == ibHttpPost ? "HTTP POST, parameters as a form in the body"
-          : info.isDocument()                ? "document/literal"
-                                             : "rpc/encoded")
+      << (info.desc->binding == ibHttpGet        ? "HTTP GET, parameters as a form in the query"
+              : info.desc->binding == ibHttpPost ? "HTTP POST, parameters as a form in the body"
+              : info.isDocument()                ? "document/literal"
+                                                 : "rpc/encoded")
       << '\n';
     if (info.hasDefaultSOAPAction && info.desc->binding == ibSoap)
         s << "  SOAP action: " << info.defaultSOAPAction << '\n';
@@ -212,9 +218,12 @@ void describeOperation(QTextStream& s, const InterfaceInfo& info, int index)
     for (int p = 0; p < m.count; ++p) {
         const ParamDesc& pd = m.params[p];
         const QString flags = flagText(paramFlags(info, m, pd));
-        s << "  " << (pd.mode == pmIn ? "in    " : pd.mode == pmOut ? "out   " : "inout ") << paramName(info, m, pd)
-          << ": " << typeName(pd.type) << (flags.isEmpty() ? QString() : QStringLiteral(" (") + flags + QLatin1Char(')'))
-          << '\n';
+        s << "  "
+          << (pd.mode == pmIn        ? "in    "
+                  : pd.mode == pmOut ? "out   "
+                                     : "inout ")
+          << paramName(info, m, pd) << ": " << typeName(pd.type)
+          << (flags.isEmpty() ? QString() : QStringLiteral(" (") + flags + QLatin1Char(')')) << '\n';
     }
     if (m.result)
         s << "  returns " << TSOAPSerializer(info).returnElementName(index) << ": " << typeName(m.result) << '\n';
@@ -234,9 +243,7 @@ void describeType(QTextStream& s, const TypeDesc* t)
             s << "    " << utf8(e->names[i]) << '\n';
         break;
     }
-    case TypeKind::List:
-        s << "  list of " << typeName(static_cast<const ListDesc*>(t)->item) << '\n';
-        break;
+    case TypeKind::List: s << "  list of " << typeName(static_cast<const ListDesc*>(t)->item) << '\n'; break;
     case TypeKind::Class: {
         const auto* cls = static_cast<const ClassDesc*>(t);
         if (cls->base)
@@ -269,10 +276,13 @@ void describeType(QTextStream& s, const TypeDesc* t)
 
 int describe(const QStringList& args)
 {
-    cli::CommandLine cl(QStringLiteral("soap describe"),
-                        QStringLiteral("A binding's operations with their parameters, one operation, or one contract's members."));
-    cl.addPositionalArgument(QStringLiteral("binding"), QStringLiteral("Binding (folder or interface name)."), QStringLiteral("BINDING"));
-    cl.addPositionalArgument(QStringLiteral("name"), QStringLiteral("An operation or a type of the binding."), QStringLiteral("[OPERATION|TYPE]"));
+    cli::CommandLine cl(
+        QStringLiteral("soap describe"),
+        QStringLiteral("A binding's operations with their parameters, one operation, or one contract's members."));
+    cl.addPositionalArgument(QStringLiteral("binding"), QStringLiteral("Binding (folder or interface name)."),
+                             QStringLiteral("BINDING"));
+    cl.addPositionalArgument(QStringLiteral("name"), QStringLiteral("An operation or a type of the binding."),
+                             QStringLiteral("[OPERATION|TYPE]"));
     if (const auto stop = cl.parse(args))
         return *stop;
     const QStringList pos = cl.parser().positionalArguments();
@@ -304,7 +314,8 @@ int describe(const QStringList& args)
                         if (pos[1] == typeName(t))
                             found << t;
                 if (found.isEmpty())
-                    return cl.usageError(QStringLiteral("Binding %1 has no operation or type named %2").arg(pos[0], pos[1]));
+                    return cl.usageError(
+                        QStringLiteral("Binding %1 has no operation or type named %2").arg(pos[0], pos[1]));
                 for (const TypeDesc* t : found)
                     describeType(out.stream(), t);
             }
@@ -318,10 +329,13 @@ int describe(const QStringList& args)
 
 int wsdl(const QStringList& args)
 {
-    cli::CommandLine cl(QStringLiteral("soap wsdl"), QStringLiteral("Write a binding's WSDL 1.1 document, its schema inline."));
-    cl.addPositionalArgument(QStringLiteral("binding"), QStringLiteral("Binding (folder or interface name)."), QStringLiteral("BINDING"));
-    const QCommandLineOption location(QStringLiteral("location"), QStringLiteral("Service address written into the WSDL."),
-                                      QStringLiteral("URL"), QStringLiteral("http://localhost/"));
+    cli::CommandLine cl(QStringLiteral("soap wsdl"),
+                        QStringLiteral("Write a binding's WSDL 1.1 document, its schema inline."));
+    cl.addPositionalArgument(QStringLiteral("binding"), QStringLiteral("Binding (folder or interface name)."),
+                             QStringLiteral("BINDING"));
+    const QCommandLineOption location(QStringLiteral("location"),
+                                      QStringLiteral("Service address written into the WSDL."), QStringLiteral("URL"),
+                                      QStringLiteral("http://localhost/"));
     cl.parser().addOption(location);
     if (const auto stop = cl.parse(args))
         return *stop;
@@ -335,7 +349,8 @@ int wsdl(const QStringList& args)
         if (!b->intf)
             throw ESOAPError(QStringLiteral("Binding \"%1\" declares no interface").arg(pos[0]));
         return cli::print(kCommand, QString::fromUtf8(buildWsdl(*b->intf, cl.parser().value(location))))
-                   ? cli::kOk : cli::kFailure;
+            ? cli::kOk
+            : cli::kFailure;
     } catch (const ESOAPError& e) {
         cli::reportError(kCommand, e.message());
         return cli::kFailure;
@@ -375,7 +390,7 @@ qint64 jsonInteger(const QString& path, const TypeDesc* t, const QJsonValue& v)
     else if (t->kind == TypeKind::UnsignedByte)
         lo = 0, hi = 255;
     else if (t->kind == TypeKind::Long)
-        lo = -(qint64(1) << 53), hi = qint64(1) << 53; // what a JSON number carries exactly
+        lo = -(qint64(1) << 53), hi = qint64(1) << 53;  // what a JSON number carries exactly
     bool ok = false;
     qint64 n = 0;
     if (v.isDouble()) {
@@ -385,13 +400,15 @@ qint64 jsonInteger(const QString& path, const TypeDesc* t, const QJsonValue& v)
         if (ok)
             n = qint64(d);
     } else if (v.isString() && t->kind == TypeKind::Long) {
-        n = v.toString().toLongLong(&ok); // longs past 2^53 travel as strings
+        n = v.toString().toLongLong(&ok);  // longs past 2^53 travel as strings
     } else {
         expected(path, QStringLiteral("an integer"), v);
     }
     if (!ok)
-        throw JsonError{path, QStringLiteral("%1 is not a whole number of type %2")
-                                  .arg(v.isString() ? v.toString().left(64) : QString::number(v.toDouble(), 'g', 17), utf8(t->name))};
+        throw JsonError{
+            path,
+            QStringLiteral("%1 is not a whole number of type %2")
+                .arg(v.isString() ? v.toString().left(64) : QString::number(v.toDouble(), 'g', 17), utf8(t->name))};
     return n;
 }
 
@@ -410,8 +427,10 @@ public:
             if (!v.isString())
                 expected(path, QStringLiteral("XML as a string"), v);
             return v.toString();
-        case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
-            return jsonInteger(path, t, v);
+        case TypeKind::Int:
+        case TypeKind::Long:
+        case TypeKind::Short:
+        case TypeKind::UnsignedByte: return jsonInteger(path, t, v);
         case TypeKind::Double:
             if (v.isDouble())
                 return v.toDouble();
@@ -428,8 +447,7 @@ public:
             if (!v.isBool())
                 expected(path, QStringLiteral("true or false"), v);
             return v.toBool();
-        case TypeKind::Variant:
-            return v.toVariant();
+        case TypeKind::Variant: return v.toVariant();
         case TypeKind::Enum: {
             const auto* e = static_cast<const EnumDesc*>(t);
             if (!v.isString())
@@ -437,7 +455,9 @@ public:
             for (int i = 0; i < e->count; ++i)
                 if (v.toString() == utf8(e->names[i]))
                     return qint64(i);
-            throw JsonError{path, QStringLiteral("\"%1\" is not a member of enumeration %2").arg(v.toString().left(64), typeName(t))};
+            throw JsonError{
+                path,
+                QStringLiteral("\"%1\" is not a member of enumeration %2").arg(v.toString().left(64), typeName(t))};
         }
         case TypeKind::Decimal: {
             // Strings keep every digit; a JSON number is taken in its shortest exact form.
@@ -458,17 +478,17 @@ public:
             try {
                 return keep(new TXSDateTime(v.toString()));
             } catch (const ESOAPError&) {
-                throw JsonError{path, QStringLiteral("\"%1\" is not an XML Schema dateTime").arg(v.toString().left(64))};
+                throw JsonError{path,
+                                QStringLiteral("\"%1\" is not an XML Schema dateTime").arg(v.toString().left(64))};
             }
         }
-        case TypeKind::Class:
-            return readObject(path, static_cast<const ClassDesc*>(t), v);
-        case TypeKind::List:
-            return readList(path, static_cast<const ListDesc*>(t), v);
-        case TypeKind::Bytes: { // a byte stream travels in JSON as its base64 text
+        case TypeKind::Class: return readObject(path, static_cast<const ClassDesc*>(t), v);
+        case TypeKind::List: return readList(path, static_cast<const ListDesc*>(t), v);
+        case TypeKind::Bytes: {  // a byte stream travels in JSON as its base64 text
             if (!v.isString())
                 expected(path, QStringLiteral("a byte stream as base64 text"), v);
-            auto bytes = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            auto bytes =
+                QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!bytes)
                 throw JsonError{path, QStringLiteral("the text is not base64")};
             return *bytes;
@@ -502,11 +522,11 @@ private:
             expected(path, QStringLiteral("an object of type %1").arg(typeName(cls)), v);
         const ClassDesc* make = cls;
         while (make && !make->create)
-            make = make->base; // element classes are written as their type class
+            make = make->base;  // element classes are written as their type class
         if (!make)
             throw JsonError{path, QStringLiteral("type %1 cannot be built").arg(typeName(cls))};
         TRemotable* obj = keep(make->create());
-        QHash<QString, int> byName; // element name -> store index
+        QHash<QString, int> byName;  // element name -> store index
         for (const ClassDesc* c = &obj->remotableClass(); c; c = c->base)
             for (int i = 0; i < c->count; ++i)
                 byName.insert(RemClassRegistry().memberElementName(*c, c->members[i].name), c->first + i);
@@ -544,15 +564,17 @@ private:
         QVariantList out;
         for (qsizetype i = 0; i < a.size(); ++i) {
             const Value item = read(path + QStringLiteral("[%1]").arg(i), t->item, a.at(i));
-            out.append(std::visit([](const auto& x) -> QVariant {
-                using X = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<X, QString> || std::is_same_v<X, qint64> || std::is_same_v<X, double>
-                              || std::is_same_v<X, bool>)
-                    return QVariant(x);
-                else if constexpr (std::is_same_v<X, QVariant>)
-                    return x;
-                return QVariant();
-            }, item));
+            out.append(std::visit(
+                [](const auto& x) -> QVariant {
+                    using X = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<X, QString> || std::is_same_v<X, qint64> ||
+                                  std::is_same_v<X, double> || std::is_same_v<X, bool>)
+                        return QVariant(x);
+                    else if constexpr (std::is_same_v<X, QVariant>)
+                        return x;
+                    return QVariant();
+                },
+                item));
         }
         return out;
     }
@@ -567,9 +589,13 @@ QJsonValue variantJson(const QVariant& q)
 {
     switch (q.typeId()) {
     case QMetaType::QByteArray: return QString::fromLatin1(q.toByteArray().toBase64());
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UShort:
-        return QJsonValue(q.toLongLong());
-    case QMetaType::Double: case QMetaType::Float: return toJson(&xsDouble, Value(q.toDouble()));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return QJsonValue(q.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return toJson(&xsDouble, Value(q.toDouble()));
     case QMetaType::QVariantList: {
         QJsonArray out;
         for (const QVariant& item : q.toList())
@@ -652,15 +678,21 @@ QJsonValue toJson(const TypeDesc* t, const Value& v)
 
 int call(const QStringList& args)
 {
-    cli::CommandLine cl(QStringLiteral("soap call"),
-                        QStringLiteral("Call an operation with the arguments of a JSON object (parameters and members by their "
-                                       "XML names) and print the answer as JSON."));
-    cl.addPositionalArgument(QStringLiteral("binding"), QStringLiteral("Binding (folder or interface name)."), QStringLiteral("BINDING"));
-    cl.addPositionalArgument(QStringLiteral("operation"), QStringLiteral("Operation to call."), QStringLiteral("OPERATION"));
-    const QCommandLineOption endpoint(QStringLiteral("endpoint"), QStringLiteral("Service address."), QStringLiteral("URL"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("File with the arguments, \"-\" for standard input."),
+    cli::CommandLine cl(
+        QStringLiteral("soap call"),
+        QStringLiteral("Call an operation with the arguments of a JSON object (parameters and members by their "
+                       "XML names) and print the answer as JSON."));
+    cl.addPositionalArgument(QStringLiteral("binding"), QStringLiteral("Binding (folder or interface name)."),
+                             QStringLiteral("BINDING"));
+    cl.addPositionalArgument(QStringLiteral("operation"), QStringLiteral("Operation to call."),
+                             QStringLiteral("OPERATION"));
+    const QCommandLineOption endpoint(QStringLiteral("endpoint"), QStringLiteral("Service address."),
+                                      QStringLiteral("URL"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("File with the arguments, \"-\" for standard input."),
                                   QStringLiteral("FILE"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Seconds to wait for the answer (0: no limit)."),
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("Seconds to wait for the answer (0: no limit)."),
                                      QStringLiteral("SECONDS"), QStringLiteral("60"));
     cl.parser().addOptions({endpoint, json, timeout});
     if (const auto stop = cl.parse(args, {endpoint, json}))
@@ -672,8 +704,10 @@ int call(const QStringList& args)
     if (!b || !b->intf)
         return cl.usageError(QStringLiteral("Unknown binding: %1 (see \"zid050 soap list\")").arg(pos[0]));
     const QUrl url(cl.parser().value(endpoint), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) || url.host().isEmpty())
-        return cl.usageError(QStringLiteral("Invalid endpoint: %1 (an http or https URL)").arg(cl.parser().value(endpoint)));
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+        url.host().isEmpty())
+        return cl.usageError(
+            QStringLiteral("Invalid endpoint: %1 (an http or https URL)").arg(cl.parser().value(endpoint)));
     bool ok = false;
     const int seconds = cl.parser().value(timeout).toInt(&ok);
     if (!ok || seconds < 0 || seconds > 24 * 3600)
@@ -688,8 +722,9 @@ int call(const QStringList& args)
 
         QFile file;
         const QString fileName = cl.parser().value(json);
-        const bool opened = fileName == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                           : (file.setFileName(fileName), file.open(QIODevice::ReadOnly));
+        const bool opened = fileName == QLatin1String("-")
+            ? file.open(stdin, QIODevice::ReadOnly)
+            : (file.setFileName(fileName), file.open(QIODevice::ReadOnly));
         if (!opened) {
             cli::reportError(kCommand, QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
             return cli::kUsage;
@@ -697,10 +732,13 @@ int call(const QStringList& args)
         QJsonParseError perr;
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &perr);
         if (perr.error != QJsonParseError::NoError || !doc.isObject()) {
-            cli::reportError(kCommand, QStringLiteral("%1: %2").arg(fileName,
-                perr.error != QJsonParseError::NoError
-                    ? QStringLiteral("not JSON (%1 at offset %2)").arg(perr.errorString()).arg(perr.offset)
-                    : QStringLiteral("expected an object with the operation's parameters")));
+            cli::reportError(
+                kCommand,
+                QStringLiteral("%1: %2").arg(
+                    fileName,
+                    perr.error != QJsonParseError::NoError
+                        ? QStringLiteral("not JSON (%1 at offset %2)").arg(perr.errorString()).arg(perr.offset)
+                        : QStringLiteral("expected an object with the operation's parameters")));
             return cli::kUsage;
         }
 
@@ -720,12 +758,14 @@ int call(const QStringList& args)
                 for (auto it = o.begin(); it != o.end(); ++it) {
                     const auto p = byName.constFind(it.key());
                     if (p == byName.cend())
-                        throw JsonError{it.key(), QStringLiteral("operation %1 has no parameter of that name").arg(operationName(info, m))};
+                        throw JsonError{
+                            it.key(),
+                            QStringLiteral("operation %1 has no parameter of that name").arg(operationName(info, m))};
                     values[*p] = reader.read(it.key(), m.params[*p].type, it.value());
                 }
             } catch (const JsonError& e) {
                 cli::reportError(kCommand, QStringLiteral("%1: %2").arg(e.path, e.message));
-                return cli::kUsage; // the reader frees what it built
+                return cli::kUsage;  // the reader frees what it built
             }
             reader.release();
         }
@@ -749,18 +789,20 @@ int call(const QStringList& args)
         destroyValue(result);
         freeValues();
         return cli::print(kCommand, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Indented)))
-                   ? cli::kOk : cli::kFailure;
+            ? cli::kOk
+            : cli::kFailure;
     } catch (const ERemotableException& e) {
         cli::reportError(kCommand, QStringLiteral("SOAP fault %1: %2").arg(e.faultCode(), e.faultString()));
     } catch (const ESOAPHTTPException& e) {
-        cli::reportError(kCommand, e.status() ? QStringLiteral("HTTP %1: %2").arg(e.status()).arg(e.message()) : e.message());
+        cli::reportError(kCommand,
+                         e.status() ? QStringLiteral("HTTP %1: %2").arg(e.status()).arg(e.message()) : e.message());
     } catch (const ESOAPError& e) {
         cli::reportError(kCommand, e.message());
     }
     return cli::kFailure;
 }
 
-} // namespace
+}  // namespace
 
 int cmdSoap(const QStringList& args)
 {
@@ -772,16 +814,19 @@ int cmdSoap(const QStringList& args)
     for (const Sub& s : subs)
         if (!args.isEmpty() && args.first() == QLatin1String(s.name))
             return s.run(args.mid(1));
-    cli::CommandLine cl(kCommand,
-                        QStringLiteral("The module's SOAP bindings.\n\n"
-                                       "  list                                  bindings with their operation and contract counts\n"
-                                       "  describe BINDING [OPERATION|TYPE]     operations with parameters, or a type's members\n"
-                                       "  wsdl BINDING                          the WSDL 1.1 document with its schema\n"
-                                       "  call BINDING OPERATION --endpoint URL --json FILE\n"
-                                       "                                        call an operation, print the answer as JSON"));
-    cl.addPositionalArgument(QStringLiteral("what"), QStringLiteral("list, describe, wsdl or call"), QStringLiteral("list|describe|wsdl|call"));
+    cli::CommandLine cl(
+        kCommand,
+        QStringLiteral("The module's SOAP bindings.\n\n"
+                       "  list                                  bindings with their operation and contract counts\n"
+                       "  describe BINDING [OPERATION|TYPE]     operations with parameters, or a type's members\n"
+                       "  wsdl BINDING                          the WSDL 1.1 document with its schema\n"
+                       "  call BINDING OPERATION --endpoint URL --json FILE\n"
+                       "                                        call an operation, print the answer as JSON"));
+    cl.addPositionalArgument(QStringLiteral("what"), QStringLiteral("list, describe, wsdl or call"),
+                             QStringLiteral("list|describe|wsdl|call"));
     if (const auto stop = cl.parse(args))
         return *stop;
     const QStringList pos = cl.parser().positionalArguments();
-    return cl.usageError(pos.isEmpty() ? QStringLiteral("Missing sub-command") : QStringLiteral("Unknown sub-command: %1").arg(pos.first()));
+    return cl.usageError(pos.isEmpty() ? QStringLiteral("Missing sub-command")
+                                       : QStringLiteral("Unknown sub-command: %1").arg(pos.first()));
 }

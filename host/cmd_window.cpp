@@ -41,7 +41,7 @@ void waitForWindows()
     loop.exec();
 }
 
-} // namespace
+}  // namespace
 
 bool headless()
 {
@@ -90,12 +90,13 @@ int cmdWindow(const QStringList& args)
         hostdb::startHostSession(connection, o.company);
         // The host's connection parameters (never its password), the language
         // and the default company.
-        zidhost::writeSessionRows(connection, {
-            {QStringLiteral("SERVER NAME"), spec.displayUrl()},
-            {QStringLiteral("USER NAME"), spec.user},
-            {QStringLiteral("LANGUAGE"), QString::number(o.language)},
-            {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
-        });
+        zidhost::writeSessionRows(connection,
+                                  {
+                                      {QStringLiteral("SERVER NAME"), spec.displayUrl()},
+                                      {QStringLiteral("USER NAME"), spec.user},
+                                      {QStringLiteral("LANGUAGE"), QString::number(o.language)},
+                                      {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
+                                  });
 
         // Installed, the module lies in the library folder beside the programs' one; in the build folder, in lib/.
         const QString programs = QCoreApplication::applicationDirPath();

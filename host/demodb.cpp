@@ -37,14 +37,16 @@ QString summary(QSqlDatabase& db, const DemoDbOptions& options)
         << (options.size == hostdb::DemoSize::Large ? "large" : "small") << ", seed " << options.seed << ")\n";
     QSqlQuery user = run(db, pg ? QStringLiteral("SELECT upper(session_user)") : QStringLiteral("SELECT user()"));
     out << "Companies (as user " << (user.next() ? user.value(0).toString() : QString()) << " sees them):\n";
-    QSqlQuery companies = run(db, QStringLiteral("SELECT codigo_empresa, razao_social, logotipo, %1permissao_empresa(codigo_empresa)"
-                                                 " FROM varko_fis.empresa ORDER BY codigo_empresa")
-                                      .arg(pg ? QStringLiteral("varko.") : QString()));
+    QSqlQuery companies =
+        run(db,
+            QStringLiteral("SELECT codigo_empresa, razao_social, logotipo, %1permissao_empresa(codigo_empresa)"
+                           " FROM varko_fis.empresa ORDER BY codigo_empresa")
+                .arg(pg ? QStringLiteral("varko.") : QString()));
     while (companies.next()) {
         const QByteArray logo = companies.value(2).toByteArray();
-        const char* logoText = logo.isEmpty()                         ? "no logo"
-                               : logo.startsWith(QByteArray("BM"))     ? "logo"
-                                                                       : "logo with graphic header";
+        const char* logoText = logo.isEmpty()   ? "no logo"
+            : logo.startsWith(QByteArray("BM")) ? "logo"
+                                                : "logo with graphic header";
         out << QStringLiteral("  %1  %2  %3%4\n")
                    .arg(companies.value(0).toInt(), 4)
                    .arg(companies.value(1).toString(), -42)
@@ -58,16 +60,17 @@ QString summary(QSqlDatabase& db, const DemoDbOptions& options)
     out << "Rows per table:\n";
     QStringList tables;
     if (pg) {
-        QSqlQuery q = run(db, QStringLiteral("SELECT table_schema || '.' || table_name FROM information_schema.tables"
-                                             " WHERE table_type = 'BASE TABLE' AND table_schema IN ('%1')"
-                                             " ORDER BY 1")
-                                  .arg(hostdb::schemaNames().join(QStringLiteral("', '"))));
+        QSqlQuery q = run(db,
+                          QStringLiteral("SELECT table_schema || '.' || table_name FROM information_schema.tables"
+                                         " WHERE table_type = 'BASE TABLE' AND table_schema IN ('%1')"
+                                         " ORDER BY 1")
+                              .arg(hostdb::schemaNames().join(QStringLiteral("', '"))));
         while (q.next())
             tables << q.value(0).toString();
     } else {
         for (const QString& schema : hostdb::schemaNames()) {
-            QSqlQuery q = run(db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name")
-                                      .arg(schema));
+            QSqlQuery q = run(
+                db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(schema));
             while (q.next())
                 tables << schema + u'.' + q.value(0).toString();
         }
@@ -112,8 +115,7 @@ void removeFolder(const QString& path)
 bool exchange(const QString& a, const QString& b)
 {
     return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
-                       RENAME_EXCHANGE)
-           == 0;
+                       RENAME_EXCHANGE) == 0;
 }
 
 // The new database is built in a folder beside the target and swapped in
@@ -154,7 +156,8 @@ QString createSqlite(const DemoDbOptions& options, const QString& folder)
         throw zdb::DbError(QStringLiteral("A host database already exists in %1; use --force to replace it")
                                .arg(QDir::toNativeSeparators(target)));
     if (hasDatabase && hasOtherFiles)
-        fail(QStringLiteral("%1 holds other files beside the host database; replace it in a folder of its own"), target);
+        fail(QStringLiteral("%1 holds other files beside the host database; replace it in a folder of its own"),
+             target);
 
     if (!QDir().mkdir(staging))
         fail(QStringLiteral("Cannot create %1"), staging);
@@ -180,7 +183,7 @@ QString createSqlite(const DemoDbOptions& options, const QString& folder)
                 fail(QStringLiteral("Cannot move the new database into %1"), target);
         removeFolder(staging);
     } else if (exchange(staging, target)) {
-        removeFolder(staging); // now the old database
+        removeFolder(staging);  // now the old database
     } else {
         // A file system without an exchange: the old folder steps aside for
         // a moment; the next run puts it back if this one dies in between.
@@ -199,13 +202,14 @@ QString createPostgres(const DemoDbOptions& options)
 {
     ScopedConnection connection(options.url, QStringLiteral("zid050-demo-db"));
     QSqlDatabase& db = connection.db();
-    QSqlQuery existing = run(db, QStringLiteral("SELECT string_agg(nspname, ', ' ORDER BY nspname) FROM pg_namespace"
-                                                " WHERE nspname IN ('%1')")
-                                     .arg(hostdb::schemaNames().join(QStringLiteral("', '"))));
+    QSqlQuery existing = run(db,
+                             QStringLiteral("SELECT string_agg(nspname, ', ' ORDER BY nspname) FROM pg_namespace"
+                                            " WHERE nspname IN ('%1')")
+                                 .arg(hostdb::schemaNames().join(QStringLiteral("', '"))));
     const QString found = existing.next() ? existing.value(0).toString() : QString();
     if (!found.isEmpty() && !options.force)
-        throw zdb::DbError(QStringLiteral("The database already has the host schemas (%1); use --force to replace them")
-                               .arg(found));
+        throw zdb::DbError(
+            QStringLiteral("The database already has the host schemas (%1); use --force to replace them").arg(found));
     hostdb::inTransaction(db, [&] {
         run(db, QStringLiteral("SET LOCAL client_min_messages = warning"));
         for (const QString& s : hostdb::schemaNames())
@@ -215,7 +219,7 @@ QString createPostgres(const DemoDbOptions& options)
     return summary(db, options);
 }
 
-} // namespace
+}  // namespace
 
 QString createDemoDatabase(const DemoDbOptions& options)
 {

@@ -20,7 +20,7 @@ namespace {
 struct Command {
     const char* name;
     const char* summary;
-    int (*run)(const QStringList& args); // the arguments after the name; returns the exit status
+    int (*run)(const QStringList& args);  // the arguments after the name; returns the exit status
 };
 
 // Every sub-command; each parses its own options with cli::CommandLine.
@@ -49,7 +49,7 @@ void provideRuntimeDir()
     QDir().mkpath(dir);
     const QFileInfo info(dir);
     if (!info.isDir() || info.ownerId() != ::getuid())
-        return; // not ours: let Qt say so
+        return;  // not ours: let Qt say so
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
 }
@@ -62,13 +62,13 @@ QString programHelp()
     return text + QStringLiteral("\n\"zid050 COMMAND --help\" shows a command's options.");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     // Headless commands must run without a display too (CI, ./run demo).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     provideRuntimeDir();
     // Without TZ, the C library reads the zone file again at every local-time
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cli::kProgram));
     QApplication::setApplicationVersion(QStringLiteral(ZID050_VERSION));
-    hostdb::useWorkstationLocale(); // every command, the module's windows included
+    hostdb::useWorkstationLocale();  // every command, the module's windows included
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

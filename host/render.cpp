@@ -36,7 +36,7 @@ QString oneLine(QString text)
     return text.simplified();
 }
 
-} // namespace
+}  // namespace
 
 struct HostSession::Private {
     AnsweringDialogs* dialogs = nullptr;
@@ -89,7 +89,9 @@ zui::ScriptedDialogs& HostSession::dialogs()
 }
 
 struct WindowSession::Private {
-    Private(const QString& url, double company, int language) : session(url, company, language) {}
+    Private(const QString& url, double company, int language)
+        : session(url, company, language)
+    {}
     HostSession session;
     std::unique_ptr<TF_RSaldoDisponivelVencimento> window;
 };
@@ -139,14 +141,17 @@ bool sameFile(const QString& a, const QString& b)
     return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
 }
 
-} // namespace
+}  // namespace
 
 Outcome run(const Job& job)
 {
     if (!job.pdf.isEmpty() && !job.xlsx.isEmpty() && sameFile(job.pdf, job.xlsx))
         return {2, QStringLiteral("%1: the PDF and the spreadsheet cannot share one file").arg(job.pdf), {}};
     // A link, even one to nothing, is an existing name: only --force replaces it.
-    auto taken = [](const QString& path) { const QFileInfo f(path); return f.exists() || f.isSymLink(); };
+    auto taken = [](const QString& path) {
+        const QFileInfo f(path);
+        return f.exists() || f.isSymLink();
+    };
     for (const QString& path : {job.pdf, job.xlsx})
         if (!path.isEmpty() && taken(path) && !job.force)
             return {2, QStringLiteral("%1 already exists; --force replaces it").arg(path), {}};
@@ -162,7 +167,8 @@ Outcome run(const Job& job)
         case W::Outcome::UnknownCompany:
         case W::Outcome::InvertedPeriod: return {2, oneLine(result.message), {}};
         // The window's own message, then the cause it keeps.
-        case W::Outcome::ExportFailed: return {1, oneLine(result.message + QStringLiteral(" (") + result.cause + u')'), {}};
+        case W::Outcome::ExportFailed:
+            return {1, oneLine(result.message + QStringLiteral(" (") + result.cause + u')'), {}};
         }
         QStringList written;
         for (const QString& path : {job.pdf, job.xlsx})
@@ -176,4 +182,4 @@ Outcome run(const Job& job)
     }
 }
 
-} // namespace render
+}  // namespace render

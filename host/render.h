@@ -18,19 +18,19 @@ class ScriptedDialogs;
 namespace render {
 
 struct Job {
-    QString url;            // host database
+    QString url;  // host database
     double company = 1;
     QDate from, to;
-    bool sintetico = false; // else the analytic variant
-    QString pdf, xlsx;      // empty: not written
+    bool sintetico = false;  // else the analytic variant
+    QString pdf, xlsx;  // empty: not written
     int language = 1;
-    bool force = false;     // replace existing files
+    bool force = false;  // replace existing files
 };
 
 struct Outcome {
-    int exitCode = 0;       // 0 written, 1 database/engine/I-O error, 2 bad choice, 3 no data
-    QString message;        // one line for the user when exitCode != 0
-    QStringList written;    // paths of the files written
+    int exitCode = 0;  // 0 written, 1 database/engine/I-O error, 2 bad choice, 3 no data
+    QString message;  // one line for the user when exitCode != 0
+    QStringList written;  // paths of the files written
 };
 
 Outcome run(const Job& job);
@@ -66,4 +66,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-} // namespace render
+}  // namespace render

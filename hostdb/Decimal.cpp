@@ -24,8 +24,10 @@ Digits addDigits(const Digits& a, const Digits& b)
     int carry = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         int s = carry;
-        if (i < a.size()) s += a[a.size() - 1 - i];
-        if (i < b.size()) s += b[b.size() - 1 - i];
+        if (i < a.size())
+            s += a[a.size() - 1 - i];
+        if (i < b.size())
+            s += b[b.size() - 1 - i];
         out[out.size() - 1 - i] = std::uint8_t(s % 10);
         carry = s / 10;
     }
@@ -53,7 +55,7 @@ std::strong_ordering magnitude(const Digits& a, const Digits& b)
     return std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end());
 }
 
-} // namespace
+}  // namespace
 
 Decimal::Decimal(qint64 value)
     : m_negative(value < 0)
@@ -64,7 +66,9 @@ Decimal::Decimal(qint64 value)
 }
 
 Decimal::Decimal(bool negative, Digits digits, int scale)
-    : m_negative(negative), m_digits(std::move(digits)), m_scale(scale)
+    : m_negative(negative)
+    , m_digits(std::move(digits))
+    , m_scale(scale)
 {
     normalise();
 }
@@ -193,7 +197,7 @@ Decimal operator*(const Decimal& a, const Decimal& b)
     if (a.sign() == 0 || b.sign() == 0)
         return {};
     const size_t n = a.m_digits.size(), m = b.m_digits.size();
-    std::vector<int> sum(n + m, 0); // least significant first
+    std::vector<int> sum(n + m, 0);  // least significant first
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < m; ++j)
             sum[i + j] += a.m_digits[n - 1 - i] * b.m_digits[m - 1 - j];
@@ -241,7 +245,7 @@ Decimal Decimal::dividedBy(const Decimal& divisor) const
         if (significant > 0 || q != 0)
             ++significant;
         if (significant == kQuotientDigits + 1) {
-            scale -= int(a.size() - next); // digits not brought down are whole places
+            scale -= int(a.size() - next);  // digits not brought down are whole places
             break;
         }
     }
@@ -264,4 +268,4 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b)
     return a.m_negative ? 0 <=> m : m;
 }
 
-} // namespace hostdb
+}  // namespace hostdb

@@ -19,7 +19,7 @@ class Decimal {
 public:
     static constexpr int kQuotientDigits = 38;
 
-    Decimal() = default; // 0
+    Decimal() = default;  // 0
     Decimal(qint64 value);
     // "-12.5", "0.001", "1.5e-3"; nullopt for anything else.
     static std::optional<Decimal> fromText(QByteArrayView text);
@@ -27,8 +27,8 @@ public:
     // 1234.56 stored as a binary real is the decimal 1234.56 again.
     static Decimal fromDouble(double value);
 
-    QByteArray toText() const; // plain notation, no exponent, no trailing zeros
-    double toDouble() const;   // the nearest double
+    QByteArray toText() const;  // plain notation, no exponent, no trailing zeros
+    double toDouble() const;  // the nearest double
     int sign() const { return m_digits.empty() ? 0 : (m_negative ? -1 : 1); }
 
     friend Decimal operator+(const Decimal& a, const Decimal& b);
@@ -41,7 +41,7 @@ public:
     friend bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
 
 private:
-    using Digits = std::vector<std::uint8_t>; // most significant first
+    using Digits = std::vector<std::uint8_t>;  // most significant first
 
     Decimal(bool negative, Digits digits, int scale);
     void normalise();
@@ -50,8 +50,8 @@ private:
     static Decimal addSigned(const Decimal& a, const Decimal& b, bool negateB);
 
     bool m_negative = false;
-    Digits m_digits; // the coefficient without leading zeros; empty for 0
-    int m_scale = 0; // value = coefficient x 10^-scale, never negative
+    Digits m_digits;  // the coefficient without leading zeros; empty for 0
+    int m_scale = 0;  // value = coefficient x 10^-scale, never negative
 };
 
-} // namespace hostdb
+}  // namespace hostdb

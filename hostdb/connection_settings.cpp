@@ -37,4 +37,4 @@ void applyConnectionSettings()
     zdb::setTimeouts(limits);
 }
 
-} // namespace hostdb
+}  // namespace hostdb

@@ -30,12 +30,13 @@ bool execOn(sqlite3_context* ctx, const char* sql)
 // every company when none is set), replacing what the session held.
 void fnGravaInconsistencia(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    if (execOn(ctx, "DELETE FROM varko_fis.inconsistencia_contabilizacao;"
-                    "INSERT INTO varko_fis.inconsistencia_contabilizacao"
-                    " (codigo_empresa, data, chave, especie, documento, descricao_erro)"
-                    " SELECT codigo_empresa, data, chave, especie, documento, descricao_erro"
-                    " FROM varko_fis.inconsistencia_pendente"
-                    " WHERE codigo_empresa = coalesce(pkg_varko_get_empresa(), codigo_empresa)"))
+    if (execOn(ctx,
+               "DELETE FROM varko_fis.inconsistencia_contabilizacao;"
+               "INSERT INTO varko_fis.inconsistencia_contabilizacao"
+               " (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+               " SELECT codigo_empresa, data, chave, especie, documento, descricao_erro"
+               " FROM varko_fis.inconsistencia_pendente"
+               " WHERE codigo_empresa = coalesce(pkg_varko_get_empresa(), codigo_empresa)"))
         sqlite3_result_null(ctx);
 }
 
@@ -52,9 +53,8 @@ void fnVerifica(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3* db = sqlite3_context_db_handle(ctx);
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM varko_fis.inconsistencia_pendente WHERE codigo_empresa = ?",
-                           -1, &stmt, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM varko_fis.inconsistencia_pendente WHERE codigo_empresa = ?", -1,
+                           &stmt, nullptr) != SQLITE_OK) {
         sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
         return;
     }
@@ -78,7 +78,7 @@ void fnVerifica(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_error(ctx, message.constData(), int(message.size()));
 }
 
-} // namespace
+}  // namespace
 
 void installErrorSqliteFunctions(sqlite3* handle)
 {
@@ -93,10 +93,9 @@ void installErrorSqliteFunctions(sqlite3* handle)
         {"pkg_inconsistencia_contabil_verifica", 1, fnVerifica},
     };
     for (const auto& f : functions)
-        if (sqlite3_create_function_v2(handle, f.name, f.args, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, f.fn,
-                                       nullptr, nullptr, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_create_function_v2(handle, f.name, f.args, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, f.fn, nullptr,
+                                       nullptr, nullptr) != SQLITE_OK)
             throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
-} // namespace hostdb
+}  // namespace hostdb

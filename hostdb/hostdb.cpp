@@ -98,7 +98,10 @@ QByteArray logoBitmap(const QColor& band, const QColor& mark)
 QByteArray withGraphicHeader(const QByteArray& bitmap)
 {
     QByteArray out(8, '\0');
-    auto put16 = [&](int at, quint16 v) { out[at] = char(v & 0xff); out[at + 1] = char(v >> 8); };
+    auto put16 = [&](int at, quint16 v) {
+        out[at] = char(v & 0xff);
+        out[at + 1] = char(v >> 8);
+    };
     put16(0, 1);
     put16(2, 0x0100);
     const quint32 size = quint32(bitmap.size());
@@ -176,8 +179,8 @@ void insertCompanies(QSqlDatabase& db, DemoSize size, QRandomGenerator& rng)
         add(c.code, QString::fromUtf8(c.name), QString::fromUtf8(c.tradeName), QString::fromUtf8(c.city),
             QString::fromLatin1(c.state), c.logo, c.visible);
     if (size == DemoSize::Large) {
-        static const char* const cities[] = {"Campo Grande", "Uberlândia", "Marabá", "Rondonópolis", "Barretos",
-                                             "Paranavaí", "Goiânia", "Araguaína"};
+        static const char* const cities[] = {"Campo Grande", "Uberlândia", "Marabá",  "Rondonópolis",
+                                             "Barretos",     "Paranavaí",  "Goiânia", "Araguaína"};
         for (int i = 0; i < 20; ++i) {
             const QString city = QString::fromUtf8(cities[i % 8]);
             add(10 + i, QStringLiteral("Frigorífico Unidade %1 - %2").arg(10 + i).arg(city),
@@ -191,8 +194,8 @@ void insertSessionRows(QSqlDatabase& db)
 {
     // Rows of another session (id 1 is never a live session): the module of
     // this session must neither see nor delete them, whatever their prefix.
-    const QString insert = QStringLiteral(
-        "INSERT INTO varko.varko_session_data (session_id, name, c_value, n_value) VALUES (1, ?, ?, ?)");
+    const QString insert =
+        QStringLiteral("INSERT INTO varko.varko_session_data (session_id, name, c_value, n_value) VALUES (1, ?, ?, ?)");
     execWith(db, insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1});
     execWith(db, insert, {QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("2"), 2});
     execWith(db, insert, {QStringLiteral("*bde*LANGUAGE"), QStringLiteral("2"), 3});
@@ -201,24 +204,27 @@ void insertSessionRows(QSqlDatabase& db)
 
 void insertPendingInconsistencies(QSqlDatabase& db)
 {
-    const QString insert = QStringLiteral(
-        "INSERT INTO varko_fis.inconsistencia_pendente"
-        " (codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES (?, ?, ?, ?, ?, ?)");
-    const QString longText = QStringLiteral(
-        "Conta contábil do fornecedor não parametrizada para o evento de compra de gado. ").repeated(4);
-    execWith(db, insert, {1, QStringLiteral("2026-12-01"), 101, QStringLiteral("NOTA FISCAL ENTRADA"),
-                          QStringLiteral("NF 12345/1"), QStringLiteral("Centro de custo inexistente: 4.01.003")});
-    execWith(db, insert, {1, QStringLiteral("2026-12-01"), 102, QStringLiteral("DUPLICATA"),
-                          QStringLiteral("DP 778/2"), longText.trimmed()});
-    execWith(db, insert, {1, QStringLiteral("2026-11-28"), 95, QStringLiteral("ADIANTAMENTO"),
-                          QStringLiteral("AD 31"), QStringLiteral("Histórico padrão não informado")});
+    const QString insert =
+        QStringLiteral("INSERT INTO varko_fis.inconsistencia_pendente"
+                       " (codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES (?, ?, ?, ?, ?, ?)");
+    const QString longText =
+        QStringLiteral("Conta contábil do fornecedor não parametrizada para o evento de compra de gado. ").repeated(4);
+    execWith(db, insert,
+             {1, QStringLiteral("2026-12-01"), 101, QStringLiteral("NOTA FISCAL ENTRADA"), QStringLiteral("NF 12345/1"),
+              QStringLiteral("Centro de custo inexistente: 4.01.003")});
+    execWith(db, insert,
+             {1, QStringLiteral("2026-12-01"), 102, QStringLiteral("DUPLICATA"), QStringLiteral("DP 778/2"),
+              longText.trimmed()});
+    execWith(db, insert,
+             {1, QStringLiteral("2026-11-28"), 95, QStringLiteral("ADIANTAMENTO"), QStringLiteral("AD 31"),
+              QStringLiteral("Histórico padrão não informado")});
 }
 
-} // namespace
+}  // namespace
 
 void inTransaction(QSqlDatabase& db, const std::function<void()>& body)
 {
-    static thread_local QHash<QString, int> depths; // per Qt connection
+    static thread_local QHash<QString, int> depths;  // per Qt connection
     int& depth = depths[db.connectionName()];
     if (depth > 0) {
         body();
@@ -279,13 +285,12 @@ void createSqliteFiles(const QString& folder)
 ScopedConnection::ScopedConnection(const QString& url, const QString& name)
     : m_name(name)
     , m_db(zdb::openConnection(url, name))
-{
-}
+{}
 
 ScopedConnection::~ScopedConnection()
 {
     m_db.close();
-    m_db = QSqlDatabase(); // no handle may remain when the name is removed
+    m_db = QSqlDatabase();  // no handle may remain when the name is removed
     QSqlDatabase::removeDatabase(m_name);
 }
 
@@ -314,7 +319,7 @@ void execScript(QSqlDatabase& db, const QString& text)
         return;
     }
     QSqlQuery q(db);
-    if (!q.exec(text)) // without parameters the whole text goes to the server at once
+    if (!q.exec(text))  // without parameters the whole text goes to the server at once
         throw zdb::DbError(q.lastError().databaseText());
 }
 
@@ -325,7 +330,9 @@ void startHostSession(QSqlDatabase& db, int company)
     q.prepare(pg ? QStringLiteral("SELECT varko.set_nls_parameters()") : QStringLiteral("SELECT set_nls_parameters()"));
     exec(q);
     if (company > 0)
-        execWith(db, pg ? QStringLiteral("SELECT varko.pkg_varko_set_empresa(?)") : QStringLiteral("SELECT pkg_varko_set_empresa(?)"),
+        execWith(db,
+                 pg ? QStringLiteral("SELECT varko.pkg_varko_set_empresa(?)")
+                    : QStringLiteral("SELECT pkg_varko_set_empresa(?)"),
                  {company});
 }
 
@@ -356,7 +363,8 @@ void createSchema(QSqlDatabase& db)
         }
         int order = 0;
         for (const auto& rule : kErrorRules)
-            execWith(db, QStringLiteral("INSERT INTO varko.mensagem_erro_regra (ordem, padrao, mensagem) VALUES (?, ?, ?)"),
+            execWith(db,
+                     QStringLiteral("INSERT INTO varko.mensagem_erro_regra (ordem, padrao, mensagem) VALUES (?, ?, ?)"),
                      {++order * 10, QString::fromUtf8(rule.pattern), QString::fromUtf8(rule.message)});
         const QString password = rolePasswordSetting();
         if (!password.isEmpty()) {
@@ -382,4 +390,4 @@ void generateDemo(QSqlDatabase& db, DemoSize size, quint32 seed)
     });
 }
 
-} // namespace hostdb
+}  // namespace hostdb

@@ -28,4 +28,4 @@ void installErrorSqliteFunctions(sqlite3* handle);
 void generateDemo(QSqlDatabase& db, DemoSize size, quint32 seed);
 void generateReportDemo(QSqlDatabase& db, DemoSize size, quint32 seed);
 
-} // namespace hostdb
+}  // namespace hostdb

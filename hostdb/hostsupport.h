@@ -79,4 +79,4 @@ private:
     QSqlDatabase m_db;
 };
 
-} // namespace hostdb
+}  // namespace hostdb

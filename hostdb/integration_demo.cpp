@@ -176,7 +176,7 @@ const char* const kRows[] = {
     "INSERT INTO varko_ven.safetrace VALUES (4, 1, 997, '2026-12-01 08:00:00', 'E')",
 };
 
-} // namespace
+}  // namespace
 
 void generateIntegrationDemo(QSqlDatabase& db)
 {
@@ -186,4 +186,4 @@ void generateIntegrationDemo(QSqlDatabase& db)
     });
 }
 
-} // namespace hostdb
+}  // namespace hostdb

@@ -10,4 +10,4 @@ namespace hostdb {
 
 void generateIntegrationDemo(QSqlDatabase& db);
 
-} // namespace hostdb
+}  // namespace hostdb

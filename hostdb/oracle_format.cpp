@@ -21,7 +21,7 @@ QString pad(int value, int width)
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
-} // namespace
+}  // namespace
 
 QString formatDate(const QDateTime& when, const QString& format, const NlsSettings& nls)
 {
@@ -37,7 +37,8 @@ QString formatDate(const QDateTime& when, const QString& format, const NlsSettin
         {"RRRR", [&] { return pad(d.year(), 4); }},
         {"HH24", [&] { return pad(t.hour(), 2); }},
         {"HH12", [&] { return pad(hour12, 2); }},
-        {"MON", [&] { return QString::fromUtf8((nls.portuguese ? kMonthsPortuguese : kMonthsEnglish)[d.month() - 1]); }},
+        {"MON",
+         [&] { return QString::fromUtf8((nls.portuguese ? kMonthsPortuguese : kMonthsEnglish)[d.month() - 1]); }},
         {"YY", [&] { return pad(d.year() % 100, 2); }},
         {"RR", [&] { return pad(d.year() % 100, 2); }},
         {"MM", [&] { return pad(d.month(), 2); }},
@@ -90,13 +91,13 @@ QString formatNumber(double value, const QString& format)
     // Halves round away from zero, as on decimal numbers: 2.005 gives 2.01
     // although the double is a little less.
     const double scaled = std::fabs(value) * std::pow(10.0, decimals);
-    const QString units = QString::number(std::floor(scaled + 0.5 + scaled * 1e-12), 'f', 0)
-                              .rightJustified(decimals + 1, u'0');
+    const QString units =
+        QString::number(std::floor(scaled + 0.5 + scaled * 1e-12), 'f', 0).rightJustified(decimals + 1, u'0');
     QString intDigits = units.left(units.size() - decimals);
     const QString fracDigits = units.right(decimals);
-    const int zeroFrom = int(intMask.indexOf(u'0')); // leading zeros from the first '0' on
+    const int zeroFrom = int(intMask.indexOf(u'0'));  // leading zeros from the first '0' on
     if (intDigits == QLatin1String("0") && zeroFrom < 0 && decimals > 0)
-        intDigits.clear(); // 0.5 with '9.99' prints " .50"
+        intDigits.clear();  // 0.5 with '9.99' prints " .50"
     const int positions = int(intMask.count(u'0') + intMask.count(u'9'));
     if (intDigits.size() > positions)
         return QString(mask.size() + 1, u'#');
@@ -147,4 +148,4 @@ QDateTime parseStoredDate(const QString& text)
     return QDateTime(d, t);
 }
 
-} // namespace hostdb
+}  // namespace hostdb

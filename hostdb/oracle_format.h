@@ -24,4 +24,4 @@ QString formatNumber(double value, const QString& format);
 // Stored date text; invalid when the text is no date.
 QDateTime parseStoredDate(const QString& text);
 
-} // namespace hostdb
+}  // namespace hostdb

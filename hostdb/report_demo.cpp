@@ -21,7 +21,9 @@ namespace {
 // Small and portable, so that a seed gives the same plant everywhere.
 class Random {
 public:
-    explicit Random(quint32 seed) : m_state(0x9E3779B97F4A7C15ull ^ seed) {}
+    explicit Random(quint32 seed)
+        : m_state(0x9E3779B97F4A7C15ull ^ seed)
+    {}
     quint64 next()
     {
         quint64 z = (m_state += 0x9E3779B97F4A7C15ull);
@@ -41,7 +43,9 @@ private:
 class Inserter {
 public:
     Inserter(QSqlDatabase& db, const QString& table, const QStringList& columns)
-        : m_db(db), m_table(table), m_columns(columns)
+        : m_db(db)
+        , m_table(table)
+        , m_columns(columns)
     {
         m_chunk = std::max(1, 500 / int(columns.size()));
     }
@@ -62,10 +66,10 @@ public:
         QSqlQuery& q = rows == m_chunk ? m_full : m_partial;
         if (rows != m_chunk || !m_fullPrepared) {
             q = QSqlQuery(m_db);
-            const QString one = QLatin1Char('(') + QStringList(m_columns.size(), QStringLiteral("?")).join(u',')
-                                + QLatin1Char(')');
-            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(m_table, m_columns.join(u','))
-                                + QStringList(rows, one).join(u',');
+            const QString one =
+                QLatin1Char('(') + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + QLatin1Char(')');
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(m_table, m_columns.join(u',')) +
+                QStringList(rows, one).join(u',');
             if (!q.prepare(sql))
                 throw zdb::DbError(q.lastError().text());
             if (rows == m_chunk)
@@ -88,17 +92,18 @@ private:
     bool m_fullPrepared = false;
 };
 
-QDate weekday(QDate d) // no slaughter, due date or payment on Sundays
+QDate weekday(QDate d)  // no slaughter, due date or payment on Sundays
 {
     return d.dayOfWeek() == 7 ? d.addDays(1) : d;
 }
 
-const char* const kFirstNames[] = {"João", "José", "Antônio", "Francisco", "Luiz", "Sebastião", "Ângela",
-                                   "Márcia", "Conceição", "Otávio", "Irineu", "Gerônimo", "Lúcia", "Valdir"};
-const char* const kSurnames[] = {"da Silva", "Gonçalves", "Araújo", "de Souza", "Magalhães", "Brandão",
-                                 "Nogueira", "Figueiredo", "Conceição", "Galvão", "Assunção", "Mendonça"};
-const char* const kSuppliers[] = {"Transportadora Boiadeira Ltda", "Banco Rural S.A.", "Nutrição Animal Cerrado Ltda",
-                                  "Leilões Vale do Araguaia", "Cooperativa dos Pecuaristas", "Fomento Agropecuário S.A."};
+const char* const kFirstNames[] = {"João",   "José",      "Antônio", "Francisco", "Luiz",     "Sebastião", "Ângela",
+                                   "Márcia", "Conceição", "Otávio",  "Irineu",    "Gerônimo", "Lúcia",     "Valdir"};
+const char* const kSurnames[] = {"da Silva", "Gonçalves",  "Araújo",    "de Souza", "Magalhães", "Brandão",
+                                 "Nogueira", "Figueiredo", "Conceição", "Galvão",   "Assunção",  "Mendonça"};
+const char* const kSuppliers[] = {"Transportadora Boiadeira Ltda", "Banco Rural S.A.",
+                                  "Nutrição Animal Cerrado Ltda",  "Leilões Vale do Araguaia",
+                                  "Cooperativa dos Pecuaristas",   "Fomento Agropecuário S.A."};
 
 struct Payable {
     qint64 id;
@@ -108,7 +113,7 @@ struct Payable {
     qint64 cents;
 };
 
-} // namespace
+}  // namespace
 
 ReportDemoPlan ReportDemoPlan::forSize(DemoSize size)
 {
@@ -143,14 +148,15 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
                         {"id_alcada_compra_diaria", "codigo_empresa", "data", "caixa_previsto", "valor_comprado",
                          "valor_faturado", "realizado", "caixa_disponivel"});
         Inserter ordem(db, QStringLiteral("varko_pec.ordem_compra_gado"),
-                       {"id_ordem_compra_gado", "codigo_empresa", "data_compra", "situacao",
-                        "id_entidade_proprietario", "valor_total", "data_abate"});
+                       {"id_ordem_compra_gado", "codigo_empresa", "data_compra", "situacao", "id_entidade_proprietario",
+                        "valor_total", "data_abate"});
         Inserter parcela(db, QStringLiteral("varko_pec.forma_pagamento_ordem_compra"),
                          {"id_forma_pagamento", "id_ordem_compra_gado", "data", "valor_parcela", "porcentagem"});
         Inserter itemOrdem(db, QStringLiteral("varko_pec.item_ordem_compra_gado"),
                            {"id_item_ordem_compra_gado", "id_ordem_compra_gado", "categoria", "quantidade"});
-        Inserter lote(db, QStringLiteral("varko_pec.lote_abate"),
-                      {"id_lote_abate", "id_ordem_compra_gado", "numero_lote", "integral", "data", "data_liberacao_fat"});
+        Inserter lote(
+            db, QStringLiteral("varko_pec.lote_abate"),
+            {"id_lote_abate", "id_ordem_compra_gado", "numero_lote", "integral", "data", "data_liberacao_fat"});
         Inserter recebimento(db, QStringLiteral("varko_pec.recebimento_gado"),
                              {"id_recebimento_gado", "id_ordem_compra_gado", "id_propriedade_rural", "data"});
         Inserter itemRecebimento(db, QStringLiteral("varko_pec.item_recebimento_gado"),
@@ -159,11 +165,14 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
                         {"id_item_recebimento_gado", "id_lote_abate", "numero_curral"});
         Inserter pesagem(db, QStringLiteral("varko_pec.carcaca_pesagem"),
                          {"id_carcaca_pesagem", "id_lote_abate", "sequencial", "peso"});
-        Inserter acerto(db, QStringLiteral("varko_pec.acerto"), {"id_acerto", "id_ordem_compra_gado", "data", "encerrado"});
+        Inserter acerto(db, QStringLiteral("varko_pec.acerto"),
+                        {"id_acerto", "id_ordem_compra_gado", "data", "encerrado"});
         Inserter acertoLote(db, QStringLiteral("varko_pec.acerto_lote"), {"id_acerto", "id_lote_abate"});
-        Inserter acertoForma(db, QStringLiteral("varko_pec.acerto_forma_pagamento"),
-                             {"id_acerto_forma_pagamento", "id_acerto", "sequencial_titulo_pagar", "situacao_pagamento"});
-        Inserter acertoNota(db, QStringLiteral("varko_pec.acerto_nota_fiscal"), {"id_acerto", "sequencial_nota_entrada"});
+        Inserter acertoForma(
+            db, QStringLiteral("varko_pec.acerto_forma_pagamento"),
+            {"id_acerto_forma_pagamento", "id_acerto", "sequencial_titulo_pagar", "situacao_pagamento"});
+        Inserter acertoNota(db, QStringLiteral("varko_pec.acerto_nota_fiscal"),
+                            {"id_acerto", "sequencial_nota_entrada"});
         Inserter titulo(db, QStringLiteral("varko_fin.titulo_pagar"),
                         {"sequencial_titulo_pagar", "codigo_empresa", "codigo_fornecedor", "data_emissao",
                          "data_vencimento", "valor"});
@@ -179,10 +188,11 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
         // and the plant's other suppliers.
         const int firstRancher = 1001;
         for (int r = 0; r < plan.ranchers; ++r) {
-            const QString name = QStringLiteral("%1 %2").arg(
-                QString::fromUtf8(kFirstNames[rng.between(0, std::size(kFirstNames) - 1)]),
-                QString::fromUtf8(kSurnames[rng.between(0, std::size(kSurnames) - 1)]));
-            entidade.add({firstRancher + r, name, QStringLiteral("%1").arg(10000000000ll + r * 7919ll, 11, 10, QLatin1Char('0'))});
+            const QString name =
+                QStringLiteral("%1 %2").arg(QString::fromUtf8(kFirstNames[rng.between(0, std::size(kFirstNames) - 1)]),
+                                            QString::fromUtf8(kSurnames[rng.between(0, std::size(kSurnames) - 1)]));
+            entidade.add({firstRancher + r, name,
+                          QStringLiteral("%1").arg(10000000000ll + r * 7919ll, 11, 10, QLatin1Char('0'))});
             fornecedor.add({firstRancher + r, firstRancher + r});
         }
         const int firstSupplier = 9001;
@@ -193,12 +203,28 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
 
         qint64 ids[16] = {};
         auto nextId = [&ids](int table) { return ++ids[table]; };
-        enum { Ordem, Parcela, ItemOrdem, Lote, Receb, ItemReceb, Pesagem, Acerto, Forma, Titulo, Pagamento,
-               Conversao, ItemConv, Nota, Alcada };
+        enum {
+            Ordem,
+            Parcela,
+            ItemOrdem,
+            Lote,
+            Receb,
+            ItemReceb,
+            Pesagem,
+            Acerto,
+            Forma,
+            Titulo,
+            Pagamento,
+            Conversao,
+            ItemConv,
+            Nota,
+            Alcada
+        };
 
         for (const int company : kReportDemoCompanies) {
-            const int perDay = company == kReportDemoCompanies[0] ? plan.ordersPerDay : std::max(1, plan.ordersPerDay / 4);
-            std::map<QDate, qint64> comprado, faturado, realizado; // cents per day
+            const int perDay =
+                company == kReportDemoCompanies[0] ? plan.ordersPerDay : std::max(1, plan.ordersPerDay / 4);
+            std::map<QDate, qint64> comprado, faturado, realizado;  // cents per day
             std::vector<Payable> payables;
             std::map<qint64, qint64> paidBeforeAsOf;
             std::set<qint64> converted;
@@ -259,16 +285,19 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
                     static const std::vector<std::pair<int, int>> plans[] = {
                         {{0, 100}}, {{15, 50}, {30, 50}}, {{0, 30}, {15, 30}, {30, 40}}};
                     const auto& shares = plans[rng.between(0, 2)];
-                    const bool byShare = rng.chance(15); // value left to the share of the total
-                    struct Due { QDate date; qint64 cents; };
+                    const bool byShare = rng.chance(15);  // value left to the share of the total
+                    struct Due {
+                        QDate date;
+                        qint64 cents;
+                    };
                     std::vector<Due> dues;
                     qint64 left = total;
                     for (size_t k = 0; k < shares.size(); ++k) {
                         const qint64 cents = k + 1 == shares.size() ? left : total * shares[k].second / 100;
                         left -= cents;
                         const QDate date = weekday(slaughter.addDays(shares[k].first));
-                        parcela.add({nextId(Parcela), order, day(date), byShare ? money(0) : money(cents),
-                                     shares[k].second});
+                        parcela.add(
+                            {nextId(Parcela), order, day(date), byShare ? money(0) : money(cents), shares[k].second});
                         dues.push_back({date, cents});
                     }
                     const int firstCategory = rng.between(heads / 3, heads);
@@ -282,8 +311,9 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
                     qint64 lots[2] = {};
                     for (int k = 0; k < (twoLots ? 2 : 1); ++k) {
                         lots[k] = nextId(Lote);
-                        lote.add({lots[k], order, ++lotNumber[slaughter], twoLots ? QStringLiteral("N") : QStringLiteral("S"),
-                                  day(slaughter), slaughtered && released <= plan.asOf ? day(released) : QVariant()});
+                        lote.add({lots[k], order, ++lotNumber[slaughter],
+                                  twoLots ? QStringLiteral("N") : QStringLiteral("S"), day(slaughter),
+                                  slaughtered && released <= plan.asOf ? day(released) : QVariant()});
                         if (slaughtered)
                             for (int w = 1; w <= 2; ++w)
                                 pesagem.add({nextId(Pesagem), lots[k], w, double(rng.between(24000, 32000)) / 100});
@@ -307,8 +337,10 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
                         }
                     }
 
-                    ordem.add({order, company, day(buy), pending ? QStringLiteral("PE") : cancelled ? QStringLiteral("CA")
-                                                                   : QStringLiteral("AB"),
+                    ordem.add({order, company, day(buy),
+                               pending         ? QStringLiteral("PE")
+                                   : cancelled ? QStringLiteral("CA")
+                                               : QStringLiteral("AB"),
                                rancher, money(total), day(slaughter)});
                     if (pending || cancelled)
                         continue;
@@ -324,14 +356,16 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
                             const qint64 a = nextId(Acerto);
                             acerto.add({a, order, day(settled), 0});
                             for (qint64 l : lots)
-                                if (l) acertoLote.add({a, l});
+                                if (l)
+                                    acertoLote.add({a, l});
                         }
                         continue;
                     }
                     const qint64 a = nextId(Acerto);
                     acerto.add({a, order, day(settled), 1});
                     for (qint64 l : lots)
-                        if (l) acertoLote.add({a, l});
+                        if (l)
+                            acertoLote.add({a, l});
                     const qint64 nota = nextId(Nota);
                     acertoNota.add({a, nota});
                     std::vector<Payable> settlementPayables;
@@ -350,8 +384,9 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
                         const Payable& t = settlementPayables[k];
                         const bool isConverted = k == 0 && (automatic || manual);
                         acertoForma.add({nextId(Forma), a, t.id,
-                                         isConverted ? QStringLiteral("V") : rng.chance(95) ? QStringLiteral("C")
-                                                                                         : QStringLiteral("P")});
+                                         isConverted          ? QStringLiteral("V")
+                                             : rng.chance(95) ? QStringLiteral("C")
+                                                              : QStringLiteral("P")});
                         if (!isConverted) {
                             settle(t);
                             continue;
@@ -389,16 +424,16 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
             // the last installment falls due.
             QDate end = lastDay.addDays(45);
             for (QDate d = plan.firstDay; d <= end; d = d.addDays(1)) {
-                const qint64 budget = d.dayOfWeek() == 7 ? 0
-                                      : qint64(perDay) * 15000000 * rng.between(80, 120) / 100;
+                const qint64 budget = d.dayOfWeek() == 7 ? 0 : qint64(perDay) * 15000000 * rng.between(80, 120) / 100;
                 const qint64 c = comprado[d], f = faturado[d], r = realizado[d];
                 alcada.add({nextId(Alcada), company, day(d), money(budget), money(c), money(f), money(r),
                             money(budget - c - f - r)});
             }
         }
-        for (Inserter* i : {&entidade, &fornecedor, &vencimentos, &alcada, &ordem, &parcela, &itemOrdem, &lote,
-                            &recebimento, &itemRecebimento, &curral, &pesagem, &acerto, &acertoLote, &acertoForma,
-                            &acertoNota, &titulo, &pagamento, &conversao, &itemConversao})
+        for (Inserter* i :
+             {&entidade,    &fornecedor,  &vencimentos,     &alcada,    &ordem,     &parcela,      &itemOrdem,
+              &lote,        &recebimento, &itemRecebimento, &curral,    &pesagem,   &acerto,       &acertoLote,
+              &acertoForma, &acertoNota,  &titulo,          &pagamento, &conversao, &itemConversao})
             i->flush();
         // Planner statistics, as a host that has been running keeps them.
         QSqlQuery analyze(db);
@@ -407,4 +442,4 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
     });
 }
 
-} // namespace hostdb
+}  // namespace hostdb

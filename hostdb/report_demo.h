@@ -9,11 +9,11 @@
 namespace hostdb {
 
 struct ReportDemoPlan {
-    QDate firstDay;        // first purchase day
-    int days = 0;          // purchase days; the daily rows run on while installments fall due
+    QDate firstDay;  // first purchase day
+    int days = 0;  // purchase days; the daily rows run on while installments fall due
     int ordersPerDay = 0;  // purchase orders a day of the main company (the second buys a quarter)
     int ranchers = 0;
-    QDate asOf;            // what happened up to this day is settled, invoiced and paid
+    QDate asOf;  // what happened up to this day is settled, invoiced and paid
     static ReportDemoPlan forSize(DemoSize size);
 };
 
@@ -22,4 +22,4 @@ void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 se
 // The two companies that buy cattle in the demo.
 inline constexpr int kReportDemoCompanies[] = {1, 2};
 
-} // namespace hostdb
+}  // namespace hostdb

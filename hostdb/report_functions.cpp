@@ -84,12 +84,13 @@ void qtdeLoteNaoFaturadosOc(sqlite3_context* ctx, int, sqlite3_value** argv)
 // come out 0, not 1e-13); NULL for an unknown payable.
 void valorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    resultOfQuery(ctx, 1,
-                  "SELECT round(t.valor - coalesce((SELECT sum(pt.valor_liquido)"
-                  "                                   FROM varko_fin.pagamento_titulo pt"
-                  "                                  WHERE pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 2)"
-                  "  FROM varko_fin.titulo_pagar t WHERE t.sequencial_titulo_pagar = ?1",
-                  argv[0]);
+    resultOfQuery(
+        ctx, 1,
+        "SELECT round(t.valor - coalesce((SELECT sum(pt.valor_liquido)"
+        "                                   FROM varko_fin.pagamento_titulo pt"
+        "                                  WHERE pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 2)"
+        "  FROM varko_fin.titulo_pagar t WHERE t.sequencial_titulo_pagar = ?1",
+        argv[0]);
 }
 
 // Decimal arithmetic on SQLite, which only has binary reals: shares of an
@@ -128,7 +129,7 @@ DecimalSum* sumOf(sqlite3_context* ctx, bool create)
 void addToSum(sqlite3_context* ctx, const std::optional<Decimal>& term)
 {
     if (!term)
-        return; // NULL adds nothing, as in sum()
+        return;  // NULL adds nothing, as in sum()
     DecimalSum* s = sumOf(ctx, true);
     if (!s) {
         sqlite3_result_error_nomem(ctx);
@@ -225,7 +226,7 @@ void valorCompradoAbertoFinal(sqlite3_context* ctx)
     s->sum = nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void installReportSqliteFunctions(sqlite3* handle)
 {
@@ -244,9 +245,8 @@ void installReportSqliteFunctions(sqlite3* handle)
         // The last function owns the cache and frees it with the connection.
         const bool owner = &f == &functions[std::size(functions) - 1];
         if (sqlite3_create_function_v2(handle, f.name, f.args, SQLITE_UTF8 | f.flags, cache, f.fn, nullptr, nullptr,
-                                       owner ? destroy : nullptr)
-            != SQLITE_OK) {
-            if (!owner) // a failing owner has freed it already
+                                       owner ? destroy : nullptr) != SQLITE_OK) {
+            if (!owner)  // a failing owner has freed it already
                 delete cache;
             throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
         }
@@ -262,10 +262,9 @@ void installReportSqliteFunctions(sqlite3* handle)
     };
     for (const auto& a : aggregates)
         if (sqlite3_create_function_v2(handle, a.name, a.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                       nullptr, nullptr, a.step, a.final, nullptr)
-            != SQLITE_OK)
+                                       nullptr, nullptr, a.step, a.final, nullptr) != SQLITE_OK)
             throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
     sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, onStatementEnd, cache);
 }
 
-} // namespace hostdb
+}  // namespace hostdb

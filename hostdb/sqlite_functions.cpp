@@ -23,7 +23,7 @@ namespace {
 struct ConnectionState {
     qint64 sessionId = 0;
     std::optional<double> company;
-    std::optional<qint64> clockOffset; // seconds; the database's setting when unset
+    std::optional<qint64> clockOffset;  // seconds; the database's setting when unset
     NlsSettings nls;
 };
 
@@ -142,12 +142,11 @@ void fnSetRole(sqlite3_context* ctx, int, sqlite3_value** argv)
     const QString role = text(argv[0]).toUpper();
     const QString password = text(argv[1]);
     bool granted = false;
-    if (!run(ctx, "SELECT salt, hash FROM varko.role_password WHERE role_name = ?", {role},
-             [&](sqlite3_stmt* s) {
-                 const QByteArray digest = QCryptographicHash::hash((column(s, 0) + password).toUtf8(),
-                                                                    QCryptographicHash::Sha256);
-                 granted = digest.toHex() == column(s, 1).toLatin1();
-             }))
+    if (!run(ctx, "SELECT salt, hash FROM varko.role_password WHERE role_name = ?", {role}, [&](sqlite3_stmt* s) {
+            const QByteArray digest =
+                QCryptographicHash::hash((column(s, 0) + password).toUtf8(), QCryptographicHash::Sha256);
+            granted = digest.toHex() == column(s, 1).toLatin1();
+        }))
         return;
     if (!granted) {
         const QByteArray message = QStringLiteral("missing or invalid password for role '%1'").arg(role).toUtf8();
@@ -185,9 +184,9 @@ void fnPermissaoEmpresa(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (!user)
         return;
     int allowed = 0;
-    if (sqlite3_value_type(argv[0]) != SQLITE_NULL
-        && !run(ctx, "SELECT 1 FROM varko.usuario_empresa WHERE usuario = ? AND codigo_empresa = ?",
-                {user->toUpper(), sqlite3_value_double(argv[0])}, [&](sqlite3_stmt*) { allowed = 1; }))
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL &&
+        !run(ctx, "SELECT 1 FROM varko.usuario_empresa WHERE usuario = ? AND codigo_empresa = ?",
+             {user->toUpper(), sqlite3_value_double(argv[0])}, [&](sqlite3_stmt*) { allowed = 1; }))
         return;
     sqlite3_result_int(ctx, allowed);
 }
@@ -200,14 +199,13 @@ void fnMensagemErro(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     const QString message = text(argv[0]);
     std::optional<QString> answer;
-    if (!run(ctx, "SELECT padrao, mensagem FROM varko.mensagem_erro_regra ORDER BY ordem", {},
-             [&](sqlite3_stmt* s) {
-                 if (answer)
-                     return;
-                 const QRegularExpressionMatch m = QRegularExpression(column(s, 0)).match(message);
-                 if (m.hasMatch())
-                     answer = column(s, 1).replace(QLatin1String("\\1"), m.captured(1));
-             }))
+    if (!run(ctx, "SELECT padrao, mensagem FROM varko.mensagem_erro_regra ORDER BY ordem", {}, [&](sqlite3_stmt* s) {
+            if (answer)
+                return;
+            const QRegularExpressionMatch m = QRegularExpression(column(s, 0)).match(message);
+            if (m.hasMatch())
+                answer = column(s, 1).replace(QLatin1String("\\1"), m.captured(1));
+        }))
         return;
     resultText(ctx, answer.value_or(message));
 }
@@ -220,10 +218,11 @@ void execFunction(sqlite3_context* ctx, const char* sql)
 
 void fnGravaInconsistencia(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    execFunction(ctx, "INSERT INTO varko_fis.inconsistencia_contabilizacao"
-                      " (codigo_empresa, data, chave, especie, documento, descricao_erro)"
-                      " SELECT codigo_empresa, data, chave, especie, documento, descricao_erro"
-                      " FROM varko_fis.inconsistencia_pendente");
+    execFunction(ctx,
+                 "INSERT INTO varko_fis.inconsistencia_contabilizacao"
+                 " (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+                 " SELECT codigo_empresa, data, chave, especie, documento, descricao_erro"
+                 " FROM varko_fis.inconsistencia_pendente");
 }
 
 void fnZeraInconsistencia(sqlite3_context* ctx, int, sqlite3_value**)
@@ -265,7 +264,7 @@ qint64 newSessionId()
     return id;
 }
 
-} // namespace
+}  // namespace
 
 void installSqliteFunctions(QSqlDatabase& db)
 {
@@ -295,15 +294,14 @@ void installSqliteFunctions(QSqlDatabase& db)
     };
     for (const auto& f : functions) {
         if (sqlite3_create_function_v2(handle, f.name, f.args, SQLITE_UTF8 | f.flags, st, f.fn, nullptr, nullptr,
-                                       nullptr)
-            != SQLITE_OK)
+                                       nullptr) != SQLITE_OK)
             throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
     }
     // Registered last: it owns the state and frees it with the connection
     // (or when a second installation replaces it).
     if (sqlite3_create_function_v2(handle, "varko_session_id", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, st, fnSessionId,
-                                   nullptr, nullptr, [](void* p) { delete static_cast<ConnectionState*>(p); })
-        != SQLITE_OK)
+                                   nullptr, nullptr,
+                                   [](void* p) { delete static_cast<ConnectionState*>(p); }) != SQLITE_OK)
         throw zdb::DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
     // LIKE compares case-sensitively, as on the production server: the
     // session handoff must leave "*bde*" rows alone.
@@ -313,4 +311,4 @@ void installSqliteFunctions(QSqlDatabase& db)
     installErrorSqliteFunctions(handle);
 }
 
-} // namespace hostdb
+}  // namespace hostdb

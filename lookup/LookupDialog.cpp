@@ -31,8 +31,8 @@ LookupDialog::LookupDialog(QWidget* parent)
     B_OK = addToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), {}, QStyle::SP_DialogOkButton, divider);
     B_Cancela = addToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {},
                               QStyle::SP_DialogCancelButton, divider);
-    B_Tabela = addToolButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), {},
-                             QStyle::SP_FileDialogDetailedView);
+    B_Tabela =
+        addToolButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), {}, QStyle::SP_FileDialogDetailedView);
     setToolButtonVisible(B_Tabela, false);
     connect(B_OK, &QToolButton::clicked, this, zapp::guard(this, [this] { B_OKClick(B_OK); }));
     connect(B_Cancela, &QToolButton::clicked, this, zapp::guard(this, [this] { B_CancelaClick(B_Cancela); }));
@@ -110,8 +110,8 @@ void LookupDialog::setContextMenu(QWidget* widget, QMenu* menu)
             [widget, menu](const QPoint& pos) { menu->popup(widget->mapToGlobal(pos)); });
 }
 
-QAction* LookupDialog::addMenuItem(QMenu* menu, const QString& name, const QString& caption,
-                                   const QKeySequence& key, std::function<void()> handler)
+QAction* LookupDialog::addMenuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
+                                   std::function<void()> handler)
 {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
@@ -148,7 +148,7 @@ bool LookupDialog::execModal()
 
 QVariant LookupDialog::currentValue(int field)
 {
-    Query.field(field); // a field outside the list fails here
+    Query.field(field);  // a field outside the list fails here
     const int rows = DataSource1->rowCount();
     if (rows == 0)
         return {};
@@ -187,7 +187,7 @@ QKeyCombination normalized(QKeyCombination key)
     return QKeyCombination(key.keyboardModifiers() & ~Qt::KeypadModifier, k);
 }
 
-} // namespace
+}  // namespace
 
 bool LookupDialog::eventFilter(QObject* watched, QEvent* event)
 {

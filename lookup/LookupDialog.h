@@ -24,11 +24,11 @@ public:
 
     QToolButton* B_OK = nullptr;
     QToolButton* B_Cancela = nullptr;
-    QToolButton* B_Tabela = nullptr; // hidden, no action
+    QToolButton* B_Tabela = nullptr;  // hidden, no action
     QTableView* DBGrid1 = nullptr;
     zdb::Query Query;
     QueryModel* DataSource1 = nullptr;
-    QMenu* PopupMenu1 = nullptr; // Pesquisar1 (F3), OK1 (Enter), Cancela1 (Esc)
+    QMenu* PopupMenu1 = nullptr;  // Pesquisar1 (F3), OK1 (Enter), Cancela1 (Esc)
     QAction* Pesquisar1 = nullptr;
     QAction* OK1 = nullptr;
     QAction* Cancela1 = nullptr;

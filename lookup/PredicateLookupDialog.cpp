@@ -69,9 +69,9 @@ PredicateLookupDialog::PredicateLookupDialog(const QStringList& operators, QWidg
 
 clauses::Predicate PredicateLookupDialog::currentFilter() const
 {
-    const clauses::CaseChoice choice = RadioMaiuscula->isChecked()   ? clauses::CaseChoice::Upper
-                                       : RadioMinuscula->isChecked() ? clauses::CaseChoice::Lower
-                                                                     : clauses::CaseChoice::Exact;
+    const clauses::CaseChoice choice = RadioMaiuscula->isChecked() ? clauses::CaseChoice::Upper
+        : RadioMinuscula->isChecked()                              ? clauses::CaseChoice::Lower
+                                                                   : clauses::CaseChoice::Exact;
     const clauses::SearchColumn column{ComboBox1->currentText(), zdb::FieldType(ComboBox1->currentData().toInt()),
                                        Query.database().dialect(), QLocale()};
     return clauses::filterLine(choice, column, ComboBox2->currentText(), Word_Search->text());
@@ -98,8 +98,8 @@ void PredicateLookupDialog::openQuery(const QString& sql, const QString& orderFi
 {
     DataSource1->close();
     // PostgreSQL wants a name for the sub-query.
-    const QString alias = Query.database().dialect() == zdb::Dialect::PostgreSQL ? QStringLiteral("Pesquisa")
-                                                                                  : QString();
+    const QString alias =
+        Query.database().dialect() == zdb::Dialect::PostgreSQL ? QStringLiteral("Pesquisa") : QString();
     Query.setSql(clauses::wrapQuery(sql, orderField, alias));
     DataSource1->open();
     const bool search = style == pgWordSearch;

@@ -21,13 +21,13 @@ public:
     explicit PredicateLookupDialog(const QStringList& operators, QWidget* parent = nullptr);
 
     QFrame* Panel1 = nullptr;
-    QComboBox* ComboBox1 = nullptr; // columns
-    QComboBox* ComboBox2 = nullptr; // operators
+    QComboBox* ComboBox1 = nullptr;  // columns
+    QComboBox* ComboBox2 = nullptr;  // operators
     QLineEdit* Word_Search = nullptr;
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
-    QAction* Localizar1 = nullptr; // PopupMenu2: Enter
+    QAction* Localizar1 = nullptr;  // PopupMenu2: Enter
 
     static clauses::Predicate Predicado(const QString& operador, const QString& valor)
     {
@@ -41,8 +41,7 @@ public:
 protected:
     // Writes the wrapped query and opens it; with pgWordSearch fills the
     // column list and selects the defaults (counting from 1).
-    void openQuery(const QString& sql, const QString& orderField, int defaultField, int defaultOperator,
-                   pgStyle style);
+    void openQuery(const QString& sql, const QString& orderField, int defaultField, int defaultOperator, pgStyle style);
     // The value of field resultField (from 1) of the current row when the
     // dialog was accepted, else Null; the query is closed afterwards.
     QVariant acceptedValue(bool accepted, int resultField);

@@ -111,11 +111,11 @@ QVariant TF_PesquisaGlobal::GetResults(int index) const
 
 void TF_PesquisaGlobal::setPattern()
 {
-    const clauses::SearchMode mode = RadioButton2->isChecked()   ? clauses::SearchMode::StartsWith
-                                     : RadioButton3->isChecked() ? clauses::SearchMode::EndsWith
-                                                                 : clauses::SearchMode::Content;
-    Query.paramByName(QStringLiteral("WordSearch")).setString(
-        clauses::wordSearchPattern(mode, Word_Search->text(), Query.database().dialect()));
+    const clauses::SearchMode mode = RadioButton2->isChecked() ? clauses::SearchMode::StartsWith
+        : RadioButton3->isChecked()                            ? clauses::SearchMode::EndsWith
+                                                               : clauses::SearchMode::Content;
+    Query.paramByName(QStringLiteral("WordSearch"))
+        .setString(clauses::wordSearchPattern(mode, Word_Search->text(), Query.database().dialect()));
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick(QObject*)

@@ -18,18 +18,18 @@ class TF_PesquisaGlobal : public LookupDialog {
 public:
     explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
 
-    int ResultField = 1;     // from 1
-    bool WordSearch = false; // whether the search line is offered
-    QVariantList Results;    // every column of the last accepted row
+    int ResultField = 1;  // from 1
+    bool WordSearch = false;  // whether the search line is offered
+    QVariantList Results;  // every column of the last accepted row
 
     QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;
-    QRadioButton* RadioButton1 = nullptr; // "Conteúdo"
-    QRadioButton* RadioButton2 = nullptr; // "Iniciado por"
-    QRadioButton* RadioButton3 = nullptr; // "Finalizado por"
+    QRadioButton* RadioButton1 = nullptr;  // "Conteúdo"
+    QRadioButton* RadioButton2 = nullptr;  // "Iniciado por"
+    QRadioButton* RadioButton3 = nullptr;  // "Finalizado por"
     QLineEdit* Word_Search = nullptr;
     QToolButton* B_Pesquisa = nullptr;
-    QAction* Pesquisar2 = nullptr; // PopupMenu2: Enter
+    QAction* Pesquisar2 = nullptr;  // PopupMenu2: Enter
 
     // Value of column ResultField of the accepted row, or Null when cancelled.
     QVariant Open();

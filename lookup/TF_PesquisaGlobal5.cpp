@@ -19,7 +19,7 @@ bool isRowId(const QString& fieldName)
     return fieldName.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+}  // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     : PredicateLookupDialog({QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
@@ -34,8 +34,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
                                QStringLiteral("Localiza um registro"), QStyle::SP_FileDialogContentsView);
     B_Localiza->setEnabled(false);
     connect(B_Localiza, &QToolButton::clicked, this, zapp::guard(this, [this] { B_LocalizaClick(B_Localiza); }));
-    connect(Word_Search, &QLineEdit::textChanged, this,
-            zapp::guard(this, [this] { Word_SearchChange(Word_Search); }));
+    connect(Word_Search, &QLineEdit::textChanged, this, zapp::guard(this, [this] { Word_SearchChange(Word_Search); }));
 
     Pesquisar1->setText(QStringLiteral("&Localizar"));
     Localizar1->setText(QStringLiteral("Localizar"));

@@ -175,11 +175,11 @@ void runReportScript(TF_RSaldoDisponivelVencimento& window, const QString& path)
     const QDate from = QDate::fromString(script.value(QStringLiteral("From")).toString(), format);
     const QDate to = QDate::fromString(script.value(QStringLiteral("To")).toString(), format);
     const QString variant = script.value(QStringLiteral("Variant")).toString();
-    if (!from.isValid() || !to.isValid()
-        || (variant != QLatin1String("sintetico") && variant != QLatin1String("analitico")))
-        throw std::runtime_error(("The report script " + path
-                                  + " needs From and To as dd/mm/yyyy and Variant sintetico or analitico")
-                                     .toStdString());
+    if (!from.isValid() || !to.isValid() ||
+        (variant != QLatin1String("sintetico") && variant != QLatin1String("analitico")))
+        throw std::runtime_error(
+            ("The report script " + path + " needs From and To as dd/mm/yyyy and Variant sintetico or analitico")
+                .toStdString());
     using W = TF_RSaldoDisponivelVencimento;
     W::Choices choices = window.choices();
     choices.from = from;
@@ -188,8 +188,8 @@ void runReportScript(TF_RSaldoDisponivelVencimento& window, const QString& path)
     if (script.contains(QStringLiteral("Company")))
         choices.company = script.value(QStringLiteral("Company")).toDouble();
     if (window.choose(choices).outcome == W::Outcome::UnknownCompany)
-        throw std::runtime_error(("Company " + script.value(QStringLiteral("Company")).toString()
-                                  + " is not in the list of companies of this user")
+        throw std::runtime_error(("Company " + script.value(QStringLiteral("Company")).toString() +
+                                  " is not in the list of companies of this user")
                                      .toStdString());
     const W::Result result = window.run(W::Output::Files, script.value(QStringLiteral("Pdf")).toString(),
                                         script.value(QStringLiteral("Xlsx")).toString());
@@ -218,7 +218,7 @@ __attribute__((destructor)) void onUnload()
     unloadModule();
 }
 
-} // namespace
+}  // namespace
 
 ZID050_EXPORT void ZID050_CALL DBSync(std::uint32_t, const zdb::Handle* handle, std::uint32_t)
 {

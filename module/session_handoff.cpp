@@ -12,8 +12,8 @@ QString readHostSessionParams()
     zdb::Field& name = query.fieldByName(QStringLiteral("name"));
     zdb::Field& value = query.fieldByName(QStringLiteral("c_value"));
     for (query.first(); !query.eof(); query.next())
-        text += name.value().toString().remove(QStringLiteral("*BDE*")) + QLatin1Char('=')
-                + value.value().toString() + QStringLiteral("\r\n");
+        text += name.value().toString().remove(QStringLiteral("*BDE*")) + QLatin1Char('=') + value.value().toString() +
+            QStringLiteral("\r\n");
     query.setStatement(QStringLiteral("HostSessionParamsDelete"));
     query.execSql();
     return text;

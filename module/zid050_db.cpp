@@ -25,7 +25,7 @@ auto translated(F&& body) -> decltype(body())
     }
 }
 
-} // namespace
+}  // namespace
 
 struct HostDatabase::Private {
     zdb::ConnectionSpec spec;
@@ -76,4 +76,4 @@ std::string HostDatabase::displayUrl() const
     return d->spec.displayUrl().toStdString();
 }
 
-} // namespace zid050
+}  // namespace zid050

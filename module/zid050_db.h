@@ -20,7 +20,7 @@
 #define ZID050_DB_API __attribute__((visibility("default")))
 
 namespace zdb {
-struct Handle; // handed to DBSync as it is
+struct Handle;  // handed to DBSync as it is
 }
 
 namespace zid050 {
@@ -31,7 +31,7 @@ public:
     // folder) or "odbc:DSN". On SQLite the host's functions are installed on
     // the connection, as the reference host database expects.
     explicit HostDatabase(const std::string& url);
-    ~HostDatabase(); // closes the connection; call LibExit before
+    ~HostDatabase();  // closes the connection; call LibExit before
     HostDatabase(const HostDatabase&) = delete;
     HostDatabase& operator=(const HostDatabase&) = delete;
 
@@ -51,4 +51,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-} // namespace zid050
+}  // namespace zid050

@@ -68,4 +68,4 @@ private:
     QLibrary m_library;
 };
 
-} // namespace zidhost
+}  // namespace zidhost

@@ -25,9 +25,10 @@ std::unique_ptr<zrep::Report> loadReport(const char* name)
         zrep::loadLayout(QStringLiteral(":/reports/layouts/%1.json").arg(QLatin1String(name))));
 }
 
-} // namespace
+}  // namespace
 
-TF_RSaldoDisponivelVencimento::TF_RSaldoDisponivelVencimento(QWidget* owner) : TF_Print_Form5(owner)
+TF_RSaldoDisponivelVencimento::TF_RSaldoDisponivelVencimento(QWidget* owner)
+    : TF_Print_Form5(owner)
 {
     setObjectName(QStringLiteral("F_RSaldoDisponivelVencimento"));
     translateCaption = false;
@@ -77,7 +78,9 @@ TF_RSaldoDisponivelVencimento::TF_RSaldoDisponivelVencimento(QWidget* owner) : T
     RelatorioAnalitico = loadReport("RelatorioAnalitico");
     RelatorioAnalitico->setPipeline(QStringLiteral("ppDBPipeline2"), &ppDBPipeline2);
     RelatorioAnalitico->setPipeline(QStringLiteral("ppDBPipelineTotalGeral"), &ppDBPipelineTotalGeral);
-    RelatorioAnalitico->beforePrint = [this](zrep::Report&) { RelatorioAnaliticoBeforePrint(RelatorioAnalitico.get()); };
+    RelatorioAnalitico->beforePrint = [this](zrep::Report&) {
+        RelatorioAnaliticoBeforePrint(RelatorioAnalitico.get());
+    };
 
     // Both buttons run the same handler; it tells them apart by the sender.
     EventoImprimeFilho = [this](QObject* Sender) { B_VisualizaClick(Sender); };
@@ -224,8 +227,8 @@ void TF_RSaldoDisponivelVencimento::fillLabels(zrep::Report& report, const char*
         report.component(QLatin1String(image)).image = LogotipoEmpresa();
     }
     report.component(QLatin1String(company)).text = DBLookupComboBox1->currentText();
-    report.component(QLatin1String(period)).text = DateEditInicial->text() + QStringLiteral(" à ")
-        + DateEditFinal->text();
+    report.component(QLatin1String(period)).text =
+        DateEditInicial->text() + QStringLiteral(" à ") + DateEditFinal->text();
 }
 
 void TF_RSaldoDisponivelVencimento::RelatorioBeforePrint(QObject*)

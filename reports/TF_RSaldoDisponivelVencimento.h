@@ -64,26 +64,26 @@ public:
     // of a message. The window still tells the user what it always told.
     enum class Variant { Analitico, Sintetico };
     struct Choices {
-        QVariant company; // "Código" of a company in the list (0: "< Todas >"); null: none
+        QVariant company;  // "Código" of a company in the list (0: "< Todas >"); null: none
         QDate from, to;
         Variant variant = Variant::Analitico;
     };
     enum class Output {
         Screen,  // the preview
-        Printer, // the print dialog, then the printer
-        Files,   // the exports to the paths given (an empty path skips that file)
+        Printer,  // the print dialog, then the printer
+        Files,  // the exports to the paths given (an empty path skips that file)
     };
     enum class Outcome {
         Done,
-        UnknownCompany, // the company is not in this user's list; nothing is chosen
-        InvertedPeriod, // the first day is after the last; told to the user
-        NoData,         // the chosen variant has no rows; told to the user
-        ExportFailed,   // the spreadsheet could not be written; the user saw the fixed message
+        UnknownCompany,  // the company is not in this user's list; nothing is chosen
+        InvertedPeriod,  // the first day is after the last; told to the user
+        NoData,  // the chosen variant has no rows; told to the user
+        ExportFailed,  // the spreadsheet could not be written; the user saw the fixed message
     };
     struct Result {
         Outcome outcome = Outcome::Done;
-        QString message; // what the window told the user about it (empty: nothing)
-        QString cause;   // ExportFailed: the cause the window keeps to itself
+        QString message;  // what the window told the user about it (empty: nothing)
+        QString cause;  // ExportFailed: the cause the window keeps to itself
     };
 
     // What the controls hold now.
@@ -105,11 +105,11 @@ private:
     };
     Opened openChosenReport();
     void setReportParams(zdb::Query& query);
-    void fillLabels(zrep::Report& report, const char* user, const char* image, bool& logoFetched,
-                    const char* company, const char* period);
+    void fillLabels(zrep::Report& report, const char* user, const char* image, bool& logoFetched, const char* company,
+                    const char* period);
 
-    bool m_logoFetched = false;         // ppImage1 of Relatorio
-    bool m_logoAnaliticoFetched = false; // ppImage2 of RelatorioAnalitico
+    bool m_logoFetched = false;  // ppImage1 of Relatorio
+    bool m_logoAnaliticoFetched = false;  // ppImage2 of RelatorioAnalitico
 };
 
 // The newest report window; cleared when that window is destroyed.

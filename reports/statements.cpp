@@ -11,7 +11,10 @@ void loadStatements()
     static bool loaded = false;
     if (loaded)
         return;
-    const struct { const char* file; zdb::Dialect dialect; } files[] = {
+    const struct {
+        const char* file;
+        zdb::Dialect dialect;
+    } files[] = {
         {":/reports/sql/oracle.sql", zdb::Dialect::Oracle},
         {":/reports/sql/postgresql.sql", zdb::Dialect::PostgreSQL},
         {":/reports/sql/sqlite.sql", zdb::Dialect::SQLite},
@@ -22,4 +25,4 @@ void loadStatements()
     loaded = true;
 }
 
-} // namespace reports
+}  // namespace reports

@@ -7,8 +7,7 @@
 
 #include <stdexcept>
 
-class EBoletoJson : public std::runtime_error
-{
+class EBoletoJson : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
     QString message() const { return QString::fromUtf8(what()); }
@@ -20,4 +19,4 @@ public:
 // tpString as text (dates "dd/mm/yyyy", NULL ""), tpInteger and tpBoolean as JSON numbers and booleans,
 // tpMoney as text with two decimals and a decimal comma. Entries without a column give "". A missing
 // column or a value that does not fit its type throws EBoletoJson naming the column.
-QJsonObject boletoJson(const QVariantMap &row);
+QJsonObject boletoJson(const QVariantMap& row);

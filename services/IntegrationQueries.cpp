@@ -12,21 +12,27 @@ void loadIntegrationQueries()
     loaded = true;
 }
 
-const QStringList &integrationQueryNames()
+const QStringList& integrationQueryNames()
 {
     static const QStringList names{
-        QStringLiteral("RavexParametros"),     QStringLiteral("RavexViagem"),
-        QStringLiteral("RavexEntregas"),       QStringLiteral("RavexNotasFiscais"),
-        QStringLiteral("RavexItens"),          QStringLiteral("SafeTraceParametros"),
-        QStringLiteral("SafeTracePeriodo"),    QStringLiteral("SafeTracePedidos"),
-        QStringLiteral("SafeTraceCaixas"),     QStringLiteral("SafeTraceAbates"),
-        QStringLiteral("SafeTraceMateriaPrima"), QStringLiteral("SafeTraceQtdeRegistroAbate"),
+        QStringLiteral("RavexParametros"),
+        QStringLiteral("RavexViagem"),
+        QStringLiteral("RavexEntregas"),
+        QStringLiteral("RavexNotasFiscais"),
+        QStringLiteral("RavexItens"),
+        QStringLiteral("SafeTraceParametros"),
+        QStringLiteral("SafeTracePeriodo"),
+        QStringLiteral("SafeTracePedidos"),
+        QStringLiteral("SafeTraceCaixas"),
+        QStringLiteral("SafeTraceAbates"),
+        QStringLiteral("SafeTraceMateriaPrima"),
+        QStringLiteral("SafeTraceQtdeRegistroAbate"),
         QStringLiteral("SafeTraceDbLinks"),
     };
     return names;
 }
 
-QString integrationQueryText(const QString &name, zdb::Dialect dialect)
+QString integrationQueryText(const QString& name, zdb::Dialect dialect)
 {
     loadIntegrationQueries();
     if (!integrationQueryNames().contains(name))

@@ -13,8 +13,8 @@ void loadIntegrationQueries();
 
 // The names, in the order the module holds them: the five delivery-routing queries, then the eight
 // traceability queries.
-const QStringList &integrationQueryNames();
+const QStringList& integrationQueryNames();
 
 // The text of one query for a dialect (the Oracle text where the dialect has no variant of its own). Throws
 // zdb::DbError for a name that is not an integration query.
-QString integrationQueryText(const QString &name, zdb::Dialect dialect = zdb::Dialect::Oracle);
+QString integrationQueryText(const QString& name, zdb::Dialect dialect = zdb::Dialect::Oracle);

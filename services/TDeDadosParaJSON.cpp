@@ -1,12 +1,12 @@
 #include "TDeDadosParaJSON.h"
 
-TCamposJSONList *ListaCamposTitulo = nullptr;
-TCamposJSONList *ListaCamposImpressao = nullptr;
-TCamposJSONList *ListaCamposCedente = nullptr;
-TCamposJSONList *ListaCamposConta = nullptr;
-TCamposJSONList *ListaCamposConvenio = nullptr;
+TCamposJSONList* ListaCamposTitulo = nullptr;
+TCamposJSONList* ListaCamposImpressao = nullptr;
+TCamposJSONList* ListaCamposCedente = nullptr;
+TCamposJSONList* ListaCamposConta = nullptr;
+TCamposJSONList* ListaCamposConvenio = nullptr;
 
-int TCamposJSONList::indexOf(const QString &key) const
+int TCamposJSONList::indexOf(const QString& key) const
 {
     for (size_t i = 0; i < m_items.size(); ++i)
         if (m_items[i].first.compare(key, Qt::CaseInsensitive) == 0)
@@ -16,7 +16,7 @@ int TCamposJSONList::indexOf(const QString &key) const
 
 void TCamposJSONList::clear()
 {
-    for (auto &item : m_items)
+    for (auto& item : m_items)
         item.second.reset();
     m_items.clear();
 }
@@ -25,11 +25,10 @@ namespace {
 
 // One row of the catalogue: its list (1 to 5), the key, the API field and the JSON type. In lists 1 and 2 the
 // key is also the dataset column; in lists 3 to 5 the key is the JSON field and the entry names neither.
-struct Row
-{
+struct Row {
     int list;
-    const char *key;
-    const char *api;
+    const char* key;
+    const char* api;
     TJSONTipoCampo type;
 };
 
@@ -132,8 +131,8 @@ const Row kRows[] = {
     {5, "ConvenioNossoNumeroBanco", "", tpBoolean},
 };
 
-TCamposJSONList **const kLists[] = {&ListaCamposTitulo, &ListaCamposImpressao, &ListaCamposCedente,
-                                    &ListaCamposConta, &ListaCamposConvenio};
+TCamposJSONList** const kLists[] = {&ListaCamposTitulo, &ListaCamposImpressao, &ListaCamposCedente, &ListaCamposConta,
+                                    &ListaCamposConvenio};
 
 }  // namespace
 
@@ -141,20 +140,22 @@ void buildCamposBoleto()
 {
     if (ListaCamposTitulo)
         return;
-    for (TCamposJSONList **list : kLists)
+    for (TCamposJSONList** list : kLists)
         *list = new TCamposJSONList;
-    for (const Row &r : kRows) {
+    for (const Row& r : kRows) {
         const QString key = QString::fromUtf8(r.key);
         const bool byColumn = r.list <= 2;
-        (*kLists[r.list - 1])->add(key, new TDeDadosParaJSON(byColumn ? key : QString(),
-                                                              byColumn ? QString::fromUtf8(r.api) : QString(), r.type));
+        (*kLists[r.list - 1])
+            ->add(key,
+                  new TDeDadosParaJSON(byColumn ? key : QString(), byColumn ? QString::fromUtf8(r.api) : QString(),
+                                       r.type));
     }
 }
 
 void releaseCamposBoleto()
 {
-    for (TCamposJSONList **list : kLists) {
-        TCamposJSONList *held = *list;
+    for (TCamposJSONList** list : kLists) {
+        TCamposJSONList* held = *list;
         if (held)
             held->clear();
         *list = nullptr;

@@ -11,19 +11,18 @@
 
 enum TJSONTipoCampo { tpString, tpNumeric, tpInteger, tpBoolean, tpDate, tpDateTime, tpMoney };
 
-class TDeDadosParaJSON
-{
+class TDeDadosParaJSON {
 public:
-    TDeDadosParaJSON(const QString &ANomeColunaDataSet, const QString &ANomeColunaAPI,
-                     TJSONTipoCampo ATipoDoCampoJSon)
-        : FNomeColunaDataSet(ANomeColunaDataSet), FNomeColunaAPI(ANomeColunaAPI), FTipoDoCampoJSON(ATipoDoCampoJSon)
-    {
-    }
+    TDeDadosParaJSON(const QString& ANomeColunaDataSet, const QString& ANomeColunaAPI, TJSONTipoCampo ATipoDoCampoJSon)
+        : FNomeColunaDataSet(ANomeColunaDataSet)
+        , FNomeColunaAPI(ANomeColunaAPI)
+        , FTipoDoCampoJSON(ATipoDoCampoJSon)
+    {}
 
     QString NomeColunaDataSet() const { return FNomeColunaDataSet; }
-    void setNomeColunaDataSet(const QString &v) { FNomeColunaDataSet = v; }
+    void setNomeColunaDataSet(const QString& v) { FNomeColunaDataSet = v; }
     QString NomeColunaAPI() const { return FNomeColunaAPI; }
-    void setNomeColunaAPI(const QString &v) { FNomeColunaAPI = v; }
+    void setNomeColunaAPI(const QString& v) { FNomeColunaAPI = v; }
     TJSONTipoCampo TipoDoCampoJSON() const { return FTipoDoCampoJSON; }
     void setTipoDoCampoJSON(TJSONTipoCampo v) { FTipoDoCampoJSON = v; }
 
@@ -35,15 +34,14 @@ private:
 
 // A string list that owns its objects: entries keep their insertion order; keys may repeat or be empty.
 // Lookups ignore letter case, as the suite's string lists do.
-class TCamposJSONList
-{
+class TCamposJSONList {
 public:
-    void add(const QString &key, TDeDadosParaJSON *object) { m_items.emplace_back(key, object); }
+    void add(const QString& key, TDeDadosParaJSON* object) { m_items.emplace_back(key, object); }
     int count() const { return int(m_items.size()); }
-    const QString &key(int index) const { return m_items.at(size_t(index)).first; }
-    const TDeDadosParaJSON &object(int index) const { return *m_items.at(size_t(index)).second; }
+    const QString& key(int index) const { return m_items.at(size_t(index)).first; }
+    const TDeDadosParaJSON& object(int index) const { return *m_items.at(size_t(index)).second; }
     // First entry with that key, -1 when none.
-    int indexOf(const QString &key) const;
+    int indexOf(const QString& key) const;
     // Frees the objects in index order, then empties the list.
     void clear();
 
@@ -52,11 +50,11 @@ private:
 };
 
 // The five lists; null before the catalogue is built and after it is released.
-extern TCamposJSONList *ListaCamposTitulo;     // slip and payer fields, key = dataset column
-extern TCamposJSONList *ListaCamposImpressao;  // print option, key = dataset column
-extern TCamposJSONList *ListaCamposCedente;    // beneficiary fields, key = JSON field
-extern TCamposJSONList *ListaCamposConta;      // bank-account fields, key = JSON field
-extern TCamposJSONList *ListaCamposConvenio;   // agreement fields, key = JSON field
+extern TCamposJSONList* ListaCamposTitulo;  // slip and payer fields, key = dataset column
+extern TCamposJSONList* ListaCamposImpressao;  // print option, key = dataset column
+extern TCamposJSONList* ListaCamposCedente;  // beneficiary fields, key = JSON field
+extern TCamposJSONList* ListaCamposConta;  // bank-account fields, key = JSON field
+extern TCamposJSONList* ListaCamposConvenio;  // agreement fields, key = JSON field
 
 // Builds the five lists (once; later calls do nothing until a release).
 void buildCamposBoleto();

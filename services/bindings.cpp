@@ -2,7 +2,7 @@
 
 #include "registry.h"
 
-extern const zsoap::BindingTable *const zid_service_tables_bindings[];
+extern const zsoap::BindingTable* const zid_service_tables_bindings[];
 
 void registerAllBindings()
 {

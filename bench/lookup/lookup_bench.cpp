@@ -46,7 +46,7 @@ int main(int argc, char** argv)
             dialog.ComboBox1->setCurrentIndex(c);
             dialog.ComboBox2->setCurrentText(QStringLiteral("Iniciado"));
             dialog.Word_Search->setText(value);
-            dialog.DBGrid1->horizontalHeader()->sectionClicked(std::max(0, c)); // sorted
+            dialog.DBGrid1->horizontalHeader()->sectionClicked(std::max(0, c));  // sorted
             for (int i = 0; i < runs; ++i) {
                 QElapsedTimer t;
                 t.start();
@@ -83,12 +83,12 @@ int main(int argc, char** argv)
     }
     std::sort(lookup.begin(), lookup.end());
     std::sort(direct.begin(), direct.end());
-    out << "table " << table << ", filter " << column << " Iniciado '" << value << "', sorted by " << column
-        << ", " << rows << " rows\n";
+    out << "table " << table << ", filter " << column << " Iniciado '" << value << "', sorted by " << column << ", "
+        << rows << " rows\n";
     out << "opening the unfiltered lookup (all rows into the grid): " << opening.value(0) / 1000.0 << " ms\n";
     out << "filtered, sorted lookup until the grid holds its rows, median of " << runs << ": "
         << lookup[runs / 2] / 1000.0 << " ms\n";
-    out << "database alone, same statement, every row fetched, median of " << runs << ": "
-        << direct[runs / 2] / 1000.0 << " ms\n";
+    out << "database alone, same statement, every row fetched, median of " << runs << ": " << direct[runs / 2] / 1000.0
+        << " ms\n";
     return 0;
 }

@@ -33,7 +33,7 @@ void shoot(QDialog* dialog, const QString& path, std::function<void()> act)
     });
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -47,8 +47,8 @@ int main(int argc, char** argv)
     hostdb::installOpenHook();
     zdb::Database database(QStringLiteral("Data_Base"));
     database.setDriverName(args[1]);
-    const QString parties = QStringLiteral(
-        "select e.id_entidade as codigo, e.nome, e.cpf_cnpj from varko_ven.entidade e");
+    const QString parties =
+        QStringLiteral("select e.id_entidade as codigo, e.nome, e.cpf_cnpj from varko_ven.entidade e");
     try {
         TF_PesquisaGlobal2 predicate2;
         shoot(&predicate2, dir + QStringLiteral("/lookup-predicate2.png"), [&] {
@@ -59,11 +59,11 @@ int main(int argc, char** argv)
         predicate2.Open(parties, 1, 2, 1, pgWordSearch);
 
         TF_PesquisaGlobal5 predicate5;
-        shoot(&predicate5, dir + QStringLiteral("/lookup-predicate5.png"), [&] {
-            predicate5.Word_Search->setText(QStringLiteral("a"));
-        });
-        predicate5.Open(QStringLiteral("select e.id_entidade as \"ROWID\", e.nome, e.cpf_cnpj from varko_ven.entidade e"),
-                        1, 2, 1, pgWordSearch, QStringLiteral("nome"));
+        shoot(&predicate5, dir + QStringLiteral("/lookup-predicate5.png"),
+              [&] { predicate5.Word_Search->setText(QStringLiteral("a")); });
+        predicate5.Open(
+            QStringLiteral("select e.id_entidade as \"ROWID\", e.nome, e.cpf_cnpj from varko_ven.entidade e"), 1, 2, 1,
+            pgWordSearch, QStringLiteral("nome"));
 
         TF_PesquisaGlobal word;
         word.Query.setText(parties + QStringLiteral(" where upper(e.nome) like :WordSearch"));

@@ -69,7 +69,7 @@ Stats summarise(std::vector<double> ms)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -115,10 +115,11 @@ int main(int argc, char** argv)
         std::vector<double> load, loadSync, exitUnload;
         long residentBefore = 0, residentLoaded = 0;
         for (int run = 0; run < runs; ++run) {
-            zidhost::writeSessionRows(connection, {{QStringLiteral("SERVER NAME"), QStringLiteral("bench")},
-                                                   {QStringLiteral("USER NAME"), QStringLiteral("VARKO")},
-                                                   {QStringLiteral("LANGUAGE"), QStringLiteral("2")},
-                                                   {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
+            zidhost::writeSessionRows(connection,
+                                      {{QStringLiteral("SERVER NAME"), QStringLiteral("bench")},
+                                       {QStringLiteral("USER NAME"), QStringLiteral("VARKO")},
+                                       {QStringLiteral("LANGUAGE"), QStringLiteral("2")},
+                                       {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
             if (run == 0)
                 residentBefore = residentKiB();
             QElapsedTimer timer;
@@ -137,8 +138,8 @@ int main(int argc, char** argv)
         QTextStream out(stdout);
         out << "backend " << url.section(QLatin1Char(':'), 0, 0) << ", " << runs << " runs (ms), "
             << (bare ? "no host window" : "host window shown") << "\n";
-        for (const auto& [name, values] : {std::pair{"load alone", load}, {"load + DBSync", loadSync},
-                                   {"LibExit + unload", exitUnload}}) {
+        for (const auto& [name, values] :
+             {std::pair{"load alone", load}, {"load + DBSync", loadSync}, {"LibExit + unload", exitUnload}}) {
             const Stats s = summarise(values);
             out << QStringLiteral("%1  first %2  min %3  median %4  max %5\n")
                        .arg(QLatin1String(name), -18)

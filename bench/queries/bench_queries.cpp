@@ -26,13 +26,26 @@
 
 namespace {
 
-const char* const kTables[] = {
-    "varko_pec.alcada_compra_diaria", "varko_pec.ordem_compra_gado", "varko_pec.forma_pagamento_ordem_compra",
-    "varko_pec.item_ordem_compra_gado", "varko_pec.lote_abate", "varko_pec.recebimento_gado",
-    "varko_pec.item_recebimento_gado", "varko_pec.lote_abate_curral", "varko_pec.acerto", "varko_pec.acerto_lote",
-    "varko_pec.carcaca_pesagem", "varko_pec.acerto_forma_pagamento", "varko_pec.acerto_nota_fiscal",
-    "varko_ven.entidade", "varko_fin.titulo_pagar", "varko_fin.pagamento_titulo", "varko_fin.conversao_titulo_pagar",
-    "varko_fin.item_conversao_pagar", "varko_mat.fornecedor", "varko_mat.vencimentos_nota"};
+const char* const kTables[] = {"varko_pec.alcada_compra_diaria",
+                               "varko_pec.ordem_compra_gado",
+                               "varko_pec.forma_pagamento_ordem_compra",
+                               "varko_pec.item_ordem_compra_gado",
+                               "varko_pec.lote_abate",
+                               "varko_pec.recebimento_gado",
+                               "varko_pec.item_recebimento_gado",
+                               "varko_pec.lote_abate_curral",
+                               "varko_pec.acerto",
+                               "varko_pec.acerto_lote",
+                               "varko_pec.carcaca_pesagem",
+                               "varko_pec.acerto_forma_pagamento",
+                               "varko_pec.acerto_nota_fiscal",
+                               "varko_ven.entidade",
+                               "varko_fin.titulo_pagar",
+                               "varko_fin.pagamento_titulo",
+                               "varko_fin.conversao_titulo_pagar",
+                               "varko_fin.item_conversao_pagar",
+                               "varko_mat.fornecedor",
+                               "varko_mat.vencimentos_nota"};
 
 QTextStream out(stdout);
 
@@ -140,7 +153,7 @@ Figures measure(const QString& url, const hostdb::ReportDemoPlan& plan, int runs
     return f;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -150,9 +163,12 @@ int main(int argc, char** argv)
     int runs = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--pg")) pg = args[i + 1];
-        else if (args[i] == QLatin1String("--dir")) folder = args[i + 1];
-        else if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--pg"))
+            pg = args[i + 1];
+        else if (args[i] == QLatin1String("--dir"))
+            folder = args[i + 1];
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
     }
     try {
         reports::loadStatements();
@@ -173,7 +189,8 @@ int main(int argc, char** argv)
             Figures figures[2];
             for (int size = 0; size < 2; ++size) {
                 const hostdb::ReportDemoPlan& plan = size ? full : half;
-                const QString name = QStringLiteral("zid_bench_%1").arg(size ? QLatin1String("full") : QLatin1String("half"));
+                const QString name =
+                    QStringLiteral("zid_bench_%1").arg(size ? QLatin1String("full") : QLatin1String("half"));
                 QElapsedTimer t;
                 t.start();
                 const QString url = createDatabase(server, folder, name, plan);
@@ -185,7 +202,8 @@ int main(int argc, char** argv)
                                  : QStringLiteral("%1 [%2]").arg(t.wall, 0, 'f', 1).arg(t.cpu, 0, 'f', 1);
                 };
                 const double ratio = usePg ? f.statements[3].wall / f.floor.wall : f.statements[3].cpu / f.floor.cpu;
-                out << QStringLiteral("%1 %2 %3 | %4 | %5 | %6 | %7 (%8 rows) | floor %9 | ratio %10 | created in %11 s\n")
+                out << QStringLiteral(
+                           "%1 %2 %3 | %4 | %5 | %6 | %7 (%8 rows) | floor %9 | ratio %10 | created in %11 s\n")
                            .arg(usePg ? QLatin1String("postgresql") : QLatin1String("sqlite    "))
                            .arg(size ? QLatin1String("full") : QLatin1String("half"))
                            .arg(f.rows)

@@ -17,25 +17,24 @@ inline zrep::RowsCursor analyticRows(int count)
                            "parcela_comprado", "parcela_faturado", "parcela_realizada"},
                           {});
     static const char* ranchers[] = {"AGROPECUARIA SANTA LUZIA LTDA", "JOAO BATISTA DE OLIVEIRA",
-                                     "FAZENDA BOA ESPERANCA", "MARIA APARECIDA FERREIRA E OUTROS",
-                                     "PECUARIA TRES IRMAOS S/A", "JOSE CARLOS MENDES"};
+                                     "FAZENDA BOA ESPERANCA",         "MARIA APARECIDA FERREIRA E OUTROS",
+                                     "PECUARIA TRES IRMAOS S/A",      "JOSE CARLOS MENDES"};
     const QDate start(2026, 1, 1);
     for (int i = 0; i < count; ++i) {
         const int day = i / 10;
         const double base = 150000.0 + (day % 37) * 1234.56;
         rows.append({start.addDays(day).toString(QStringLiteral("dd/MM/yyyy")), base * 3, base * 1.5, base * 0.8,
                      base * 2.3, base * 0.7, base * 0.4, 100000 + i, start.addDays(day - 3),
-                     QString::fromLatin1(ranchers[i % 6]), (i % 13) * 1543.21, (i % 7) * 2210.4,
-                     (i % 5) * 987.65});
+                     QString::fromLatin1(ranchers[i % 6]), (i % 13) * 1543.21, (i % 7) * 2210.4, (i % 5) * 987.65});
     }
     return rows;
 }
 
 inline zrep::RowsCursor analyticTotals()
 {
-    return zrep::RowsCursor({"caixa_previsto", "valor_comprado", "valor_faturado", "total_pagar",
-                             "caixa_disponivel", "realizado"},
-                            {{123456789.12, 98765432.1, 45678901.23, 144444333.33, 1234567.89, 7654321.0}});
+    return zrep::RowsCursor(
+        {"caixa_previsto", "valor_comprado", "valor_faturado", "total_pagar", "caixa_disponivel", "realizado"},
+        {{123456789.12, 98765432.1, 45678901.23, 144444333.33, 1234567.89, 7654321.0}});
 }
 
 // A stand-in company logo.
@@ -59,4 +58,4 @@ inline void fillHeader(zrep::Report& r)
     r.component(QStringLiteral("ppImage2")).image = demoLogo();
 }
 
-} // namespace bench
+}  // namespace bench

@@ -52,7 +52,12 @@ double seconds(F&& f)
 // taken out of the query first, so only the writing is timed.
 double libxlsxwriterSeconds(zdb::Query& q, const QString& path)
 {
-    struct Cell { int kind; double number; QByteArray text; lxw_datetime at; };
+    struct Cell {
+        int kind;
+        double number;
+        QByteArray text;
+        lxw_datetime at;
+    };
     std::vector<std::vector<Cell>> rows;
     std::vector<QByteArray> header;
     for (int c = 0; c < q.fieldCount(); ++c)
@@ -100,7 +105,7 @@ double libxlsxwriterSeconds(zdb::Query& q, const QString& path)
     });
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -146,8 +151,10 @@ int main(int argc, char** argv)
         const double pdf = seconds([&] { report.paintPdf(dir.filePath(QStringLiteral("parts.pdf"))); });
 
         // The window's run, as render does it.
-        const double windowPdf = seconds([&] { w.run(TF_RSaldoDisponivelVencimento::Output::Files, dir.filePath(QStringLiteral("window.pdf"))); });
-        const double xlsxExport = seconds([&] { w.exportar_excel2(rows, dir.filePath(QStringLiteral("window.xlsx"))); });
+        const double windowPdf = seconds(
+            [&] { w.run(TF_RSaldoDisponivelVencimento::Output::Files, dir.filePath(QStringLiteral("window.pdf"))); });
+        const double xlsxExport =
+            seconds([&] { w.exportar_excel2(rows, dir.filePath(QStringLiteral("window.xlsx"))); });
         const double xlsxAlone = libxlsxwriterSeconds(rows, dir.filePath(QStringLiteral("alone.xlsx")));
 
         const double overhead = windowPdf - queries - pagination - pdf;

@@ -23,7 +23,7 @@ namespace {
 
 long peakKb()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }
@@ -127,14 +127,15 @@ int runOne(int rows, const QString& keep)
         QFile::copy(dir.filePath("full.pdf"), keep);
     }
 
-    std::printf("%7d rows %5d pages  paginate %7.3f s  pdf %7.3f s  floor %7.3f s  pdf/floor %5.2f  "
-                "paginate+pdf %7.3f s (%5.2f x floor)  peak %6.1f MB (rows %5.1f MB; %6.1f MB with the floor's own text list)\n",
-                rows, doc.pageCount(), paginate, pdf, floor, pdf / floor, full, full / floor,
-                enginePeak / 1024.0, dataKb / 1024.0, peakKb() / 1024.0);
+    std::printf(
+        "%7d rows %5d pages  paginate %7.3f s  pdf %7.3f s  floor %7.3f s  pdf/floor %5.2f  "
+        "paginate+pdf %7.3f s (%5.2f x floor)  peak %6.1f MB (rows %5.1f MB; %6.1f MB with the floor's own text list)\n",
+        rows, doc.pageCount(), paginate, pdf, floor, pdf / floor, full, full / floor, enginePeak / 1024.0,
+        dataKb / 1024.0, peakKb() / 1024.0);
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

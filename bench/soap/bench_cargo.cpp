@@ -13,17 +13,19 @@
 namespace {
 
 // An order with every plain member set, as an integration would send it.
-WSCargas::Pedido7 *order(int i)
+WSCargas::Pedido7* order(int i)
 {
-    auto *p = new WSCargas::Pedido7;
+    auto* p = new WSCargas::Pedido7;
     for (int m = 0; m < p->memberCount(); ++m) {
         switch (p->memberDesc(m).type->kind) {
         case zsoap::TypeKind::String: p->setMemberValue(m, QStringLiteral("Pedido nº %1").arg(i)); break;
-        case zsoap::TypeKind::Int: case zsoap::TypeKind::Long: p->setMemberValue(m, qint64(i)); break;
+        case zsoap::TypeKind::Int:
+        case zsoap::TypeKind::Long: p->setMemberValue(m, qint64(i)); break;
         case zsoap::TypeKind::Boolean: p->setMemberValue(m, i % 2 == 0); break;
         case zsoap::TypeKind::Double: p->setMemberValue(m, i * 0.25); break;
         case zsoap::TypeKind::Decimal:
-            p->setMemberValue(m, static_cast<zsoap::TRemotable *>(new zsoap::TXSDecimal(QStringLiteral("%1.37").arg(i))));
+            p->setMemberValue(m,
+                              static_cast<zsoap::TRemotable*>(new zsoap::TXSDecimal(QStringLiteral("%1.37").arg(i))));
             break;
         default: break;
         }
@@ -33,7 +35,7 @@ WSCargas::Pedido7 *order(int i)
 
 }  // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     qputenv("ZID_SOAP_PAMCARDNAMESPACE", "http://pamcard.bench/ws");
@@ -42,9 +44,9 @@ int main(int argc, char **argv)
     size_t before = heapInUse();
     double start = cpuMs();
     registerAllBindings();
-    std::printf("register every binding: %.3f ms, %.1f KiB heap; registry: %d interfaces, %d types\n",
-                cpuMs() - start, (double(heapInUse()) - double(before)) / 1024.0,
-                zsoap::InvRegistry().interfaceCount(), zsoap::RemClassRegistry().typeCount());
+    std::printf("register every binding: %.3f ms, %.1f KiB heap; registry: %d interfaces, %d types\n", cpuMs() - start,
+                (double(heapInUse()) - double(before)) / 1024.0, zsoap::InvRegistry().interfaceCount(),
+                zsoap::RemClassRegistry().typeCount());
 
     constexpr int orders = 1000;
     constexpr int rounds = 10;
@@ -54,7 +56,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < orders; ++i)
         pedidos.append(order(i));
     carga.setPedidos(pedidos);
-    const QString ns = QStringLiteral("http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.WebService.Carga");
+    const QString ns =
+        QStringLiteral("http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.WebService.Carga");
 
     QByteArray xml;
     start = cpuMs();
@@ -70,7 +73,7 @@ int main(int argc, char **argv)
         std::unique_ptr<zsoap::TRemotable> read(zsoap::deserializeObject(xml, WSCargas::Carga4::classDesc));
         if (r == 0)
             std::printf("read  Carga: %lld orders, %.1f KiB heap while held\n",
-                        qint64(static_cast<WSCargas::Carga4 *>(read.get())->Pedidos().size()),
+                        qint64(static_cast<WSCargas::Carga4*>(read.get())->Pedidos().size()),
                         (double(heapInUse()) - double(before)) / 1024.0);
     }
     ms = (cpuMs() - start) / rounds;

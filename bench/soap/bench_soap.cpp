@@ -8,12 +8,12 @@
 
 #include <cstdio>
 
-extern const zsoap::BindingTable *const bench_soap_bindings[];
+extern const zsoap::BindingTable* const bench_soap_bindings[];
 
 namespace {
 
-template<class F>
-void measure(const char *what, F f)
+template <class F>
+void measure(const char* what, F f)
 {
     const size_t before = heapInUse();
     const double start = cpuMs();
@@ -24,7 +24,7 @@ void measure(const char *what, F f)
 
 }  // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     qputenv("ZID_SOAP_PAMCARDNAMESPACE", "http://pamcard.bench/ws");
@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     req.setContext(QStringLiteral("Bench"));
     WSTransacional::Array_Of_fieldTO fields;
     for (int i = 0; i < fieldCount; ++i) {
-        auto *f = new WSTransacional::fieldTO;
+        auto* f = new WSTransacional::fieldTO;
         f->setKey(QStringLiteral("campo%1").arg(i));
         f->setValue(QStringLiteral("valor número %1").arg(i));
         fields.append(f);
@@ -54,8 +54,8 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds; ++r)
         request = s.writeRequest(0, {zsoap::toValue(&req)});
     double ms = (cpuMs() - start) / rounds;
-    std::printf("write execute(requestTO, %d fields): %.2f ms, %.1f MB/s, %.0f fields/s (%lld bytes)\n", fieldCount,
-                ms, request.size() / ms / 1e3, fieldCount / ms * 1e3, qint64(request.size()));
+    std::printf("write execute(requestTO, %d fields): %.2f ms, %.1f MB/s, %.0f fields/s (%lld bytes)\n", fieldCount, ms,
+                request.size() / ms / 1e3, fieldCount / ms * 1e3, qint64(request.size()));
 
     // The same fields as an answer: <return> holding the 10,000 <fields> entries.
     QByteArray answer = request;

@@ -30,13 +30,13 @@ const ParamDesc rpcParams[] = {{"Dados", &xsAnyType, pmOut}};
 const MethodDesc rpcMethods[] = {{"Trocar", rpcParams, 1, &xsAnyType, nullptr}};
 const InterfaceDesc rpcIntf{"IBenchRpc", "{0}", rpcMethods, 1};
 
-QByteArray answerEnvelope(const QByteArray &body, const QByteArray &wrapperAttrs = {}, const QByteArray &after = {})
+QByteArray answerEnvelope(const QByteArray& body, const QByteArray& wrapperAttrs = {}, const QByteArray& after = {})
 {
     return "<?xml version='1.0' encoding='utf-8'?>"
            "<soap:Envelope xmlns:soap='http://schemas.xmlsoap.org/soap/envelope/' "
            "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
-           "<soap:Body><r:TrocarResponse xmlns:r='urn:bench' " + wrapperAttrs + ">" + body + "</r:TrocarResponse>"
-        + after + "</soap:Body></soap:Envelope>";
+           "<soap:Body><r:TrocarResponse xmlns:r='urn:bench' " +
+        wrapperAttrs + ">" + body + "</r:TrocarResponse>" + after + "</soap:Body></soap:Envelope>";
 }
 
 QByteArray referenceChain(int levels)
@@ -92,13 +92,13 @@ QByteArray emptyElements(qsizetype bytes)
     return answerEnvelope("<return>" + body + "</return>");
 }
 
-double seconds(const timeval &t)
+double seconds(const timeval& t)
 {
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
 }
 
 // Runs the read in a child process; prints its processor time, peak resident memory and outcome.
-void runCase(const char *name, const QByteArray &answer, rlim_t addressLimit, ReadLimits limits = {})
+void runCase(const char* name, const QByteArray& answer, rlim_t addressLimit, ReadLimits limits = {})
 {
     std::fflush(stdout);
     const pid_t pid = fork();
@@ -107,17 +107,17 @@ void runCase(const char *name, const QByteArray &answer, rlim_t addressLimit, Re
             const rlimit rl{addressLimit, addressLimit};
             setrlimit(RLIMIT_AS, &rl);
         }
-        const char *outcome = "read";
+        const char* outcome = "read";
         try {
             TSOAPSerializer s(*InvRegistry().interfaceInfo(rpcIntf));
             s.setLimits(limits);
             QList<Value> args;
             Value v = s.readResponse(0, answer, args);
             destroyValue(v);
-        } catch (const ESOAPError &e) {
+        } catch (const ESOAPError& e) {
             std::printf("    refused: %s\n", e.what());
             outcome = "refused";
-        } catch (const std::bad_alloc &) {
+        } catch (const std::bad_alloc&) {
             outcome = "std::bad_alloc";
         }
         std::printf("    outcome: %s\n", outcome);
@@ -134,12 +134,12 @@ void runCase(const char *name, const QByteArray &answer, rlim_t addressLimit, Re
 
 }  // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     InvRegistry().RegisterInterface(rpcIntf, QStringLiteral("urn:bench"));
 
-    const auto wanted = [&](const char *name) {
+    const auto wanted = [&](const char* name) {
         if (argc < 2)
             return true;
         for (int i = 1; i < argc; ++i)

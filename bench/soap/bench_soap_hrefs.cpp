@@ -19,7 +19,7 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         return 2;
     }
     QList<int> counts;
-    for (const QString &a : args.mid(1))
+    for (const QString& a : args.mid(1))
         counts << a.toInt();
     if (counts.isEmpty())
         counts = {500, 5000};
@@ -39,20 +39,23 @@ int main(int argc, char **argv)
     std::printf("%10s %10s %12s %14s %6s  %s\n", "references", "wall s", "peak MiB", "JSON bytes", "exit", "error");
     for (int refs : counts) {
         LoopServer server;
-        server.reply(200, envelope("<ns1:AS_GetParamsResponse xmlns:ns1='urn:U_SDM-ISDMCep' "
-                                   "xmlns:SOAP-ENC='http://schemas.xmlsoap.org/soap/encoding/'>"
-                                   "<return xsi:type='SOAP-ENC:Array'>" + QByteArray("<item href='#p'/>").repeated(refs)
-                                   + "</return></ns1:AS_GetParamsResponse><s id='p' xsi:type='xsd:string'>"
-                                   + QByteArray(1 << 20, 'x') + "</s>"));
+        server.reply(200,
+                     envelope("<ns1:AS_GetParamsResponse xmlns:ns1='urn:U_SDM-ISDMCep' "
+                              "xmlns:SOAP-ENC='http://schemas.xmlsoap.org/soap/encoding/'>"
+                              "<return xsi:type='SOAP-ENC:Array'>" +
+                              QByteArray("<item href='#p'/>").repeated(refs) +
+                              "</return></ns1:AS_GetParamsResponse><s id='p' xsi:type='xsd:string'>" +
+                              QByteArray(1 << 20, 'x') + "</s>"));
         QProcess p;
         qint64 printed = 0;
         QObject::connect(&p, &QProcess::readyReadStandardOutput, [&] { printed += p.readAllStandardOutput().size(); });
         QEventLoop loop;
         QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
         p.start(QStringLiteral("/usr/bin/time"),
-                {QStringLiteral("-f"), QStringLiteral("TIME %e %M"), args[0], QStringLiteral("soap"), QStringLiteral("call"),
-                 QStringLiteral("SDMCep"), QStringLiteral("AS_GetParams"), QStringLiteral("--endpoint"), server.url().toString(),
-                 QStringLiteral("--json"), json.fileName(), QStringLiteral("--timeout"), QStringLiteral("0")});
+                {QStringLiteral("-f"), QStringLiteral("TIME %e %M"), args[0], QStringLiteral("soap"),
+                 QStringLiteral("call"), QStringLiteral("SDMCep"), QStringLiteral("AS_GetParams"),
+                 QStringLiteral("--endpoint"), server.url().toString(), QStringLiteral("--json"), json.fileName(),
+                 QStringLiteral("--timeout"), QStringLiteral("0")});
         if (!p.waitForStarted())
             return 1;
         loop.exec();

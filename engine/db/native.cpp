@@ -1,6 +1,5 @@
 #include "native.h"
 
-
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,12 +53,12 @@ QString numberedPlaceholders(const QString& text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool severalCommands(const QString& text)
 {
     const qsizetype n = text.size();
-    bool ended = false; // a semicolon was seen
+    bool ended = false;  // a semicolon was seen
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c == u'\'' || c == u'"') {
@@ -68,7 +67,7 @@ bool severalCommands(const QString& text)
             for (++i; i < n; ++i)
                 if (text[i] == c) {
                     if (i + 1 < n && text[i + 1] == c)
-                        ++i; // doubled quote
+                        ++i;  // doubled quote
                     else
                         break;
                 }
@@ -76,7 +75,7 @@ bool severalCommands(const QString& text)
             while (i < n && text[i] != u'\n')
                 ++i;
         } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            int depth = 1; // PostgreSQL nests block comments
+            int depth = 1;  // PostgreSQL nests block comments
             for (i += 2; i < n && depth > 0; ++i) {
                 if (text[i] == u'/' && i + 1 < n && text[i + 1] == u'*')
                     ++depth, ++i;
@@ -107,7 +106,7 @@ bool severalCommands(const QString& text)
 QString oneCommandRefusal(const QSqlDatabase& db, const QString& text, bool bound)
 {
     PGconn* conn = handleOf<PGconn*>(db.driver()->handle(), {"PGconn*", "pg_conn*"});
-    if (!conn) // another driver (ODBC) reaches the server: read the text as the server would split it
+    if (!conn)  // another driver (ODBC) reaches the server: read the text as the server would split it
         return severalCommands(text) ? QString::fromLatin1(kSeveralCommands) : QString();
     const QByteArray sql = (bound ? numberedPlaceholders(text) : text).toUtf8();
     // The unnamed statement: parsed and planned, never executed.
@@ -127,8 +126,8 @@ QString oneCommandRefusal(const QSqlDatabase& db, const QString& text, bool boun
 
 bool isSqliteSeveralCommands(const QSqlError& error)
 {
-    return error.nativeErrorCode() == QString::number(SQLITE_MISUSE)
-        && error.databaseText().trimmed() == QLatin1String(sqlite3_errstr(SQLITE_OK));
+    return error.nativeErrorCode() == QString::number(SQLITE_MISUSE) &&
+        error.databaseText().trimmed() == QLatin1String(sqlite3_errstr(SQLITE_OK));
 }
 
 QStringList sqliteColumnNames(const QSqlQuery& query)
@@ -144,4 +143,4 @@ QStringList sqliteColumnNames(const QSqlQuery& query)
     return names;
 }
 
-} // namespace zdb::native
+}  // namespace zdb::native

@@ -37,4 +37,4 @@ bool isSqliteSeveralCommands(const QSqlError& error);
 // double quote from them. Empty when the query has no SQLite statement.
 QStringList sqliteColumnNames(const QSqlQuery& query);
 
-} // namespace zdb::native
+}  // namespace zdb::native

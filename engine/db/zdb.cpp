@@ -104,7 +104,10 @@ QString toPositional(const QString& sql, QVector<QString>* order)
             int j = i + 1;
             while (j < n) {
                 if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++j;
@@ -114,7 +117,8 @@ QString toPositional(const QString& sql, QVector<QString>* order)
             i = j;
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
             int j = int(sql.indexOf(u'\n', i));
-            if (j < 0) j = n;
+            if (j < 0)
+                j = n;
             appendComment(out, QStringView(sql).mid(i, j - i));
             i = j;
         } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
@@ -127,8 +131,10 @@ QString toPositional(const QString& sql, QVector<QString>* order)
             i += 2;
         } else if (c == u':' && i + 1 < n && isNameChar(sql[i + 1])) {
             int j = i + 1;
-            while (j < n && isNameChar(sql[j])) ++j;
-            if (order) order->push_back(sql.mid(i + 1, j - i - 1));
+            while (j < n && isNameChar(sql[j]))
+                ++j;
+            if (order)
+                order->push_back(sql.mid(i + 1, j - i - 1));
             out += u'?';
             i = j;
         } else {
@@ -162,10 +168,15 @@ FieldType typeOf(int metaType)
 {
     switch (metaType) {
     case QMetaType::QString: return FieldType::String;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
-        return FieldType::Integer;
-    case QMetaType::Double: case QMetaType::Float: return FieldType::Float;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool: return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return FieldType::Float;
     case QMetaType::QDate: return FieldType::Date;
     case QMetaType::QDateTime: return FieldType::DateTime;
     case QMetaType::QByteArray: return FieldType::Blob;
@@ -175,13 +186,16 @@ FieldType typeOf(int metaType)
 
 QDateTime parseDateTime(const QVariant& v)
 {
-    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
-    if (v.metaType().id() == QMetaType::QDate) return v.toDate().startOfDay();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().startOfDay();
     const QString s = v.toString().trimmed();
     for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
                           "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
-        if (dt.isValid()) return dt;
+        if (dt.isValid())
+            return dt;
     }
     return QDateTime::fromString(s, Qt::ISODateWithMs);
 }
@@ -193,15 +207,16 @@ FieldType isoDateKind(const QString& s)
 {
     auto digits = [&](int from, int count) {
         for (int i = from; i < from + count; ++i)
-            if (!s[i].isDigit()) return false;
+            if (!s[i].isDigit())
+                return false;
         return true;
     };
     if (s.size() < 10 || !digits(0, 4) || s[4] != u'-' || !digits(5, 2) || s[7] != u'-' || !digits(8, 2))
         return FieldType::String;
     if (s.size() == 10)
         return FieldType::Date;
-    if (s.size() >= 19 && (s[10] == u' ' || s[10] == u'T') && digits(11, 2) && s[13] == u':' && digits(14, 2)
-        && s[16] == u':' && digits(17, 2))
+    if (s.size() >= 19 && (s[10] == u' ' || s[10] == u'T') && digits(11, 2) && s[13] == u':' && digits(14, 2) &&
+        s[16] == u':' && digits(17, 2))
         return FieldType::DateTime;
     return FieldType::String;
 }
@@ -222,12 +237,12 @@ FieldType widerType(FieldType a, FieldType b)
     return FieldType::String;
 }
 
-} // namespace
+}  // namespace
 
 DbError::DbError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{}
 
 // ---------------------------------------------------------------- connections
 
@@ -244,13 +259,15 @@ ConnectionSpec ConnectionSpec::parse(const QString& url)
     if (url.startsWith(QLatin1String("sqlite:"))) {
         spec.dialect = Dialect::SQLite;
         spec.path = url.mid(7);
-        if (spec.path.isEmpty()) throw DbError(QStringLiteral("Missing folder in connection string: %1").arg(url));
+        if (spec.path.isEmpty())
+            throw DbError(QStringLiteral("Missing folder in connection string: %1").arg(url));
         return spec;
     }
     if (url.startsWith(QLatin1String("odbc:"))) {
         spec.dialect = Dialect::Oracle;
         spec.path = url.mid(5);
-        if (spec.path.isEmpty()) throw DbError(QStringLiteral("Missing DSN in connection string: %1").arg(url));
+        if (spec.path.isEmpty())
+            throw DbError(QStringLiteral("Missing DSN in connection string: %1").arg(url));
         return spec;
     }
     // The user part runs to the last "@", so that a socket folder may follow.
@@ -295,8 +312,7 @@ QString ConnectionSpec::displayUrl() const
     }
     // Plain concatenation: the percent-encoded user holds "%2A" and the like,
     // which QString::arg would take for its own markers.
-    const QString userPart = user.isEmpty() ? QString()
-                                            : QString::fromUtf8(QUrl::toPercentEncoding(user)) + u'@';
+    const QString userPart = user.isEmpty() ? QString() : QString::fromUtf8(QUrl::toPercentEncoding(user)) + u'@';
     return QStringLiteral("postgresql://") + userPart + host + u':' + QString::number(port) + u'/' + database;
 }
 
@@ -319,15 +335,17 @@ void attachSqliteSchemas(QSqlDatabase& db, const QString& folder)
 {
     const QDir dir(folder);
     if (!dir.exists())
-        throw DbError(QStringLiteral("Database folder does not exist: %1").arg(elided(QDir::toNativeSeparators(folder))));
+        throw DbError(
+            QStringLiteral("Database folder does not exist: %1").arg(elided(QDir::toNativeSeparators(folder))));
     const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
-        throw DbError(QStringLiteral("No host database files (*.db) in %1").arg(elided(QDir::toNativeSeparators(folder))));
+        throw DbError(
+            QStringLiteral("No host database files (*.db) in %1").arg(elided(QDir::toNativeSeparators(folder))));
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     for (const QFileInfo& f : files) {
         const QString schema = f.completeBaseName().toLower();
         if (!ident.match(schema).hasMatch())
-            continue; // not a schema file
+            continue;  // not a schema file
         QSqlQuery q(db);
         q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
         q.addBindValue(f.absoluteFilePath());
@@ -341,12 +359,11 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName, c
 {
     const ConnectionSpec spec = ConnectionSpec::parse(url);
     if (spec.dialect == Dialect::SQLite && !QFileInfo(spec.path).isDir())
-        throw DbError(QStringLiteral("Database folder does not exist: %1").arg(elided(QDir::toNativeSeparators(spec.path))));
+        throw DbError(
+            QStringLiteral("Database folder does not exist: %1").arg(elided(QDir::toNativeSeparators(spec.path))));
     QSqlDatabase db = QSqlDatabase::addDatabase(spec.driverName(), connectionName);
     switch (spec.dialect) {
-    case Dialect::SQLite:
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        break;
+    case Dialect::SQLite: db.setDatabaseName(QStringLiteral(":memory:")); break;
     case Dialect::PostgreSQL:
         db.setHostName(spec.host);
         db.setPort(spec.port);
@@ -355,7 +372,8 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName, c
         break;
     case Dialect::Oracle:
         db.setDatabaseName(spec.path);
-        if (!user.isEmpty()) db.setUserName(user);
+        if (!user.isEmpty())
+            db.setUserName(user);
         break;
     }
     if (!password.isEmpty())
@@ -382,7 +400,7 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName, c
             openHook()(db, spec);
     } catch (const DbError&) {
         db.close();
-        db = QSqlDatabase(); // the last reference, so that the connection can be removed
+        db = QSqlDatabase();  // the last reference, so that the connection can be removed
         QSqlDatabase::removeDatabase(connectionName);
         throw;
     }
@@ -392,8 +410,10 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName, c
 Dialect dialectOf(const QSqlDatabase& db)
 {
     const QString d = db.driverName();
-    if (d == QLatin1String("QSQLITE")) return Dialect::SQLite;
-    if (d == QLatin1String("QPSQL")) return Dialect::PostgreSQL;
+    if (d == QLatin1String("QSQLITE"))
+        return Dialect::SQLite;
+    if (d == QLatin1String("QPSQL"))
+        return Dialect::PostgreSQL;
     // Over ODBC the statements are those of the server behind the DSN.
     if (d == QLatin1String("QODBC") && db.driver()) {
         switch (db.driver()->dbmsType()) {
@@ -409,8 +429,7 @@ Dialect dialectOf(const QSqlDatabase& db)
 
 Session::Session(const QString& name)
     : m_name(name)
-{
-}
+{}
 
 Session::~Session() = default;
 
@@ -450,8 +469,7 @@ Database::~Database()
 {
     try {
         close();
-    } catch (...) {
-    }
+    } catch (...) {}
     m_session.m_databases.removeAll(this);
 }
 
@@ -469,7 +487,7 @@ void Database::setParamsText(const QString& text)
     t.replace(u'\r', u'\n');
     QStringList lines = t.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the text's final line break ends the last line
+        lines.removeLast();  // the text's final line break ends the last line
     setParams(lines);
 }
 
@@ -490,9 +508,7 @@ void Database::open()
         return;
     if (m_driverUrl.isEmpty())
         throw DbError(QStringLiteral("Database %1 has no connection configured").arg(m_name));
-    const QString connection = QStringLiteral("zdb:%1:%2:%3")
-                                   .arg(m_session.name(), m_name)
-                                   .arg(++g_connectionCounter);
+    const QString connection = QStringLiteral("zdb:%1:%2:%3").arg(m_session.name(), m_name).arg(++g_connectionCounter);
     openConnection(m_driverUrl, connection, param(QStringLiteral("PASSWORD")), param(QStringLiteral("USER NAME")));
     m_connectionName = connection;
     m_open = true;
@@ -514,7 +530,7 @@ void Database::close()
     m_open = false;
     m_connectionName.clear();
     if (m_borrowed) {
-        m_borrowed = false; // the lender keeps its connection
+        m_borrowed = false;  // the lender keeps its connection
         return;
     }
     {
@@ -588,7 +604,8 @@ bool Field::isNull() const
 QString Field::asString() const
 {
     const QVariant v = value();
-    if (isNull()) return QLatin1String("");
+    if (isNull())
+        return QLatin1String("");
     switch (m_type) {
     case FieldType::Date: return asDate().toString(QStringLiteral("dd/MM/yyyy"));
     case FieldType::DateTime: return displayText();
@@ -603,9 +620,11 @@ double Field::asFloat() const
 
 qint64 Field::asInteger() const
 {
-    if (isNull()) return 0;
+    if (isNull())
+        return 0;
     const QVariant v = value();
-    if (v.metaType().id() == QMetaType::Double) return qRound64(v.toDouble());
+    if (v.metaType().id() == QMetaType::Double)
+        return qRound64(v.toDouble());
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
     return ok ? n : qRound64(v.toDouble());
@@ -618,14 +637,16 @@ QDateTime Field::asDateTime() const
 
 QDate Field::asDate() const
 {
-    if (isNull()) return {};
+    if (isNull())
+        return {};
     const QVariant v = value();
     if (v.metaType().id() == QMetaType::QString) {
         // Plain ISO dates without a trip through the local time zone.
         const QString s = v.toString();
         if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
             const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-            if (d.isValid()) return d;
+            if (d.isValid())
+                return d;
         }
     }
     return asDateTime().date();
@@ -638,7 +659,8 @@ QByteArray Field::asBytes() const
 
 QString Field::displayText() const
 {
-    if (isNull()) return QLatin1String("");
+    if (isNull())
+        return QLatin1String("");
     switch (m_type) {
     case FieldType::Date: return asDate().toString(QStringLiteral("dd/MM/yyyy"));
     case FieldType::DateTime: {
@@ -660,8 +682,7 @@ QString Field::displayText() const
 Query::Query(const QString& databaseName, Session& session)
     : m_databaseName(databaseName)
     , m_session(session)
-{
-}
+{}
 
 Query::~Query() = default;
 
@@ -681,10 +702,11 @@ void Query::setSql(const QStringList& lines)
         bool seen = false;
         for (const Param& p : params)
             seen = seen || p.name.compare(name, Qt::CaseInsensitive) == 0;
-        if (seen) continue;
+        if (seen)
+            continue;
         Param p;
         p.name = name;
-        for (const Param& old : m_params) // keep what was set under the same name
+        for (const Param& old : m_params)  // keep what was set under the same name
             if (old.name.compare(name, Qt::CaseInsensitive) == 0)
                 p = Param{name, old.type, old.value};
         params.push_back(p);
@@ -724,7 +746,8 @@ Param& Query::paramByName(const QString& name)
 
 void Query::open()
 {
-    if (m_active) return;
+    if (m_active)
+        return;
     run(true);
 }
 
@@ -851,9 +874,19 @@ Field& Query::fieldByName(const QString& name)
     throw DbError(QStringLiteral("Field '%1' not found").arg(name));
 }
 
-void Query::first() { m_row = 0; }
-void Query::next() { if (m_row < m_rows.size()) ++m_row; }
-bool Query::eof() const { return m_row >= m_rows.size(); }
+void Query::first()
+{
+    m_row = 0;
+}
+void Query::next()
+{
+    if (m_row < m_rows.size())
+        ++m_row;
+}
+bool Query::eof() const
+{
+    return m_row >= m_rows.size();
+}
 
 // ---------------------------------------------------------------- catalog
 
@@ -880,8 +913,10 @@ QString Catalog::text(const QString& id, Dialect dialect) const
     const auto it = m_entries.constFind(id);
     if (it == m_entries.constEnd())
         return {};
-    if (dialect == Dialect::PostgreSQL && !it->postgresql.isEmpty()) return it->postgresql;
-    if (dialect == Dialect::SQLite && !it->sqlite.isEmpty()) return it->sqlite;
+    if (dialect == Dialect::PostgreSQL && !it->postgresql.isEmpty())
+        return it->postgresql;
+    if (dialect == Dialect::SQLite && !it->sqlite.isEmpty())
+        return it->sqlite;
     return it->oracle;
 }
 
@@ -896,7 +931,8 @@ void Catalog::loadText(const QString& text, Dialect dialect)
     QString id;
     QStringList lines;
     auto flush = [&] {
-        if (id.isEmpty()) return;
+        if (id.isEmpty())
+            return;
         while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
             lines.removeLast();
         if (!m_entries.contains(id)) {
@@ -929,4 +965,4 @@ void Catalog::loadFile(const QString& path, Dialect dialect)
     loadText(QString::fromUtf8(f.readAll()), dialect);
 }
 
-} // namespace zdb
+}  // namespace zdb

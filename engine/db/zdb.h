@@ -42,15 +42,15 @@ QString elided(const QString& value, int maxLength = 80);
 // server's password file (~/.pgpass) or a setting serve without showing it.
 struct ConnectionSpec {
     Dialect dialect = Dialect::SQLite;
-    QString path;     // sqlite folder, odbc DSN
+    QString path;  // sqlite folder, odbc DSN
     QString user;
-    QString password; // never shown
+    QString password;  // never shown
     QString host;
     int port = 5432;
     QString database;
     // Throws DbError on a malformed text; the message never shows a password.
     static ConnectionSpec parse(const QString& url);
-    QString driverName() const; // QSQLITE, QPSQL, QODBC
+    QString driverName() const;  // QSQLITE, QPSQL, QODBC
     // The connection string without the password, for messages and records.
     QString displayUrl() const;
 };
@@ -69,7 +69,7 @@ Timeouts timeouts();
 // The handle a database hands out so that another database of the same
 // process can borrow its connection. Plain data so it can cross a C boundary.
 struct Handle {
-    static constexpr quint32 kMagic = 0x5A444248; // "ZDBH"
+    static constexpr quint32 kMagic = 0x5A444248;  // "ZDBH"
     quint32 magic = kMagic;
     char session[32] = {};
     char connection[96] = {};
@@ -88,8 +88,8 @@ void attachSqliteSchemas(QSqlDatabase& db, const QString& folder);
 // Opens a Qt connection for a connection string under the given Qt connection
 // name, runs the open hook. Throws DbError when the database is missing or the
 // login fails. Creates nothing.
-QSqlDatabase openConnection(const QString& url, const QString& connectionName,
-                            const QString& password = {}, const QString& user = {});
+QSqlDatabase openConnection(const QString& url, const QString& connectionName, const QString& password = {},
+                            const QString& user = {});
 
 Dialect dialectOf(const QSqlDatabase& db);
 
@@ -100,11 +100,11 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    static Session& defaultSession(); // named "Default"
+    static Session& defaultSession();  // named "Default"
 
     QString name() const { return m_name; }
-    Database* findDatabase(const QString& databaseName) const; // case-insensitive, nullptr if none
-    Database& database(const QString& databaseName) const;     // throws DbError if unknown
+    Database* findDatabase(const QString& databaseName) const;  // case-insensitive, nullptr if none
+    Database& database(const QString& databaseName) const;  // throws DbError if unknown
 
 private:
     friend class Database;
@@ -118,7 +118,7 @@ private:
 class Database {
 public:
     explicit Database(const QString& databaseName, Session& session = Session::defaultSession());
-    ~Database(); // closes its own connection; a borrowed one is only released
+    ~Database();  // closes its own connection; a borrowed one is only released
 
     QString databaseName() const { return m_name; }
     Session& session() const { return m_session; }
@@ -134,7 +134,7 @@ public:
     // Fails with "Cannot perform this operation on an open database" while
     // connected or attached.
     void setParams(const QStringList& lines);
-    void setParamsText(const QString& text); // splits at CR LF / LF
+    void setParamsText(const QString& text);  // splits at CR LF / LF
     // Value of the first line whose name (text before the first '=') matches;
     // null QString when absent.
     QString param(const QString& name) const;
@@ -144,7 +144,7 @@ public:
     bool connected() const { return m_open; }
     bool attached() const { return m_borrowed; }
     void open();  // connects by itself (no-op when connected)
-    void close(); // own connection closed; borrowed one released
+    void close();  // own connection closed; borrowed one released
 
     // Attach to another database's handle; nullptr detaches (releasing the
     // borrow only). Refuses a handle of another session with
@@ -165,7 +165,7 @@ private:
     QStringList m_params;
     bool m_open = false;
     bool m_borrowed = false;
-    QString m_connectionName; // Qt connection in use
+    QString m_connectionName;  // Qt connection in use
     Handle m_handle;
 };
 
@@ -178,13 +178,13 @@ public:
     FieldType dataType() const { return m_type; }
     QVariant value() const;
     bool isNull() const;
-    QString asString() const;   // "" for NULL
-    double asFloat() const;     // 0 for NULL
-    qint64 asInteger() const;   // 0 for NULL
+    QString asString() const;  // "" for NULL
+    double asFloat() const;  // 0 for NULL
+    qint64 asInteger() const;  // 0 for NULL
     QDateTime asDateTime() const;
     QDate asDate() const;
     QByteArray asBytes() const;
-    QString displayText() const; // dates dd/mm/yyyy, numbers as the driver gives them
+    QString displayText() const;  // dates dd/mm/yyyy, numbers as the driver gives them
 
 private:
     friend class Query;
@@ -200,11 +200,31 @@ public:
     QString name;
     FieldType type = FieldType::Unknown;
     QVariant value;
-    void setFloat(double v) { type = FieldType::Float; value = v; }
-    void setInteger(qint64 v) { type = FieldType::Integer; value = v; }
-    void setString(const QString& v) { type = FieldType::String; value = v; }
-    void setDate(const QDate& v) { type = FieldType::Date; value = v; }
-    void setDateTime(const QDateTime& v) { type = FieldType::DateTime; value = v; }
+    void setFloat(double v)
+    {
+        type = FieldType::Float;
+        value = v;
+    }
+    void setInteger(qint64 v)
+    {
+        type = FieldType::Integer;
+        value = v;
+    }
+    void setString(const QString& v)
+    {
+        type = FieldType::String;
+        value = v;
+    }
+    void setDate(const QDate& v)
+    {
+        type = FieldType::Date;
+        value = v;
+    }
+    void setDateTime(const QDateTime& v)
+    {
+        type = FieldType::DateTime;
+        value = v;
+    }
     void clear() { value = QVariant(); }
 };
 
@@ -219,28 +239,28 @@ public:
     Query& operator=(const Query&) = delete;
 
     QStringList sql() const { return m_sql; }
-    void setSql(const QStringList& lines); // closes the query
-    void setText(const QString& text);     // one text, split at line breaks
+    void setSql(const QStringList& lines);  // closes the query
+    void setText(const QString& text);  // one text, split at line breaks
     QString text() const { return m_sql.join(QLatin1Char('\n')); }
     // Takes the statement's text for the database's dialect from the catalog.
     void setStatement(const QString& statementId);
 
-    QStringList paramNames() const; // in order of first occurrence
-    Param& paramByName(const QString& name); // throws if the text has no such parameter
+    QStringList paramNames() const;  // in order of first occurrence
+    Param& paramByName(const QString& name);  // throws if the text has no such parameter
 
-    void open();    // runs the statement and fetches the rows
+    void open();  // runs the statement and fetches the rows
     void close();
     // For a text written by someone else: refused before anything runs when
     // it holds more than one command (see native.h).
     void setSingleStatement(bool on) { m_singleStatement = on; }
-    void execSql(); // runs a statement that returns no rows
+    void execSql();  // runs a statement that returns no rows
     bool isActive() const { return m_active; }
     int rowsAffected() const { return m_rowsAffected; }
 
     int recordCount() const { return int(m_rows.size()); }
     int fieldCount() const { return int(m_fields.size()); }
     Field& field(int index);
-    Field& fieldByName(const QString& name); // case-insensitive; throws if unknown
+    Field& fieldByName(const QString& name);  // case-insensitive; throws if unknown
     Field* findField(const QString& name);
     void first();
     void next();
@@ -270,21 +290,22 @@ private:
 class Catalog {
 public:
     static Catalog& instance();
-    void add(const QString& id, const QString& oracle, const QString& postgresql = {},
-             const QString& sqlite = {});
+    void add(const QString& id, const QString& oracle, const QString& postgresql = {}, const QString& sqlite = {});
     bool contains(const QString& id) const;
-    QString text(const QString& id, Dialect dialect) const; // falls back to the Oracle text
+    QString text(const QString& id, Dialect dialect) const;  // falls back to the Oracle text
     QStringList ids() const;
     // Loads a file of statements for one dialect: each statement starts with a
     // line "-- statement: ID" and runs to the next such line; trailing blank
     // lines are dropped.
     void loadText(const QString& text, Dialect dialect);
-    void loadFile(const QString& path, Dialect dialect); // throws DbError when unreadable
+    void loadFile(const QString& path, Dialect dialect);  // throws DbError when unreadable
 
 private:
-    struct Entry { QString oracle, postgresql, sqlite; };
+    struct Entry {
+        QString oracle, postgresql, sqlite;
+    };
     QHash<QString, Entry> m_entries;
     QStringList m_order;
 };
 
-} // namespace zdb
+}  // namespace zdb

@@ -39,9 +39,10 @@ void removeLeftovers(const QDir& dir, const QString& prefix)
     }
 }
 
-} // namespace
+}  // namespace
 
-StagingFile::StagingFile(const QString& target) : m_target(target)
+StagingFile::StagingFile(const QString& target)
+    : m_target(target)
 {
     const QFileInfo info(target);
     const QDir dir = info.absoluteDir();
@@ -52,14 +53,15 @@ StagingFile::StagingFile(const QString& target) : m_target(target)
         auto file = std::make_unique<QTemporaryFile>(dir.filePath(prefix + QStringLiteral("XXXXXX")));
         if (!file->open())
             throw StagingError(QStringLiteral("cannot write %1: %2").arg(target, file->errorString()));
-        struct stat mine {}, named {};
-        if (::flock(file->handle(), LOCK_EX | LOCK_NB) == 0 && ::fstat(file->handle(), &mine) == 0
-            && ::stat(QFile::encodeName(file->fileName()).constData(), &named) == 0 && mine.st_ino == named.st_ino
-            && mine.st_dev == named.st_dev) {
+        struct stat mine {
+        }, named{};
+        if (::flock(file->handle(), LOCK_EX | LOCK_NB) == 0 && ::fstat(file->handle(), &mine) == 0 &&
+            ::stat(QFile::encodeName(file->fileName()).constData(), &named) == 0 && mine.st_ino == named.st_ino &&
+            mine.st_dev == named.st_dev) {
             m_file = std::move(file);
             return;
         }
-        file->setAutoRemove(false); // the name is no longer ours
+        file->setAutoRemove(false);  // the name is no longer ours
     }
     throw StagingError(QStringLiteral("cannot write %1: its staging file keeps disappearing").arg(target));
 }
@@ -89,10 +91,10 @@ void StagingFile::commit()
         ::umask(mode);
         mode = 0666 & ~mode;
     }
-    if (!m_file->flush() || ::fchmod(m_file->handle(), mode) != 0 || ::fsync(m_file->handle()) != 0
-        || std::rename(QFile::encodeName(m_file->fileName()).constData(), target.constData()) != 0)
+    if (!m_file->flush() || ::fchmod(m_file->handle(), mode) != 0 || ::fsync(m_file->handle()) != 0 ||
+        std::rename(QFile::encodeName(m_file->fileName()).constData(), target.constData()) != 0)
         throw StagingError(QStringLiteral("cannot write %1: %2").arg(m_target, errnoText()));
     m_file->setAutoRemove(false);
 }
 
-} // namespace zfs
+}  // namespace zfs

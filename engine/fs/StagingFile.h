@@ -17,14 +17,16 @@ namespace zfs {
 
 class StagingError : public std::runtime_error {
 public:
-    explicit StagingError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit StagingError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {}
 };
 
 class StagingFile {
 public:
     // Removes the leftovers of earlier runs for this target and opens a new staging file.
     explicit StagingFile(const QString& target);
-    ~StagingFile(); // removes the staging file unless committed
+    ~StagingFile();  // removes the staging file unless committed
     StagingFile(const StagingFile&) = delete;
     StagingFile& operator=(const StagingFile&) = delete;
 
@@ -38,4 +40,4 @@ private:
     std::unique_ptr<QTemporaryFile> m_file;
 };
 
-} // namespace zfs
+}  // namespace zfs

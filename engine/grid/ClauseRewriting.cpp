@@ -46,8 +46,8 @@ void placeSort(QStringList& lines, const QString& fieldName)
 QStringList wrapQuery(const QString& sql, const QString& orderField, const QString& subqueryAlias)
 {
     QStringList lines{QStringLiteral("SELECT * FROM ("), sql,
-                      subqueryAlias.isEmpty() ? QStringLiteral(")") : QLatin1String(") ") + subqueryAlias,
-                      kWhereMarker, kOrderByMarker};
+                      subqueryAlias.isEmpty() ? QStringLiteral(")") : QLatin1String(") ") + subqueryAlias, kWhereMarker,
+                      kOrderByMarker};
     if (!orderField.isEmpty())
         lines.append(QLatin1String("ORDER BY ") + quoteName(orderField.trimmed()));
     return lines;
@@ -72,10 +72,16 @@ QString cut(const QString& text, qsizetype from, qsizetype to)
     return to > from ? text.mid(from, to - from) : QString();
 }
 
-} // namespace
+}  // namespace
 
-QString upperAscii(const QString& text) { return mapAscii(text, u'a', u'z', -32); }
-QString lowerAscii(const QString& text) { return mapAscii(text, u'A', u'Z', 32); }
+QString upperAscii(const QString& text)
+{
+    return mapAscii(text, u'a', u'z', -32);
+}
+QString lowerAscii(const QString& text)
+{
+    return mapAscii(text, u'A', u'Z', 32);
+}
 
 QString ordenaPorTitulo(const QString& text, const QString& fieldName)
 {
@@ -127,8 +133,8 @@ namespace {
 
 bool isLike(const QString& operador)
 {
-    return operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado")
-        || operador == QLatin1String("Finalizado");
+    return operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
+        operador == QLatin1String("Finalizado");
 }
 
 bool isDateType(zdb::FieldType type)
@@ -177,36 +183,37 @@ QString shownDate(const QString& column, zdb::FieldType type, zdb::Dialect diale
 {
     const bool sqlite = dialect == zdb::Dialect::SQLite;
     auto format = [&](bool withTime) {
-        return sqlite ? QStringLiteral("strftime('%1', %2)")
-                            .arg(withTime ? QStringLiteral("%d/%m/%Y %H:%M:%S") : QStringLiteral("%d/%m/%Y"), column)
-                      : QStringLiteral("to_char(%1, '%2')")
-                            .arg(column, withTime ? QStringLiteral("DD/MM/YYYY HH24:MI:SS") : QStringLiteral("DD/MM/YYYY"));
+        return sqlite
+            ? QStringLiteral("strftime('%1', %2)")
+                  .arg(withTime ? QStringLiteral("%d/%m/%Y %H:%M:%S") : QStringLiteral("%d/%m/%Y"), column)
+            : QStringLiteral("to_char(%1, '%2')")
+                  .arg(column, withTime ? QStringLiteral("DD/MM/YYYY HH24:MI:SS") : QStringLiteral("DD/MM/YYYY"));
     };
     if (type == zdb::FieldType::Date)
         return format(false);
     // The grid leaves out a time of midnight.
-    const QString midnight = sqlite ? QStringLiteral("time(%1) = '00:00:00'").arg(column)
-                             : dialect == zdb::Dialect::PostgreSQL ? QStringLiteral("CAST(%1 AS time) = '00:00:00'").arg(column)
-                                                                   : QStringLiteral("%1 = TRUNC(%1)").arg(column);
+    const QString midnight = sqlite           ? QStringLiteral("time(%1) = '00:00:00'").arg(column)
+        : dialect == zdb::Dialect::PostgreSQL ? QStringLiteral("CAST(%1 AS time) = '00:00:00'").arg(column)
+                                              : QStringLiteral("%1 = TRUNC(%1)").arg(column);
     return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(midnight, format(false), format(true));
 }
 
 Predicate comparison(const QString& expression, const QString& operador, const QVariant& value, zdb::FieldType type)
 {
-    return {QLatin1String("WHERE ") + expression + QLatin1Char(' ') + operador + QStringLiteral(" :") + kValueParam
-                + QLatin1Char(' '),
+    return {QLatin1String("WHERE ") + expression + QLatin1Char(' ') + operador + QStringLiteral(" :") + kValueParam +
+                QLatin1Char(' '),
             value, type};
 }
 
-} // namespace
+}  // namespace
 
 Predicate Predicado(const QString& operador, const QString& valor)
 {
     const QString v = valor.trimmed();
     if (!isLike(operador))
         return {operador + QStringLiteral(" :") + kValueParam + QLatin1Char(' '), v};
-    const QString like = QStringLiteral("LIKE :") + kValueParam + QStringLiteral(" ESCAPE '") + QChar(kLikeEscape)
-        + QStringLiteral("' ");
+    const QString like = QStringLiteral("LIKE :") + kValueParam + QStringLiteral(" ESCAPE '") + QChar(kLikeEscape) +
+        QStringLiteral("' ");
     const QString e = escapeLike(v);
     if (operador == QLatin1String("Contendo"))
         return {like, QString(QLatin1Char('%') + e + QLatin1Char('%'))};
@@ -223,8 +230,8 @@ Predicate filterLine(CaseChoice choice, const SearchColumn& column, const QStrin
     const bool server = column.dialect != zdb::Dialect::SQLite;
     if (isDateType(column.type)) {
         if (like)
-            return {QLatin1String("WHERE ") + shownDate(quoted, column.type, column.dialect) + QLatin1Char(' ')
-                        + Predicado(operador, v).text,
+            return {QLatin1String("WHERE ") + shownDate(quoted, column.type, column.dialect) + QLatin1Char(' ') +
+                        Predicado(operador, v).text,
                     Predicado(operador, v).value};
         if (const QDateTime dt = typedDate(v, column.type); dt.isValid()) {
             // PostgreSQL and SQLite take the ISO text for the column's type;
@@ -233,8 +240,9 @@ Predicate filterLine(CaseChoice choice, const SearchColumn& column, const QStrin
                 return column.type == zdb::FieldType::Date
                     ? comparison(quoted, operador, dt.date(), zdb::FieldType::Date)
                     : comparison(quoted, operador, dt, zdb::FieldType::DateTime);
-            const QString iso = column.type == zdb::FieldType::Date ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QString iso = column.type == zdb::FieldType::Date
+                ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             return comparison(quoted, operador, iso, zdb::FieldType::String);
         }
     }
@@ -267,8 +275,7 @@ Predicate filterLine(CaseChoice choice, const SearchColumn& column, const QStrin
         expression = QLatin1String("Lower(") + expression + QLatin1Char(')');
         value = lowerAscii(value);
         break;
-    case CaseChoice::Exact:
-        break;
+    case CaseChoice::Exact: break;
     }
     const Predicate predicate = Predicado(operador, value);
     return {QLatin1String("WHERE ") + expression + QLatin1Char(' ') + predicate.text, predicate.value};
@@ -287,4 +294,4 @@ QString wordSearchPattern(SearchMode mode, const QString& typed, zdb::Dialect di
     return QLatin1Char('%') + v + QLatin1Char('%');
 }
 
-} // namespace clauses
+}  // namespace clauses

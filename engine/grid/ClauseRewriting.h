@@ -101,4 +101,4 @@ Predicate filterLine(CaseChoice choice, const SearchColumn& column, const QStrin
 enum class SearchMode { Content, StartsWith, EndsWith };
 QString wordSearchPattern(SearchMode mode, const QString& typed, zdb::Dialect dialect = zdb::Dialect::Oracle);
 
-} // namespace clauses
+}  // namespace clauses

@@ -1,16 +1,16 @@
 #include "QueryModel.h"
 
 QueryModel::QueryModel(zdb::Query& query, QObject* parent)
-    : QAbstractTableModel(parent), m_query(query)
-{
-}
+    : QAbstractTableModel(parent)
+    , m_query(query)
+{}
 
 void QueryModel::open()
 {
     try {
         m_query.open();
     } catch (...) {
-        refresh(); // the grid must not keep rows of a text that is gone
+        refresh();  // the grid must not keep rows of a text that is gone
         throw;
     }
     refresh();
@@ -45,8 +45,8 @@ void QueryModel::refresh()
 zdb::Field* QueryModel::fieldAt(int row, int column) const
 {
     // The query keeps its rows; moving its cursor there costs one step per row.
-    if (row < 0 || row >= m_rows || column < 0 || column >= m_names.size() || !m_query.isActive()
-        || row >= m_query.recordCount())
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_names.size() || !m_query.isActive() ||
+        row >= m_query.recordCount())
         return nullptr;
     m_query.first();
     for (int r = 0; r < row; ++r)
@@ -95,8 +95,7 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return m_numeric[index.column()] ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                          : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -25,7 +25,7 @@ public:
     void refresh();
 
     QString fieldName(int column) const;
-    int fieldIndex(const QString& name) const; // case-insensitive, -1 if none
+    int fieldIndex(const QString& name) const;  // case-insensitive, -1 if none
     // The stored value, with the field's own type; null outside the rows.
     QVariant value(int row, int column) const;
 

@@ -75,4 +75,4 @@ void OrdenaPorTitulo(QTableView* grid, int column)
     }
 }
 
-} // namespace clauses
+}  // namespace clauses

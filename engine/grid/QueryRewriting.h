@@ -23,4 +23,4 @@ void placeSort(QueryModel& source, const QString& fieldName);
 // "Erro no filtro!", puts the old text back and ends with a silent abort.
 void OrdenaPorTitulo(QTableView* grid, int column);
 
-} // namespace clauses
+}  // namespace clauses

@@ -32,10 +32,16 @@ class RowsCursor : public Cursor {
 public:
     RowsCursor() = default;
     RowsCursor(QStringList fields, std::vector<std::vector<QVariant>> rows)
-        : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
+        : m_fields(std::move(fields))
+        , m_rows(std::move(rows))
+    {}
 
     void first() override { m_row = 0; }
-    void next() override { if (m_row < m_rows.size()) ++m_row; }
+    void next() override
+    {
+        if (m_row < m_rows.size())
+            ++m_row;
+    }
     bool eof() const override { return m_row >= m_rows.size(); }
     QVariant value(const QString& field) const override
     {
@@ -62,7 +68,9 @@ private:
 // A pipeline over an open query of the data engine. Never opens or closes it.
 class QueryCursor : public Cursor {
 public:
-    explicit QueryCursor(zdb::Query& query) : m_query(query) {}
+    explicit QueryCursor(zdb::Query& query)
+        : m_query(query)
+    {}
     void first() override { m_query.first(); }
     void next() override { m_query.next(); }
     bool eof() const override { return !m_query.isActive() || m_query.eof(); }
@@ -89,4 +97,4 @@ private:
     zdb::Query& m_query;
 };
 
-} // namespace zrep
+}  // namespace zrep

@@ -56,8 +56,7 @@ void checkKeys(const QJsonObject& o, std::initializer_list<const char*> allowed,
 }
 
 template <typename E>
-E pick(const QJsonValue& v, std::initializer_list<std::pair<const char*, E>> names, E def,
-       const QString& where)
+E pick(const QJsonValue& v, std::initializer_list<std::pair<const char*, E>> names, E def, const QString& where)
 {
     if (v.isUndefined())
         return def;
@@ -92,15 +91,14 @@ QColor toColor(const QJsonValue& v, QColor def, const QString& where)
     return c;
 }
 
-Component parseComponent(const QJsonObject& o, const QString& baseDir, const QString& mainPipeline,
-                         const QString& band)
+Component parseComponent(const QJsonObject& o, const QString& baseDir, const QString& mainPipeline, const QString& band)
 {
     Component c;
     c.name = o.value(QLatin1String("name")).toString();
     const QString where = band + QLatin1Char('/') + c.name;
-    checkKeys(o, {"name", "type", "rect", "text", "font", "color", "align", "wordWrap", "autoSize",
-                  "pipeline", "field", "format", "suppressRepeated", "outline", "fill", "weight",
-                  "position", "image", "variable"},
+    checkKeys(o,
+              {"name", "type", "rect", "text", "font", "color", "align", "wordWrap", "autoSize", "pipeline", "field",
+               "format", "suppressRepeated", "outline", "fill", "weight", "position", "image", "variable"},
               where);
     c.type = pick<ComponentType>(o.value(QLatin1String("type")),
                                  {{"label", ComponentType::Label},
@@ -122,9 +120,9 @@ Component parseComponent(const QJsonObject& o, const QString& baseDir, const QSt
     c.text = o.value(QLatin1String("text")).toString();
     c.font = parseFont(o.value(QLatin1String("font")).toString(QStringLiteral("Arial 10")));
     c.color = toColor(o.value(QLatin1String("color")), Qt::black, where);
-    c.align = pick<Align>(o.value(QLatin1String("align")),
-                          {{"left", Align::Left}, {"right", Align::Right}, {"center", Align::Center}},
-                          Align::Left, where);
+    c.align =
+        pick<Align>(o.value(QLatin1String("align")),
+                    {{"left", Align::Left}, {"right", Align::Right}, {"center", Align::Center}}, Align::Left, where);
     c.wordWrap = o.value(QLatin1String("wordWrap")).toBool(false);
     c.autoSize = o.value(QLatin1String("autoSize")).toBool(false);
     c.pipeline = o.value(QLatin1String("pipeline")).toString(mainPipeline);
@@ -157,7 +155,7 @@ Component parseComponent(const QJsonObject& o, const QString& baseDir, const QSt
     return c;
 }
 
-} // namespace
+}  // namespace
 
 QFont parseFont(const QString& text)
 {
@@ -200,19 +198,21 @@ Layout parseLayout(const QByteArray& json, const QString& baseDir)
     if (doc.isNull())
         throw LayoutError(QStringLiteral("layout: %1 at offset %2").arg(err.errorString()).arg(err.offset));
     const QJsonObject root = doc.object();
-    checkKeys(root, {"name", "page", "output", "pipelines", "mainPipeline", "groups", "bands"}, QStringLiteral("layout"));
+    checkKeys(root, {"name", "page", "output", "pipelines", "mainPipeline", "groups", "bands"},
+              QStringLiteral("layout"));
 
     Layout l;
     l.name = root.value(QLatin1String("name")).toString();
     const QString where = l.name.isEmpty() ? QStringLiteral("layout") : l.name;
 
     const QJsonObject page = root.value(QLatin1String("page")).toObject();
-    checkKeys(page, {"paper", "width", "height", "orientation", "margins", "columns", "columnWidth"}, where + QStringLiteral("/page"));
+    checkKeys(page, {"paper", "width", "height", "orientation", "margins", "columns", "columnWidth"},
+              where + QStringLiteral("/page"));
     l.page.paper = page.value(QLatin1String("paper")).toString(l.page.paper);
     l.page.width = toInt(page.value(QLatin1String("width")), l.page.width, where);
     l.page.height = toInt(page.value(QLatin1String("height")), l.page.height, where);
-    l.page.landscape = pick<bool>(page.value(QLatin1String("orientation")),
-                                  {{"portrait", false}, {"landscape", true}}, false, where);
+    l.page.landscape =
+        pick<bool>(page.value(QLatin1String("orientation")), {{"portrait", false}, {"landscape", true}}, false, where);
     const QJsonArray m = page.value(QLatin1String("margins")).toArray();
     if (!m.isEmpty()) {
         if (m.size() != 4)
@@ -226,7 +226,8 @@ Layout parseLayout(const QByteArray& json, const QString& baseDir)
     l.page.columnWidth = toInt(page.value(QLatin1String("columnWidth")), 0, where);
 
     const QJsonObject out = root.value(QLatin1String("output")).toObject();
-    checkKeys(out, {"device", "jobName", "fileName", "printDialog", "allowPrintToFile"}, where + QStringLiteral("/output"));
+    checkKeys(out, {"device", "jobName", "fileName", "printDialog", "allowPrintToFile"},
+              where + QStringLiteral("/output"));
     l.output.device = out.value(QLatin1String("device")).toString(l.output.device);
     l.output.jobName = out.value(QLatin1String("jobName")).toString(l.output.jobName);
     l.output.fileName = out.value(QLatin1String("fileName")).toString();
@@ -303,7 +304,8 @@ QString formatNumber(double value, const QString& picture, const QLocale& locale
     const int point = picture.indexOf(QLatin1Char('.'));
     int decimals = 0;
     if (point >= 0)
-        for (int i = point + 1; i < picture.size() && (picture[i] == QLatin1Char('0') || picture[i] == QLatin1Char('#')); ++i)
+        for (int i = point + 1;
+             i < picture.size() && (picture[i] == QLatin1Char('0') || picture[i] == QLatin1Char('#')); ++i)
             ++decimals;
     const QString intPart = point >= 0 ? picture.left(point) : picture;
     const bool grouped = intPart.contains(QLatin1Char(','));
@@ -360,4 +362,4 @@ QString qtDateFormat(const QString& picture)
     return out;
 }
 
-} // namespace zrep
+}  // namespace zrep

@@ -38,7 +38,9 @@ namespace zrep {
 
 class LayoutError : public std::runtime_error {
 public:
-    explicit LayoutError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit LayoutError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {}
 };
 
 enum class BandType { Header, GroupHeader, Detail, GroupFooter, Summary, Footer };
@@ -53,23 +55,23 @@ struct Component {
     int left = 0, top = 0, width = 0, height = 0;
 
     // Label, data field, system variable
-    QString text;             // label text; "($MyDocuments)" etc. are not expanded
-    QFont font;               // family and point size as the layout names them
+    QString text;  // label text; "($MyDocuments)" etc. are not expanded
+    QFont font;  // family and point size as the layout names them
     QColor color = Qt::black;
     Align align = Align::Left;
     bool wordWrap = false;
-    bool autoSize = false;    // the frame grows to the text: wider, or taller when wrapping
+    bool autoSize = false;  // the frame grows to the text: wider, or taller when wrapping
 
     // Data field
     QString pipeline;
     QString field;
-    QString format;           // "#,##0.00" for numbers, "dd/mm/yyyy" for dates
+    QString format;  // "#,##0.00" for numbers, "dd/mm/yyyy" for dates
     bool suppressRepeated = false;
 
     // Box and line
     bool outline = true;
     QColor fill = Qt::white;  // an invalid colour leaves the box unfilled
-    double weight = 0.75;     // pen width in points
+    double weight = 0.75;  // pen width in points
     LinePosition linePosition = LinePosition::Top;
 
     // Image: stretched to the frame
@@ -80,7 +82,7 @@ struct Component {
 
 struct Band {
     BandType type = BandType::Detail;
-    QString group;            // group header and footer: the group's name
+    QString group;  // group header and footer: the group's name
     int height = 0;
     bool canGrow = false;
     std::vector<Component> components;
@@ -102,13 +104,13 @@ struct PageSetup {
     bool landscape = false;
     int marginLeft = 6350, marginTop = 6350, marginRight = 6350, marginBottom = 6350;
     int columns = 1;
-    int columnWidth = 0;      // 0: the width between the margins
+    int columnWidth = 0;  // 0: the width between the margins
 };
 
 struct OutputSettings {
-    QString device = QStringLiteral("Screen"); // "Screen", "Printer" or "PDFFile"
+    QString device = QStringLiteral("Screen");  // "Screen", "Printer" or "PDFFile"
     QString jobName = QStringLiteral("Report");
-    QString fileName;                          // for "PDFFile"
+    QString fileName;  // for "PDFFile"
     bool showPrintDialog = true;
     bool allowPrintToFile = false;
 };
@@ -120,10 +122,10 @@ struct Layout {
     QStringList pipelines;
     QString mainPipeline;
     std::vector<Group> groups;
-    std::vector<Band> bands; // in page order
+    std::vector<Band> bands;  // in page order
 
     Component* findComponent(const QString& name);
-    Component& component(const QString& name); // throws LayoutError when unknown
+    Component& component(const QString& name);  // throws LayoutError when unknown
     const Group* findGroup(const QString& name) const;
 };
 
@@ -144,4 +146,4 @@ QString formatNumber(double value, const QString& picture, const QLocale& locale
 // Converts a date picture of the layouts ("dd/mm/yyyy hh:nn") to Qt's.
 QString qtDateFormat(const QString& picture);
 
-} // namespace zrep
+}  // namespace zrep

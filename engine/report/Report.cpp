@@ -16,8 +16,6 @@
 #include <QPrinter>
 #include <QTextLayout>
 
-
-
 #include <array>
 #include <cmath>
 
@@ -47,21 +45,25 @@ QImage& measureDevice()
 bool isNumeric(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
-        return true;
-    default:
-        return false;
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long: return true;
+    default: return false;
     }
 }
 
 bool isNumberPicture(const QString& format)
 {
-    return !format.isEmpty() && (format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#')))
-           && !format.contains(QLatin1Char('d'), Qt::CaseInsensitive);
+    return !format.isEmpty() && (format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#'))) &&
+        !format.contains(QLatin1Char('d'), Qt::CaseInsensitive);
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Pagination: pass one walks the data and lays out every band instance in
@@ -69,7 +71,11 @@ bool isNumberPicture(const QString& format)
 // are laid out per page last, when the page count is known.
 class Report::Paginator {
 public:
-    Paginator(Report& report, Document& doc) : r(report), d(doc), L(report.m_layout) {}
+    Paginator(Report& report, Document& doc)
+        : r(report)
+        , d(doc)
+        , L(report.m_layout)
+    {}
 
     void run()
     {
@@ -86,13 +92,13 @@ public:
     }
 
 private:
-    struct Bound {            // a component resolved for this run
+    struct Bound {  // a component resolved for this run
         const Component* c = nullptr;
-        quint16 index = 0;    // in its band
+        quint16 index = 0;  // in its band
         quint16 style = 0;
         Cursor* cursor = nullptr;
         int fieldIndex = -1;
-        QString last;         // for repeated-value suppression
+        QString last;  // for repeated-value suppression
         bool hasLast = false;
     };
     struct BandRun {
@@ -103,7 +109,7 @@ private:
         int band;
         int height;
         quint32 first, count;
-        int groupEnd = -1;    // keep-together block: last instance of the group
+        int groupEnd = -1;  // keep-together block: last instance of the group
     };
     struct GroupRun {
         const Group* g;
@@ -113,7 +119,7 @@ private:
         BandRun* footer = nullptr;
         QString key;
         int headerInstance = -1;
-        std::vector<QVariant> lastRow; // footer values of the group's last row
+        std::vector<QVariant> lastRow;  // footer values of the group's last row
     };
 
     Report& r;
@@ -128,8 +134,8 @@ private:
     std::vector<GroupRun> groups;
     std::vector<Instance> body;
     QHash<QString, quint16> styleIndex;
-    std::vector<QFontMetricsF> metrics;          // per style
-    std::vector<std::array<float, 128>> advances; // per style, widths of printable ASCII
+    std::vector<QFontMetricsF> metrics;  // per style
+    std::vector<std::array<float, 128>> advances;  // per style, widths of printable ASCII
     int pageNumber = 0, pageCount = 0;
 
     Cursor* cursorFor(const QString& pipeline, const QString& where)
@@ -166,15 +172,15 @@ private:
             s.color = c.color;
             s.weight = c.weight;
             break;
-        case ComponentType::Image:
-            s.image = c.image;
-            break;
-        default:
-            s.color = c.color;
+        case ComponentType::Image: s.image = c.image; break;
+        default: s.color = c.color;
         }
-        QString key = QStringLiteral("%1|%2|%3|%4|%5").arg(int(c.type)).arg(s.font.key())
-                          .arg(s.color.name(QColor::HexArgb), s.fill.isValid() ? s.fill.name(QColor::HexArgb) : QString())
-                          .arg(s.weight);
+        QString key =
+            QStringLiteral("%1|%2|%3|%4|%5")
+                .arg(int(c.type))
+                .arg(s.font.key())
+                .arg(s.color.name(QColor::HexArgb), s.fill.isValid() ? s.fill.name(QColor::HexArgb) : QString())
+                .arg(s.weight);
         if (c.type == ComponentType::Image)
             key += QString::number(s.image.cacheKey());
         if (auto it = styleIndex.constFind(key); it != styleIndex.constEnd())
@@ -184,7 +190,7 @@ private:
         const quint16 i = quint16(d.styles.size());
         d.styles.push_back(s);
         metrics.emplace_back(s.font, &measureDevice());
-        std::array<float, 128> adv {};
+        std::array<float, 128> adv{};
         for (int ch = 32; ch < 127; ++ch)
             adv[size_t(ch)] = float(metrics.back().horizontalAdvance(QLatin1Char(char(ch))));
         advances.push_back(adv);
@@ -213,7 +219,7 @@ private:
                 }
                 run.parts.push_back(bound);
             }
-            runs.push_back(std::move(run)); // reserved: the pointers below stay valid
+            runs.push_back(std::move(run));  // reserved: the pointers below stay valid
             switch (band.type) {
             case BandType::Header: header = &runs.back(); break;
             case BandType::Footer: footer = &runs.back(); break;
@@ -224,7 +230,7 @@ private:
         }
         for (const Group& g : L.groups) {
             const QString where = L.name + QLatin1Char('/') + g.name;
-            GroupRun gr {&g, cursorFor(g.pipeline, where), 0};
+            GroupRun gr{&g, cursorFor(g.pipeline, where), 0};
             gr.fieldIndex = fieldIndexOf(gr.cursor, g.field, where);
             for (BandRun& run : runs) {
                 const Band& band = L.bands[size_t(run.index)];
@@ -252,9 +258,8 @@ private:
             return v.toDate().toString(format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : qtDateFormat(format));
         case QMetaType::QDateTime:
             return v.toDateTime().toString(format.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
-                                                           : qtDateFormat(format));
-        default:
-            break;
+                                                            : qtDateFormat(format));
+        default: break;
         }
         QString s = v.toString();
         if (isNumberPicture(format)) {
@@ -272,12 +277,9 @@ private:
         switch (c.variable) {
         case SystemVariable::PrintDateTime:
             return now.toString(qtDateFormat(c.text.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn") : c.text));
-        case SystemVariable::PageCount:
-            return QString::number(pageCount);
-        case SystemVariable::PageNumber:
-            return QString::number(pageNumber);
-        case SystemVariable::PageNumberOfCount:
-            return QStringLiteral("%1 / %2").arg(pageNumber).arg(pageCount);
+        case SystemVariable::PageCount: return QString::number(pageCount);
+        case SystemVariable::PageNumber: return QString::number(pageNumber);
+        case SystemVariable::PageNumberOfCount: return QStringLiteral("%1 / %2").arg(pageNumber).arg(pageCount);
         }
         return {};
     }
@@ -295,8 +297,8 @@ private:
             if (u < 32 || u >= 127)
                 return metrics[style].horizontalAdvance(s);
             w += adv[u];
-            plain = plain && ((u >= '0' && u <= '9') || u == '.' || u == ',' || u == '-' || u == '/'
-                              || u == ':' || u == ' ');
+            plain = plain &&
+                ((u >= '0' && u <= '9') || u == '.' || u == ',' || u == '-' || u == '/' || u == ':' || u == ' ');
         }
         return plain || !exact ? w : metrics[style].horizontalAdvance(s);
     }
@@ -382,15 +384,13 @@ private:
     Instance layoutBand(BandRun& run, const std::vector<QVariant>* row = nullptr)
     {
         const Band& band = L.bands[size_t(run.index)];
-        Instance inst {run.index, band.height, quint32(d.commands.size()), 0};
+        Instance inst{run.index, band.height, quint32(d.commands.size()), 0};
         int bottom = band.height;
         for (size_t part = 0; part < run.parts.size(); ++part) {
             Bound& b = run.parts[part];
             const Component& c = *b.c;
             switch (c.type) {
-            case ComponentType::Label:
-                bottom = std::max(bottom, c.top + layoutText(b, c.text, 0));
-                break;
+            case ComponentType::Label: bottom = std::max(bottom, c.top + layoutText(b, c.text, 0)); break;
             case ComponentType::SystemVariable:
                 bottom = std::max(bottom, c.top + layoutText(b, variableText(c), 0));
                 break;
@@ -411,7 +411,8 @@ private:
             case ComponentType::Image: {
                 Command cmd;
                 cmd.kind = c.type == ComponentType::Box ? Command::Box
-                           : c.type == ComponentType::Line ? Command::Line : Command::Image;
+                    : c.type == ComponentType::Line     ? Command::Line
+                                                        : Command::Image;
                 cmd.style = b.style;
                 cmd.component = b.index;
                 if (c.type == ComponentType::Line) {
@@ -463,7 +464,7 @@ private:
                     if (groups[g].header)
                         body.push_back(layoutBand(*groups[g].header));
                     else
-                        body.push_back(Instance {-1, 0, quint32(d.commands.size()), 0});
+                        body.push_back(Instance{-1, 0, quint32(d.commands.size()), 0});
                 }
                 body.push_back(layoutBand(*detail));
                 for (GroupRun& g : groups)
@@ -558,7 +559,7 @@ private:
         size_t next = 0;
         for (int pg = 0; pg < pages; ++pg) {
             pageNumber = pg + 1;
-            PageRecord rec {quint32(d.placements.size()), 0};
+            PageRecord rec{quint32(d.placements.size()), 0};
             if (header) {
                 const Instance h = layoutBand(*header);
                 d.placements.push_back({h.band, pg, p.marginLeft, p.marginTop, h.height, h.first, h.count});
@@ -599,7 +600,7 @@ void renderPage(QPainter& painter, const Document& doc, int page)
     const double fx = painter.device()->logicalDpiX() / 25400.0;
     const double fy = painter.device()->logicalDpiY() / 25400.0;
     const PageRecord& rec = doc.pages[size_t(page)];
-    int font = -1; // style whose font and colour the painter holds
+    int font = -1;  // style whose font and colour the painter holds
     auto rect = [&](const Placement& pl, const QRect& r) {
         return QRectF((pl.x + r.x()) * fx, (pl.y + r.y()) * fy, r.width() * fx, r.height() * fy);
     };
@@ -647,9 +648,7 @@ void renderPage(QPainter& painter, const Document& doc, int page)
                 }
                 break;
             }
-            case Command::Image:
-                painter.drawImage(rect(pl, c.frame), s.image);
-                break;
+            case Command::Image: painter.drawImage(rect(pl, c.frame), s.image); break;
             }
         }
     }
@@ -657,7 +656,10 @@ void renderPage(QPainter& painter, const Document& doc, int page)
 
 // ---------------------------------------------------------------------------
 
-Report::Report(Layout layout, QObject* parent) : QObject(parent), m_layout(std::move(layout)) {}
+Report::Report(Layout layout, QObject* parent)
+    : QObject(parent)
+    , m_layout(std::move(layout))
+{}
 
 Report::~Report() = default;
 
@@ -688,8 +690,8 @@ bool Report::print(QWidget* parent)
         return printToPrinter(parent);
     if (device == QLatin1String("PDFFile")) {
         if (showPrintDialog()) {
-            const QString path = zui::DialogService::instance().saveFileName(
-                parent, m_layout.output.jobName, fileName(), QStringLiteral("PDF (*.pdf)"));
+            const QString path = zui::DialogService::instance().saveFileName(parent, m_layout.output.jobName,
+                                                                             fileName(), QStringLiteral("PDF (*.pdf)"));
             if (path.isEmpty())
                 return false;
             setFileName(path);
@@ -730,7 +732,7 @@ void renderPages(QPainter& painter, QPagedPaintDevice& device, const Document& d
     }
 }
 
-} // namespace
+}  // namespace
 
 QString Report::printToFileDefault() const
 {
@@ -802,4 +804,4 @@ void Report::paintPdf(const QString& path) const
     }
 }
 
-} // namespace zrep
+}  // namespace zrep

@@ -40,15 +40,17 @@ namespace zrep {
 
 class ReportError : public std::runtime_error {
 public:
-    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit ReportError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {}
 };
 
 // Drawing attributes shared by many commands.
 struct Style {
     QFont font;
     QColor color;
-    QColor fill;         // invalid: no fill
-    double weight = 0;   // pen width in points; 0: no outline
+    QColor fill;  // invalid: no fill
+    double weight = 0;  // pen width in points; 0: no outline
     QImage image;
 };
 
@@ -61,7 +63,7 @@ struct Command {
     Kind kind = Text;
     quint8 flags = 0;
     quint16 style = 0;
-    quint16 component = 0; // index in its band's components: which component drew it
+    quint16 component = 0;  // index in its band's components: which component drew it
     qint32 x = 0, y = 0;
     QRect frame;
     QString text;
@@ -69,15 +71,15 @@ struct Command {
 
 // A band instance placed on a page.
 struct Placement {
-    int band = 0;          // index into Layout::bands
-    int page = 0;          // 0-based
-    int x = 0, y = 0;      // page position of the band's top-left corner
+    int band = 0;  // index into Layout::bands
+    int page = 0;  // 0-based
+    int x = 0, y = 0;  // page position of the band's top-left corner
     int height = 0;
-    quint32 first = 0, count = 0; // range in Document::commands
+    quint32 first = 0, count = 0;  // range in Document::commands
 };
 
 struct PageRecord {
-    quint32 first = 0, count = 0; // range in Document::placements
+    quint32 first = 0, count = 0;  // range in Document::placements
 };
 
 struct Document {
@@ -85,7 +87,7 @@ struct Document {
     QString paper;
     bool landscape = false;
     std::vector<Style> styles;
-    std::deque<Command> commands; // grows without moving: long reports stay cheap to build
+    std::deque<Command> commands;  // grows without moving: long reports stay cheap to build
     std::vector<Placement> placements;
     std::vector<PageRecord> pages;
 
@@ -119,7 +121,7 @@ public:
     std::function<void(Report&)> beforePrint;
 
     QString deviceType() const { return m_layout.output.device; }
-    void setDeviceType(const QString& device); // "Screen", "Printer", "PDFFile"
+    void setDeviceType(const QString& device);  // "Screen", "Printer", "PDFFile"
     QString fileName() const { return m_layout.output.fileName; }
     void setFileName(const QString& path) { m_layout.output.fileName = path; }
     bool showPrintDialog() const { return m_layout.output.showPrintDialog; }
@@ -163,4 +165,4 @@ private:
     Document m_doc;
 };
 
-} // namespace zrep
+}  // namespace zrep

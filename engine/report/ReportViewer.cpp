@@ -11,7 +11,8 @@
 
 namespace zrep {
 
-ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent)
+ReportViewer::ReportViewer(QWidget* parent)
+    : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
@@ -131,12 +132,9 @@ double ReportViewer::zoom() const
     const double availW = std::max(1, viewport()->width() - 2 * kDeadSpace);
     const double availH = std::max(1, viewport()->height() - 2 * kDeadSpace);
     switch (m_zoomSetting) {
-    case ZoomSetting::PageWidth:
-        return availW / page.width();
-    case ZoomSetting::WholePage:
-        return std::min(availW / page.width(), availH / page.height());
-    case ZoomSetting::Percentage:
-        break;
+    case ZoomSetting::PageWidth: return availW / page.width();
+    case ZoomSetting::WholePage: return std::min(availW / page.width(), availH / page.height());
+    case ZoomSetting::Percentage: break;
     }
     return m_percent / 100.0;
 }
@@ -206,4 +204,4 @@ void ReportViewer::setStatus(const QString& text)
     emit statusChanged(text);
 }
 
-} // namespace zrep
+}  // namespace zrep

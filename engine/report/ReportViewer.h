@@ -19,7 +19,7 @@ public:
 
     explicit ReportViewer(QWidget* parent = nullptr);
 
-    void setReport(Report* report); // not owned
+    void setReport(Report* report);  // not owned
     Report* report() const { return m_report; }
 
     // Generates the report's pages and shows the first one.
@@ -29,7 +29,7 @@ public:
 
     int absolutePageNo() const { return m_page; }
     int pageCount() const;
-    void gotoPage(int page); // clamped to the report's pages
+    void gotoPage(int page);  // clamped to the report's pages
     void firstPage() { gotoPage(1); }
     void priorPage() { gotoPage(m_page - 1); }
     void nextPage() { gotoPage(m_page + 1); }
@@ -37,7 +37,7 @@ public:
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting setting);
-    int zoomPercentage() const; // the effective zoom
+    int zoomPercentage() const;  // the effective zoom
     void setZoomPercentage(int percent);
 
     QString status() const { return m_status; }
@@ -54,8 +54,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showFirstPage(); // once the report's pages are generated
-    QSizeF pageSizeAt100() const; // pixels
+    void showFirstPage();  // once the report's pages are generated
+    QSizeF pageSizeAt100() const;  // pixels
     double zoom() const;
     void updateScrollBars();
     void setStatus(const QString& text);
@@ -68,4 +68,4 @@ private:
     QString m_status;
 };
 
-} // namespace zrep
+}  // namespace zrep

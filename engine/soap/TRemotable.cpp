@@ -7,7 +7,9 @@
 
 namespace zsoap {
 
-ESOAPError::ESOAPError(const QString &message) : std::runtime_error(message.toStdString()) {}
+ESOAPError::ESOAPError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{}
 
 const TypeDesc xsString{TypeKind::String, "string"};
 const TypeDesc xsInt{TypeKind::Int, "int"};
@@ -22,17 +24,17 @@ const TypeDesc xsAnyType{TypeKind::Variant, "anyType"};
 const TypeDesc xsBase64Binary{TypeKind::Bytes, "base64Binary"};
 const TypeDesc xsXml{TypeKind::Xml, "xml"};
 
-const TypeDesc *plainType(TypeKind kind)
+const TypeDesc* plainType(TypeKind kind)
 {
-    static const TypeDesc *const plain[] = {&xsString, &xsInt, &xsLong, &xsShort, &xsUnsignedByte, &xsDouble,
+    static const TypeDesc* const plain[] = {&xsString,  &xsInt,     &xsLong,     &xsShort,   &xsUnsignedByte, &xsDouble,
                                             &xsBoolean, &xsDecimal, &xsDateTime, &xsAnyType, &xsBase64Binary, &xsXml};
-    for (const TypeDesc *p : plain)
+    for (const TypeDesc* p : plain)
         if (p->kind == kind)
             return p;
     return nullptr;
 }
 
-bool isSubclassOf(const ClassDesc *cls, const ClassDesc *base)
+bool isSubclassOf(const ClassDesc* cls, const ClassDesc* base)
 {
     for (; cls; cls = cls->base)
         if (cls == base)
@@ -49,29 +51,36 @@ qint64 TRemotable::liveInstances()
     return liveCount.load(std::memory_order_relaxed);
 }
 
-TRemotable::TRemotable(const ClassDesc &desc) : m_desc(&desc), m_slots(size_t(desc.first + desc.count))
+TRemotable::TRemotable(const ClassDesc& desc)
+    : m_desc(&desc)
+    , m_slots(size_t(desc.first + desc.count))
 {
     liveCount.fetch_add(1, std::memory_order_relaxed);
     for (int i = 0; i < memberCount(); ++i) {
-        const MemberDesc &m = memberDesc(i);
+        const MemberDesc& m = memberDesc(i);
         // A nillable value member starts with no value (written as nil); the accessors read it as zero.
         const TypeKind k = m.type->kind;
-        if ((m.flags & mfNillable) && (k == TypeKind::Int || k == TypeKind::Long || k == TypeKind::Short ||
-                                       k == TypeKind::UnsignedByte || k == TypeKind::Enum ||
-                                       k == TypeKind::Double || k == TypeKind::Boolean))
+        if ((m.flags & mfNillable) &&
+            (k == TypeKind::Int || k == TypeKind::Long || k == TypeKind::Short || k == TypeKind::UnsignedByte ||
+             k == TypeKind::Enum || k == TypeKind::Double || k == TypeKind::Boolean))
             continue;
         switch (m.type->kind) {
-        case TypeKind::String: case TypeKind::Xml: m_slots[size_t(i)].value = QString(); break;
-        case TypeKind::Int: case TypeKind::Long: case TypeKind::Short: case TypeKind::UnsignedByte:
+        case TypeKind::String:
+        case TypeKind::Xml: m_slots[size_t(i)].value = QString(); break;
+        case TypeKind::Int:
+        case TypeKind::Long:
+        case TypeKind::Short:
+        case TypeKind::UnsignedByte:
         case TypeKind::Enum: m_slots[size_t(i)].value = qint64(0); break;
         case TypeKind::Double: m_slots[size_t(i)].value = 0.0; break;
         case TypeKind::Boolean: m_slots[size_t(i)].value = false; break;
         case TypeKind::Variant: m_slots[size_t(i)].value = QVariant(); break;
         case TypeKind::Bytes: m_slots[size_t(i)].value = QByteArray(); break;
-        case TypeKind::Decimal: case TypeKind::DateTime: case TypeKind::Class:
-            m_slots[size_t(i)].value = static_cast<TRemotable *>(nullptr); break;
+        case TypeKind::Decimal:
+        case TypeKind::DateTime:
+        case TypeKind::Class: m_slots[size_t(i)].value = static_cast<TRemotable*>(nullptr); break;
         case TypeKind::List:
-            if (static_cast<const ListDesc *>(m.type)->item->kind == TypeKind::Class)
+            if (static_cast<const ListDesc*>(m.type)->item->kind == TypeKind::Class)
                 m_slots[size_t(i)].value = TRemotableArray();
             else
                 m_slots[size_t(i)].value = QVariantList();
@@ -85,10 +94,10 @@ TRemotable::TRemotable(const ClassDesc &desc) : m_desc(&desc), m_slots(size_t(de
 TRemotable::~TRemotable()
 {
     liveCount.fetch_sub(1, std::memory_order_relaxed);
-    for (const ClassDesc *c = m_desc; c; c = c->base) {
+    for (const ClassDesc* c = m_desc; c; c = c->base) {
         for (int i = c->first; i < c->first + c->count; ++i) {
-            if (auto *a = std::get_if<TRemotableArray>(&m_slots[size_t(i)].value)) {
-                for (TRemotable *&item : *a) {
+            if (auto* a = std::get_if<TRemotableArray>(&m_slots[size_t(i)].value)) {
+                for (TRemotable*& item : *a) {
                     delete item;
                     item = nullptr;
                 }
@@ -96,7 +105,7 @@ TRemotable::~TRemotable()
             }
         }
         for (int i = c->first; i < c->first + c->count; ++i) {
-            if (auto *o = std::get_if<TRemotable *>(&m_slots[size_t(i)].value)) {
+            if (auto* o = std::get_if<TRemotable*>(&m_slots[size_t(i)].value)) {
                 delete *o;
                 *o = nullptr;
             }
@@ -104,9 +113,9 @@ TRemotable::~TRemotable()
     }
 }
 
-const MemberDesc &TRemotable::memberDesc(int index) const
+const MemberDesc& TRemotable::memberDesc(int index) const
 {
-    const ClassDesc *c = m_desc;
+    const ClassDesc* c = m_desc;
     while (index < c->first)
         c = c->base;
     return c->members[index - c->first];
@@ -130,18 +139,22 @@ bool TRemotable::memberStored(int index) const
 
 void TRemotable::setMemberValue(int index, Value value)
 {
-    Slot &s = m_slots.at(size_t(index));
+    Slot& s = m_slots.at(size_t(index));
     s.value = std::move(value);
     s.marked = true;
 }
 
 // ---- TXSDecimal ---------------------------------------------------------------------------------------------
 
-const ClassDesc TXSDecimal::classDesc{{TypeKind::Decimal, "TXSDecimal"}, nullptr, nullptr, 0, 0, &makeRemotable<TXSDecimal>};
+const ClassDesc TXSDecimal::classDesc{{TypeKind::Decimal, "TXSDecimal"}, nullptr, nullptr, 0, 0,
+                                      &makeRemotable<TXSDecimal>};
 
-TXSDecimal::TXSDecimal() : TRemotable(classDesc) {}
+TXSDecimal::TXSDecimal()
+    : TRemotable(classDesc)
+{}
 
-TXSDecimal::TXSDecimal(const QString &lexical) : TRemotable(classDesc)
+TXSDecimal::TXSDecimal(const QString& lexical)
+    : TRemotable(classDesc)
 {
     setDecimalString(lexical);
 }
@@ -191,7 +204,7 @@ QString TXSDecimal::normalized(QStringView s)
     return out;
 }
 
-void TXSDecimal::setDecimalString(const QString &lexical)
+void TXSDecimal::setDecimalString(const QString& lexical)
 {
     if (!isValid(lexical))
         throw ESOAPParseError(QStringLiteral("\"%1\" is not a valid decimal value").arg(lexical.left(64)));
@@ -200,11 +213,15 @@ void TXSDecimal::setDecimalString(const QString &lexical)
 
 // ---- TXSDateTime --------------------------------------------------------------------------------------------
 
-const ClassDesc TXSDateTime::classDesc{{TypeKind::DateTime, "TXSDateTime"}, nullptr, nullptr, 0, 0, &makeRemotable<TXSDateTime>};
+const ClassDesc TXSDateTime::classDesc{{TypeKind::DateTime, "TXSDateTime"}, nullptr, nullptr, 0, 0,
+                                       &makeRemotable<TXSDateTime>};
 
-TXSDateTime::TXSDateTime() : TRemotable(classDesc) {}
+TXSDateTime::TXSDateTime()
+    : TRemotable(classDesc)
+{}
 
-TXSDateTime::TXSDateTime(const QString &lexical) : TRemotable(classDesc)
+TXSDateTime::TXSDateTime(const QString& lexical)
+    : TRemotable(classDesc)
 {
     XSToNative(lexical);
 }
@@ -227,10 +244,10 @@ void TXSDateTime::set(QDate date, QTime time, int offsetMinutes)
     m_subMillis.clear();
 }
 
-void TXSDateTime::XSToNative(const QString &lexical)
+void TXSDateTime::XSToNative(const QString& lexical)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?(Z|[+-]\\d{2}:\\d{2})?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?(Z|[+-]\\d{2}:\\d{2})?$"));
     const auto m = re.match(lexical.trimmed());
     const auto fail = [&] {
         throw ESOAPParseError(QStringLiteral("\"%1\" is not a valid dateTime value").arg(lexical.left(64)));
@@ -273,8 +290,8 @@ QString TXSDateTime::NativeToXS() const
         if (m_offset == 0)
             return s + u'Z';
         const int a = qAbs(m_offset);
-        s += (m_offset < 0 ? u'-' : u'+') + QString::number(a / 60).rightJustified(2, u'0') + u':'
-            + QString::number(a % 60).rightJustified(2, u'0');
+        s += (m_offset < 0 ? u'-' : u'+') + QString::number(a / 60).rightJustified(2, u'0') + u':' +
+            QString::number(a % 60).rightJustified(2, u'0');
     }
     return s;
 }

@@ -21,16 +21,14 @@ class TRemotable;
 
 // ---- errors -------------------------------------------------------------------------------------------------
 
-class ESOAPError : public std::runtime_error
-{
+class ESOAPError : public std::runtime_error {
 public:
-    explicit ESOAPError(const QString &message);
+    explicit ESOAPError(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }
 };
 
 // Malformed, hostile or unexpected XML, and values that do not fit their type.
-class ESOAPParseError : public ESOAPError
-{
+class ESOAPParseError : public ESOAPError {
 public:
     using ESOAPError::ESOAPError;
 };
@@ -38,9 +36,21 @@ public:
 // ---- descriptors --------------------------------------------------------------------------------------------
 
 enum class TypeKind : quint8 {
-    String, Int, Long, Short, UnsignedByte, Double, Boolean, Decimal, DateTime, Variant, Enum, Class, List,
+    String,
+    Int,
+    Long,
+    Short,
+    UnsignedByte,
+    Double,
+    Boolean,
+    Decimal,
+    DateTime,
+    Variant,
+    Enum,
+    Class,
+    List,
     Bytes,  // base64Binary: a byte stream such as an uploaded file
-    Xml     // an XML document held as its text, such as a DataSet's inline schema and data
+    Xml  // an XML document held as its text, such as a DataSet's inline schema and data
 };
 
 // Member, parameter and return flags, as the bindings register them.
@@ -52,91 +62,86 @@ enum MemberFlag : quint8 {
     mfReference = 0x80,
 };
 
-struct TypeDesc
-{
+struct TypeDesc {
     TypeKind kind;
-    const char *name;  // the type's own name (class name for contracts), UTF-8
+    const char* name;  // the type's own name (class name for contracts), UTF-8
 };
 
-struct MemberDesc
-{
-    const char *name;  // also the XML element name
-    const TypeDesc *type;
+struct MemberDesc {
+    const char* name;  // also the XML element name
+    const TypeDesc* type;
     quint8 flags;
 };
 
-struct ClassDesc : TypeDesc
-{
-    const ClassDesc *base;       // null when the class derives from TRemotable directly
-    const MemberDesc *members;   // the members this class declares
-    int count;                   // how many it declares
-    int first;                   // index of its first member in the object's store (= inherited count)
-    TRemotable *(*create)();     // null for element classes: they are read as their type class
+struct ClassDesc : TypeDesc {
+    const ClassDesc* base;  // null when the class derives from TRemotable directly
+    const MemberDesc* members;  // the members this class declares
+    int count;  // how many it declares
+    int first;  // index of its first member in the object's store (= inherited count)
+    TRemotable* (*create)();  // null for element classes: they are read as their type class
 };
 
-struct ListDesc : TypeDesc
-{
-    const TypeDesc *item;
+struct ListDesc : TypeDesc {
+    const TypeDesc* item;
 };
 
-struct EnumDesc : TypeDesc
-{
-    const char *const *names;  // wire names in ordinal order, UTF-8
+struct EnumDesc : TypeDesc {
+    const char* const* names;  // wire names in ordinal order, UTF-8
     int count;
 };
 
 // Plain XML Schema types; a binding's own simple types alias one of these kinds under another name.
-extern const TypeDesc xsString, xsInt, xsLong, xsShort, xsUnsignedByte, xsDouble, xsBoolean, xsDecimal,
-    xsDateTime, xsAnyType, xsBase64Binary, xsXml;
+extern const TypeDesc xsString, xsInt, xsLong, xsShort, xsUnsignedByte, xsDouble, xsBoolean, xsDecimal, xsDateTime,
+    xsAnyType, xsBase64Binary, xsXml;
 // The plain type of a kind; null for enumerations, contracts and lists.
-const TypeDesc *plainType(TypeKind kind);
+const TypeDesc* plainType(TypeKind kind);
 
-bool isSubclassOf(const ClassDesc *cls, const ClassDesc *base);
+bool isSubclassOf(const ClassDesc* cls, const ClassDesc* base);
 
 // ---- values -------------------------------------------------------------------------------------------------
 
-using TRemotableArray = QList<TRemotable *>;
+using TRemotableArray = QList<TRemotable*>;
 
 // One member's or parameter's value. Integers and enumeration ordinals are qint64; contracts and the value
 // objects are references; lists of contracts hold references, lists of plain values hold QVariants.
 // std::monostate is no value: a nillable value member never set, or read as nil (written back as nil).
-using Value = std::variant<std::monostate, QString, qint64, double, bool, TRemotable *, TRemotableArray, QVariant,
+using Value = std::variant<std::monostate, QString, qint64, double, bool, TRemotable*, TRemotableArray, QVariant,
                            QVariantList, QByteArray>;
 
-template<class T>
+template <class T>
 struct ValueTraits;
 
-template<class T>
-constexpr bool isRemotablePtr = std::is_pointer_v<T> && std::is_base_of_v<TRemotable, std::remove_pointer_t<T>>;
+template <class T>
+constexpr bool isRemotablePtr = std::is_pointer_v<T>&& std::is_base_of_v<TRemotable, std::remove_pointer_t<T>>;
 
-template<class T>
-T fromValue(const Value &v)
+template <class T>
+T fromValue(const Value& v)
 {
     if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QByteArray>) {
-        const T *s = std::get_if<T>(&v);
+        const T* s = std::get_if<T>(&v);
         return s ? *s : T();
     } else if constexpr (std::is_same_v<T, bool>) {
-        const bool *b = std::get_if<bool>(&v);
+        const bool* b = std::get_if<bool>(&v);
         return b && *b;
     } else if constexpr (std::is_floating_point_v<T>) {
-        const double *d = std::get_if<double>(&v);
+        const double* d = std::get_if<double>(&v);
         return d ? T(*d) : T(0);
     } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-        const qint64 *i = std::get_if<qint64>(&v);
+        const qint64* i = std::get_if<qint64>(&v);
         return i ? T(*i) : T(0);
     } else if constexpr (std::is_same_v<T, QVariant>) {
-        const QVariant *q = std::get_if<QVariant>(&v);
+        const QVariant* q = std::get_if<QVariant>(&v);
         return q ? *q : QVariant();
     } else if constexpr (isRemotablePtr<T>) {
-        TRemotable *const *o = std::get_if<TRemotable *>(&v);
+        TRemotable* const* o = std::get_if<TRemotable*>(&v);
         return o ? static_cast<T>(*o) : nullptr;
     } else {
         return ValueTraits<T>::from(v);
     }
 }
 
-template<class T>
-Value toValue(const T &x)
+template <class T>
+Value toValue(const T& x)
 {
     if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, bool> || std::is_same_v<T, QVariant> ||
                   std::is_same_v<T, QByteArray>)
@@ -146,27 +151,26 @@ Value toValue(const T &x)
     else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
         return Value(qint64(x));
     else if constexpr (isRemotablePtr<T>)
-        return Value(static_cast<TRemotable *>(x));
+        return Value(static_cast<TRemotable*>(x));
     else
         return ValueTraits<T>::to(x);
 }
 
 // Lists: contracts keep their references, plain values travel as QVariants.
-template<class T>
-struct ValueTraits<QList<T>>
-{
-    static QList<T> from(const Value &v)
+template <class T>
+struct ValueTraits<QList<T>> {
+    static QList<T> from(const Value& v)
     {
         QList<T> out;
         if constexpr (isRemotablePtr<T>) {
-            if (const auto *a = std::get_if<TRemotableArray>(&v)) {
+            if (const auto* a = std::get_if<TRemotableArray>(&v)) {
                 out.reserve(a->size());
-                for (TRemotable *o : *a)
+                for (TRemotable* o : *a)
                     out.append(static_cast<T>(o));
             }
-        } else if (const auto *a = std::get_if<QVariantList>(&v)) {
+        } else if (const auto* a = std::get_if<QVariantList>(&v)) {
             out.reserve(a->size());
-            for (const QVariant &q : *a) {
+            for (const QVariant& q : *a) {
                 if constexpr (std::is_same_v<T, QVariant>)
                     out.append(q);
                 else if constexpr (std::is_enum_v<T>)
@@ -177,7 +181,7 @@ struct ValueTraits<QList<T>>
         }
         return out;
     }
-    static Value to(const QList<T> &list)
+    static Value to(const QList<T>& list)
     {
         if constexpr (isRemotablePtr<T>) {
             TRemotableArray a;
@@ -188,7 +192,7 @@ struct ValueTraits<QList<T>>
         } else {
             QVariantList a;
             a.reserve(list.size());
-            for (const T &x : list) {
+            for (const T& x : list) {
                 if constexpr (std::is_enum_v<T>)
                     a.append(QVariant(qint64(x)));
                 else
@@ -204,24 +208,23 @@ struct ValueTraits<QList<T>>
 // The base of every data contract. Members live in a generic store indexed by declaration order (inherited
 // members first); each slot carries its present-mark. The object owns the contracts, value objects and contract
 // list items its members hold when it is destroyed; replacing a member's reference leaves the old object alone.
-class TRemotable
-{
+class TRemotable {
 public:
-    explicit TRemotable(const ClassDesc &desc);
+    explicit TRemotable(const ClassDesc& desc);
     virtual ~TRemotable();
-    TRemotable(const TRemotable &) = delete;
-    TRemotable &operator=(const TRemotable &) = delete;
+    TRemotable(const TRemotable&) = delete;
+    TRemotable& operator=(const TRemotable&) = delete;
 
     // Contracts and value objects alive in the process: what leak checks count.
     static qint64 liveInstances();
 
-    const ClassDesc &remotableClass() const { return *m_desc; }
+    const ClassDesc& remotableClass() const { return *m_desc; }
     int memberCount() const { return int(m_slots.size()); }
-    const MemberDesc &memberDesc(int index) const;
+    const MemberDesc& memberDesc(int index) const;
     // -1 when the class has no member of that name. The search starts at `from` and wraps around.
     int memberIndex(QStringView name, int from = 0) const;
 
-    const Value &memberValue(int index) const { return m_slots.at(size_t(index)).value; }
+    const Value& memberValue(int index) const { return m_slots.at(size_t(index)).value; }
     // A nillable value member holds no value until set; setMemberValue(index, {}) makes it nil again.
     bool memberIsNil(int index) const { return std::holds_alternative<std::monostate>(memberValue(index)); }
     // Optional members: the present-mark; required members are always stored.
@@ -230,38 +233,42 @@ public:
     void setMemberValue(int index, Value value);
 
 protected:
-    template<class T>
-    T getM(int index) const { return fromValue<T>(memberValue(index)); }
-    template<class T>
-    void setM(int index, const T &v) { setMemberValue(index, toValue(v)); }
+    template <class T>
+    T getM(int index) const
+    {
+        return fromValue<T>(memberValue(index));
+    }
+    template <class T>
+    void setM(int index, const T& v)
+    {
+        setMemberValue(index, toValue(v));
+    }
 
 private:
-    struct Slot
-    {
+    struct Slot {
         Value value;
         bool marked = false;
     };
-    const ClassDesc *m_desc;
+    const ClassDesc* m_desc;
     std::vector<Slot> m_slots;
 };
 
-template<class T>
-TRemotable *makeRemotable()
+template <class T>
+TRemotable* makeRemotable()
 {
     return new T;
 }
 
 // An exact decimal in its XML Schema lexical form; never goes through a binary floating point value.
-class TXSDecimal : public TRemotable
-{
+class TXSDecimal : public TRemotable {
 public:
     TXSDecimal();
-    explicit TXSDecimal(const QString &lexical);  // throws ESOAPParseError when not a decimal
+    explicit TXSDecimal(const QString& lexical);  // throws ESOAPParseError when not a decimal
 
     QString DecimalString() const { return m_text; }
-    void setDecimalString(const QString &lexical);
+    void setDecimalString(const QString& lexical);
     QString NativeToXS() const { return m_text; }
-    void XSToNative(const QString &lexical) { setDecimalString(lexical); }
+    void XSToNative(const QString& lexical) { setDecimalString(lexical); }
 
     static bool isValid(QStringView lexical);
     // Canonical form: no plus sign, no superfluous zeros, "0" for zero.
@@ -275,14 +282,13 @@ private:
 
 // An XML Schema dateTime: date, time, and an optional zone offset. Fraction digits past the millisecond are kept
 // as read and written back unchanged, so a value from a service that counts finer goes back to it intact.
-class TXSDateTime : public TRemotable
-{
+class TXSDateTime : public TRemotable {
 public:
     TXSDateTime();
-    explicit TXSDateTime(const QString &lexical);  // throws ESOAPParseError when not a dateTime
+    explicit TXSDateTime(const QString& lexical);  // throws ESOAPParseError when not a dateTime
 
     QString NativeToXS() const;
-    void XSToNative(const QString &lexical);
+    void XSToNative(const QString& lexical);
 
     QDate date() const { return m_date; }
     QTime time() const { return m_time; }

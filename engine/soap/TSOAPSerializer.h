@@ -31,10 +31,9 @@ inline constexpr char16_t nsXsd[] = u"http://www.w3.org/2001/XMLSchema";
 inline constexpr char16_t nsXsi[] = u"http://www.w3.org/2001/XMLSchema-instance";
 
 // A SOAP fault answered by the service.
-class ERemotableException : public ESOAPError
-{
+class ERemotableException : public ESOAPError {
 public:
-    ERemotableException(const QString &code, const QString &text, const QString &actor, const QString &detail);
+    ERemotableException(const QString& code, const QString& text, const QString& actor, const QString& detail);
     QString faultCode() const { return m_code; }
     QString faultString() const { return m_text; }
     QString faultActor() const { return m_actor; }
@@ -44,8 +43,7 @@ private:
     QString m_code, m_text, m_actor, m_detail;
 };
 
-struct ReadLimits
-{
+struct ReadLimits {
     qint64 maxBytes = 64 * 1024 * 1024;
     int maxDepth = 256;
     qint64 maxMemory = 256 * 1024 * 1024;  // what the answer's elements and the objects read from them may take
@@ -57,26 +55,25 @@ struct ReadLimits
     qint64 maxStreamBytes = 32 * 1024 * 1024;
 };
 
-class TSOAPSerializer
-{
+class TSOAPSerializer {
 public:
     // Works from a snapshot of the interface's registration.
     explicit TSOAPSerializer(InterfaceInfo info);
 
-    const InterfaceInfo &interfaceInfo() const { return m_info; }
+    const InterfaceInfo& interfaceInfo() const { return m_info; }
     void setLimits(ReadLimits limits) { m_limits = limits; }
 
     // The request envelope; args holds one value per parameter (out parameters are not written).
-    QByteArray writeRequest(int method, const QList<Value> &args) const;
+    QByteArray writeRequest(int method, const QList<Value>& args) const;
     // The result, owned by the caller; out and in/out parameters are replaced in args. A SOAP fault throws
     // ERemotableException, malformed or hostile XML ESOAPParseError.
-    Value readResponse(int method, const QByteArray &xml, QList<Value> &args) const;
+    Value readResponse(int method, const QByteArray& xml, QList<Value>& args) const;
 
     // For an HTTP port: the parameters as an HTML form (application/x-www-form-urlencoded, UTF-8), and the
     // answer, a document whose root element is the result (nothing for an operation that returns nothing).
     // Contracts, lists and variants cannot travel in a form and throw ESOAPError naming the parameter.
-    QByteArray writeForm(int method, const QList<Value> &args) const;
-    Value readDocument(int method, const QByteArray &xml) const;
+    QByteArray writeForm(int method, const QList<Value>& args) const;
+    Value readDocument(int method, const QByteArray& xml) const;
 
     QString returnElementName(int method) const;
     // "ISO-8859-1" when the interface registered that encoding, else "utf-8".
@@ -88,16 +85,16 @@ private:
 };
 
 // A contract alone, as the element `name` in namespace `ns` (document/literal rules).
-QByteArray serializeObject(const TRemotable &obj, const QString &ns, const QString &name, ReadLimits limits = {});
+QByteArray serializeObject(const TRemotable& obj, const QString& ns, const QString& name, ReadLimits limits = {});
 // The reverse: the document's root element read as `cls` (or a registered subclass named by xsi:type).
-TRemotable *deserializeObject(const QByteArray &xml, const ClassDesc &cls, ReadLimits limits = {});
+TRemotable* deserializeObject(const QByteArray& xml, const ClassDesc& cls, ReadLimits limits = {});
 
 // Throws ERemotableException when the answer is a SOAP fault; returns for anything else, malformed XML included.
-void raiseFault(const QByteArray &xml, ReadLimits limits = {});
+void raiseFault(const QByteArray& xml, ReadLimits limits = {});
 
-QByteArray toLatin1Document(const QByteArray &utf8Document);
+QByteArray toLatin1Document(const QByteArray& utf8Document);
 
 // Frees what a value read from a response owns (a contract, a value object, the items of a contract list).
-void destroyValue(Value &value);
+void destroyValue(Value& value);
 
 }  // namespace zsoap

@@ -18,23 +18,22 @@ const QString wsdlSoapNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/soap/
 const QString wsdlHttpNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/http/");
 const QString wsdlMimeNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/mime/");
 
-QString utf8(const char *s)
+QString utf8(const char* s)
 {
     return QString::fromUtf8(s);
 }
 
 // The types a schema set declares, by namespace in registration order, and how each is named.
-class TypeSet
-{
+class TypeSet {
 public:
-    explicit TypeSet(const QList<const TypeDesc *> &roots)
+    explicit TypeSet(const QList<const TypeDesc*>& roots)
     {
         m_all = RemClassRegistry().types();
-        for (const TypeDesc *t : roots)
+        for (const TypeDesc* t : roots)
             add(t);
     }
 
-    void add(const TypeDesc *t)
+    void add(const TypeDesc* t)
     {
         if (!t || m_seen.contains(t))
             return;
@@ -42,30 +41,30 @@ public:
         const auto info = RemClassRegistry().typeInfo(*t);
         // Classes registered under one XML name (a type for each interface that answers with it) are one type
         // of the schema: the first declares it.
-        const bool element = t->kind == TypeKind::Class && !static_cast<const ClassDesc *>(t)->create;
+        const bool element = t->kind == TypeKind::Class && !static_cast<const ClassDesc*>(t)->create;
         if (info && !m_declared.contains({element, info->ns + u'\n' + info->xmlName()})) {
             m_declared.insert({element, info->ns + u'\n' + info->xmlName()});
             m_byNs[info->ns].append(*info);
         }
         if (t->kind == TypeKind::List) {
-            add(static_cast<const ListDesc *>(t)->item);
+            add(static_cast<const ListDesc*>(t)->item);
         } else if (t->kind == TypeKind::Class) {
-            const auto *c = static_cast<const ClassDesc *>(t);
+            const auto* c = static_cast<const ClassDesc*>(t);
             add(c->base);
             for (int i = 0; i < c->count; ++i)
                 add(c->members[i].type);
             // The element classes of a contract stand for its global elements.
-            for (const TypeInfo &e : std::as_const(m_all))
-                if (e.type->kind == TypeKind::Class && static_cast<const ClassDesc *>(e.type)->base == c &&
-                    !static_cast<const ClassDesc *>(e.type)->create)
+            for (const TypeInfo& e : std::as_const(m_all))
+                if (e.type->kind == TypeKind::Class && static_cast<const ClassDesc*>(e.type)->base == c &&
+                    !static_cast<const ClassDesc*>(e.type)->create)
                     add(e.type);
         }
     }
 
-    const QMap<QString, QList<TypeInfo>> &byNamespace() const { return m_byNs; }
+    const QMap<QString, QList<TypeInfo>>& byNamespace() const { return m_byNs; }
 
     // Namespace and local name of a type as the schemas refer to it.
-    static std::pair<QString, QString> qname(const TypeDesc *t)
+    static std::pair<QString, QString> qname(const TypeDesc* t)
     {
         if (const auto info = RemClassRegistry().typeInfo(*t))
             return {info->ns, info->xmlName()};
@@ -75,38 +74,40 @@ public:
     }
 
     // The item element of a list type: its item type's XML name.
-    static QString itemName(const ListDesc *list) { return qname(list->item).second; }
+    static QString itemName(const ListDesc* list) { return qname(list->item).second; }
 
 private:
     QList<TypeInfo> m_all;
-    QSet<const TypeDesc *> m_seen;
+    QSet<const TypeDesc*> m_seen;
     QSet<QPair<bool, QString>> m_declared;  // element or type, namespace and XML name
     QMap<QString, QList<TypeInfo>> m_byNs;
 };
 
 // Every namespace of a document gets its prefix on the root, so references can be written before the types
 // they name: "xs" for XML Schema, "q" and the namespace's index for the others.
-QString prefixed(const QStringList &namespaces, const TypeDesc *t)
+QString prefixed(const QStringList& namespaces, const TypeDesc* t)
 {
     const auto [ns, local] = TypeSet::qname(t);
     return (ns == xs ? QStringLiteral("xs") : QStringLiteral("q%1").arg(namespaces.indexOf(ns))) + u':' + local;
 }
 
-void declarePrefixes(QXmlStreamWriter &w, const QStringList &namespaces)
+void declarePrefixes(QXmlStreamWriter& w, const QStringList& namespaces)
 {
     for (int i = 0; i < namespaces.size(); ++i)
         if (namespaces[i] != xs && !namespaces[i].isEmpty())
             w.writeNamespace(namespaces[i], QStringLiteral("q%1").arg(i));
 }
 
-class SchemaWriter
-{
+class SchemaWriter {
 public:
-    SchemaWriter(QXmlStreamWriter &w, const QStringList &namespaces) : m_w(w), m_namespaces(namespaces) {}
+    SchemaWriter(QXmlStreamWriter& w, const QStringList& namespaces)
+        : m_w(w)
+        , m_namespaces(namespaces)
+    {}
 
-    QString ref(const TypeDesc *t) { return prefixed(m_namespaces, t); }
+    QString ref(const TypeDesc* t) { return prefixed(m_namespaces, t); }
 
-    void element(const QString &name, const TypeDesc *t, int flags, bool optional)
+    void element(const QString& name, const TypeDesc* t, int flags, bool optional)
     {
         if (flags & mfReference) {
             // The global element of that name in the type's namespace; an XML document member also holds what
@@ -127,7 +128,7 @@ public:
         m_w.writeEmptyElement(xs, QStringLiteral("element"));
         m_w.writeAttribute(QStringLiteral("name"), name);
         if ((flags & mfUnbounded) && t->kind == TypeKind::List) {
-            m_w.writeAttribute(QStringLiteral("type"), ref(static_cast<const ListDesc *>(t)->item));
+            m_w.writeAttribute(QStringLiteral("type"), ref(static_cast<const ListDesc*>(t)->item));
             m_w.writeAttribute(QStringLiteral("minOccurs"), QStringLiteral("0"));
             m_w.writeAttribute(QStringLiteral("maxOccurs"), QStringLiteral("unbounded"));
         } else {
@@ -141,12 +142,12 @@ public:
             m_w.writeAttribute(QStringLiteral("form"), QStringLiteral("unqualified"));
     }
 
-    void type(const TypeInfo &info)
+    void type(const TypeInfo& info)
     {
-        const TypeDesc *t = info.type;
+        const TypeDesc* t = info.type;
         switch (t->kind) {
         case TypeKind::Class: {
-            const auto *c = static_cast<const ClassDesc *>(t);
+            const auto* c = static_cast<const ClassDesc*>(t);
             if (!c->create) {  // an element class: the global element of its type class
                 m_w.writeEmptyElement(xs, QStringLiteral("element"));
                 m_w.writeAttribute(QStringLiteral("name"), info.xmlName());
@@ -163,7 +164,7 @@ public:
             }
             m_w.writeStartElement(xs, QStringLiteral("sequence"));
             for (int i = 0; i < c->count; ++i) {
-                const MemberDesc &m = c->members[i];
+                const MemberDesc& m = c->members[i];
                 element(RemClassRegistry().memberElementName(*c, m.name), m.type, m.flags, m.flags & mfOptional);
             }
             m_w.writeEndElement();
@@ -175,7 +176,7 @@ public:
             return;
         }
         case TypeKind::List: {
-            const auto *l = static_cast<const ListDesc *>(t);
+            const auto* l = static_cast<const ListDesc*>(t);
             m_w.writeStartElement(xs, QStringLiteral("complexType"));
             m_w.writeAttribute(QStringLiteral("name"), info.xmlName());
             m_w.writeStartElement(xs, QStringLiteral("sequence"));
@@ -190,7 +191,7 @@ public:
             return;
         }
         case TypeKind::Enum: {
-            const auto *e = static_cast<const EnumDesc *>(t);
+            const auto* e = static_cast<const EnumDesc*>(t);
             m_w.writeStartElement(xs, QStringLiteral("simpleType"));
             m_w.writeAttribute(QStringLiteral("name"), info.xmlName());
             m_w.writeStartElement(xs, QStringLiteral("restriction"));
@@ -207,7 +208,7 @@ public:
             m_w.writeStartElement(xs, QStringLiteral("simpleType"));
             m_w.writeAttribute(QStringLiteral("name"), info.xmlName());
             m_w.writeEmptyElement(xs, QStringLiteral("restriction"));
-            if (const TypeDesc *p = plainType(t->kind))
+            if (const TypeDesc* p = plainType(t->kind))
                 m_w.writeAttribute(QStringLiteral("base"), QStringLiteral("xs:") + utf8(p->name));
             m_w.writeEndElement();
         }
@@ -215,13 +216,13 @@ public:
     }
 
 private:
-    QXmlStreamWriter &m_w;
-    const QStringList &m_namespaces;
+    QXmlStreamWriter& m_w;
+    const QStringList& m_namespaces;
 };
 
-QList<const TypeDesc *> interfaceTypes(const InterfaceDesc &intf)
+QList<const TypeDesc*> interfaceTypes(const InterfaceDesc& intf)
 {
-    QList<const TypeDesc *> out;
+    QList<const TypeDesc*> out;
     for (int i = 0; i < intf.count; ++i) {
         for (int p = 0; p < intf.methods[i].count; ++p)
             out.append(intf.methods[i].params[p].type);
@@ -231,7 +232,7 @@ QList<const TypeDesc *> interfaceTypes(const InterfaceDesc &intf)
     return out;
 }
 
-InterfaceInfo registered(const InterfaceDesc &intf)
+InterfaceInfo registered(const InterfaceDesc& intf)
 {
     auto info = InvRegistry().interfaceInfo(intf);
     if (!info)
@@ -241,8 +242,8 @@ InterfaceInfo registered(const InterfaceDesc &intf)
 
 // One xs:schema element: the types of its namespace and, for the service namespace of a document-style
 // interface, the request and response elements of each operation.
-void writeSchema(QXmlStreamWriter &w, const QString &ns, const QList<TypeInfo> &types, const QStringList &namespaces,
-                 const InterfaceInfo *service, bool locations)
+void writeSchema(QXmlStreamWriter& w, const QString& ns, const QList<TypeInfo>& types, const QStringList& namespaces,
+                 const InterfaceInfo* service, bool locations)
 {
     w.writeStartElement(xs, QStringLiteral("schema"));
     declarePrefixes(w, namespaces);
@@ -251,13 +252,13 @@ void writeSchema(QXmlStreamWriter &w, const QString &ns, const QList<TypeInfo> &
     w.writeAttribute(QStringLiteral("elementFormDefault"), QStringLiteral("qualified"));
     // A reference to an element of XML Schema itself (xs:schema) needs its namespace imported.
     bool refersToXs = false;
-    for (const TypeInfo &t : types)
+    for (const TypeInfo& t : types)
         if (t.type->kind == TypeKind::Class)
-            for (int i = 0; i < static_cast<const ClassDesc *>(t.type)->count; ++i) {
-                const MemberDesc &m = static_cast<const ClassDesc *>(t.type)->members[i];
+            for (int i = 0; i < static_cast<const ClassDesc*>(t.type)->count; ++i) {
+                const MemberDesc& m = static_cast<const ClassDesc*>(t.type)->members[i];
                 refersToXs |= (m.flags & mfReference) && TypeSet::qname(m.type).first == xs;
             }
-    for (const QString &other : namespaces) {
+    for (const QString& other : namespaces) {
         if (other == ns || (other == xs && !refersToXs))
             continue;
         w.writeEmptyElement(xs, QStringLiteral("import"));
@@ -266,14 +267,15 @@ void writeSchema(QXmlStreamWriter &w, const QString &ns, const QList<TypeInfo> &
             w.writeAttribute(QStringLiteral("schemaLocation"), schemaFileName(other));
     }
     SchemaWriter sw(w, namespaces);
-    for (const TypeInfo &t : types)
+    for (const TypeInfo& t : types)
         sw.type(t);
     // An HTTP port answers with the result element alone: a list answers as a global element of its own name.
     if (service && service->desc->binding != ibSoap) {
         QSet<QString> declared;
         for (int i = 0; i < service->desc->count; ++i) {
-            const TypeDesc *r = service->desc->methods[i].result;
-            if (!r || r->kind != TypeKind::List || TypeSet::qname(r).first != ns || declared.contains(TypeSet::qname(r).second))
+            const TypeDesc* r = service->desc->methods[i].result;
+            if (!r || r->kind != TypeKind::List || TypeSet::qname(r).first != ns ||
+                declared.contains(TypeSet::qname(r).second))
                 continue;
             declared.insert(TypeSet::qname(r).second);
             w.writeEmptyElement(xs, QStringLiteral("element"));
@@ -285,7 +287,7 @@ void writeSchema(QXmlStreamWriter &w, const QString &ns, const QList<TypeInfo> &
     if (service && service->ns == ns && service->isDocument()) {
         const TSOAPSerializer ser(*service);
         for (int i = 0; i < service->desc->count; ++i) {
-            const MethodDesc &m = service->desc->methods[i];
+            const MethodDesc& m = service->desc->methods[i];
             const QString op = utf8(m.name);
             w.writeStartElement(xs, QStringLiteral("element"));
             w.writeAttribute(QStringLiteral("name"), op);
@@ -294,7 +296,7 @@ void writeSchema(QXmlStreamWriter &w, const QString &ns, const QList<TypeInfo> &
             for (int p = 0; p < m.count; ++p) {
                 if (m.params[p].mode == pmOut)
                     continue;
-                const ParamInfo *pi = service->paramInfo(op, utf8(m.params[p].name));
+                const ParamInfo* pi = service->paramInfo(op, utf8(m.params[p].name));
                 sw.element(pi && !pi->externalName.isEmpty() ? pi->externalName : utf8(m.params[p].name),
                            m.params[p].type, pi ? pi->flags : 0, true);
             }
@@ -307,7 +309,7 @@ void writeSchema(QXmlStreamWriter &w, const QString &ns, const QList<TypeInfo> &
             w.writeStartElement(xs, QStringLiteral("sequence"));
             if (m.result) {
                 const QString result = ser.returnElementName(i);
-                const ParamInfo *pi = service->paramInfo(op, result);
+                const ParamInfo* pi = service->paramInfo(op, result);
                 sw.element(result, m.result, pi ? pi->flags : mfNillable, true);
             }
             w.writeEndElement();
@@ -318,7 +320,7 @@ void writeSchema(QXmlStreamWriter &w, const QString &ns, const QList<TypeInfo> &
     w.writeEndElement();
 }
 
-QStringList namespacesOf(const TypeSet &set, const InterfaceInfo *service)
+QStringList namespacesOf(const TypeSet& set, const InterfaceInfo* service)
 {
     QStringList out = set.byNamespace().keys();
     if (service && !out.contains(service->ns))
@@ -330,7 +332,7 @@ QStringList namespacesOf(const TypeSet &set, const InterfaceInfo *service)
 
 }  // namespace
 
-QString schemaFileName(const QString &ns)
+QString schemaFileName(const QString& ns)
 {
     QString name = ns;
     name.replace(QRegularExpression(QStringLiteral("^[a-z]+:/*")), QString());
@@ -338,10 +340,10 @@ QString schemaFileName(const QString &ns)
     return name + QStringLiteral(".xsd");
 }
 
-QMap<QString, QByteArray> buildSchemas(const QList<const TypeDesc *> &roots, const InterfaceDesc *intf)
+QMap<QString, QByteArray> buildSchemas(const QList<const TypeDesc*>& roots, const InterfaceDesc* intf)
 {
     std::optional<InterfaceInfo> service;
-    QList<const TypeDesc *> all = roots;
+    QList<const TypeDesc*> all = roots;
     if (intf) {
         service = registered(*intf);
         all += interfaceTypes(*intf);
@@ -349,7 +351,7 @@ QMap<QString, QByteArray> buildSchemas(const QList<const TypeDesc *> &roots, con
     const TypeSet set(all);
     const QStringList namespaces = namespacesOf(set, service ? &*service : nullptr);
     QMap<QString, QByteArray> out;
-    for (const QString &ns : namespaces) {
+    for (const QString& ns : namespaces) {
         if (ns == xs)
             continue;
         QByteArray doc;
@@ -364,7 +366,7 @@ QMap<QString, QByteArray> buildSchemas(const QList<const TypeDesc *> &roots, con
     return out;
 }
 
-QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
+QByteArray buildWsdl(const InterfaceDesc& intf, const QString& location)
 {
     const InterfaceInfo service = registered(intf);
     const TypeSet set(interfaceTypes(intf));
@@ -395,17 +397,19 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
     w.writeAttribute(QStringLiteral("targetNamespace"), service.ns);
 
     w.writeStartElement(wsdlNs, QStringLiteral("types"));
-    for (const QString &ns : namespaces)
+    for (const QString& ns : namespaces)
         if (ns != xs && (set.byNamespace().contains(ns) || (ns == service.ns && service.isDocument())))
             writeSchema(w, ns, set.byNamespace().value(ns), namespaces, &service, false);
     w.writeEndElement();
 
     for (int i = 0; i < intf.count; ++i) {
-        const MethodDesc &m = intf.methods[i];
+        const MethodDesc& m = intf.methods[i];
         const QString op = utf8(m.name);
         for (bool input : {true, false}) {
             w.writeStartElement(wsdlNs, QStringLiteral("message"));
-            w.writeAttribute(QStringLiteral("name"), name + u'_' + op + (input ? QStringLiteral("_InputMessage") : QStringLiteral("_OutputMessage")));
+            w.writeAttribute(QStringLiteral("name"),
+                             name + u'_' + op +
+                                 (input ? QStringLiteral("_InputMessage") : QStringLiteral("_OutputMessage")));
             if (http && !input) {
                 if (m.result) {
                     w.writeEmptyElement(wsdlNs, QStringLiteral("part"));
@@ -415,7 +419,8 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
             } else if (!rpc && !http) {
                 w.writeEmptyElement(wsdlNs, QStringLiteral("part"));
                 w.writeAttribute(QStringLiteral("name"), QStringLiteral("parameters"));
-                w.writeAttribute(QStringLiteral("element"), QStringLiteral("tns:") + op + (input ? QString() : QStringLiteral("Response")));
+                w.writeAttribute(QStringLiteral("element"),
+                                 QStringLiteral("tns:") + op + (input ? QString() : QStringLiteral("Response")));
             } else if (input) {
                 for (int p = 0; p < m.count; ++p) {
                     if (m.params[p].mode == pmOut)
@@ -440,9 +445,11 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
         w.writeStartElement(wsdlNs, QStringLiteral("operation"));
         w.writeAttribute(QStringLiteral("name"), op);
         w.writeEmptyElement(wsdlNs, QStringLiteral("input"));
-        w.writeAttribute(QStringLiteral("message"), QStringLiteral("tns:") + name + u'_' + op + QStringLiteral("_InputMessage"));
+        w.writeAttribute(QStringLiteral("message"),
+                         QStringLiteral("tns:") + name + u'_' + op + QStringLiteral("_InputMessage"));
         w.writeEmptyElement(wsdlNs, QStringLiteral("output"));
-        w.writeAttribute(QStringLiteral("message"), QStringLiteral("tns:") + name + u'_' + op + QStringLiteral("_OutputMessage"));
+        w.writeAttribute(QStringLiteral("message"),
+                         QStringLiteral("tns:") + name + u'_' + op + QStringLiteral("_OutputMessage"));
         w.writeEndElement();
     }
     w.writeEndElement();
@@ -452,7 +459,8 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
     w.writeAttribute(QStringLiteral("type"), QStringLiteral("tns:") + name);
     if (http) {
         w.writeEmptyElement(wsdlHttpNs, QStringLiteral("binding"));
-        w.writeAttribute(QStringLiteral("verb"), intf.binding == ibHttpGet ? QStringLiteral("GET") : QStringLiteral("POST"));
+        w.writeAttribute(QStringLiteral("verb"),
+                         intf.binding == ibHttpGet ? QStringLiteral("GET") : QStringLiteral("POST"));
     } else {
         w.writeEmptyElement(wsdlSoapNs, QStringLiteral("binding"));
         w.writeAttribute(QStringLiteral("transport"), QStringLiteral("http://schemas.xmlsoap.org/soap/http"));
@@ -486,7 +494,7 @@ QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location)
         w.writeAttribute(QStringLiteral("name"), op);
         w.writeEmptyElement(wsdlSoapNs, QStringLiteral("operation"));
         w.writeAttribute(QStringLiteral("soapAction"), service.soapAction(op));
-        for (const char *dir : {"input", "output"}) {
+        for (const char* dir : {"input", "output"}) {
             w.writeStartElement(wsdlNs, QString::fromLatin1(dir));
             w.writeEmptyElement(wsdlSoapNs, QStringLiteral("body"));
             if (rpc) {

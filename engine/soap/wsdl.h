@@ -13,11 +13,11 @@ namespace zsoap {
 // of schemaFileName); `roots` and every type they reach are declared, with the element classes of each
 // contract. The service namespace of `intf`, when given, also declares the operations' request and response
 // elements (document style).
-QMap<QString, QByteArray> buildSchemas(const QList<const TypeDesc *> &roots, const InterfaceDesc *intf = nullptr);
-QString schemaFileName(const QString &ns);
+QMap<QString, QByteArray> buildSchemas(const QList<const TypeDesc*>& roots, const InterfaceDesc* intf = nullptr);
+QString schemaFileName(const QString& ns);
 
 // The WSDL of a registered interface, its schemas inline; `location` is the service address written into it.
 // Throws ESOAPError for an interface that is not registered.
-QByteArray buildWsdl(const InterfaceDesc &intf, const QString &location = QStringLiteral("http://localhost/"));
+QByteArray buildWsdl(const InterfaceDesc& intf, const QString& location = QStringLiteral("http://localhost/"));
 
 }  // namespace zsoap

@@ -22,7 +22,9 @@ QString& shortDateFormatRef()
 // Ends a window's local modal loop once the window is hidden (closed).
 class HideWatcher : public QObject {
 public:
-    explicit HideWatcher(QEventLoop& loop) : m_loop(loop) {}
+    explicit HideWatcher(QEventLoop& loop)
+        : m_loop(loop)
+    {}
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Hide)
@@ -59,7 +61,7 @@ qint64 wallClockMs(const QDateTime& value)
     return QDateTime(value.date(), value.time(), Qt::UTC).toMSecsSinceEpoch();
 }
 
-} // namespace
+}  // namespace
 
 QString shortDateFormat()
 {
@@ -73,7 +75,7 @@ void setShortDateFormat(const QString& format)
 
 bool clocksDisagree(const QDateTime& server, const QDateTime& local)
 {
-    constexpr qint64 limit = 3 * 60 * 60 * 1000; // 0.125 day
+    constexpr qint64 limit = 3 * 60 * 60 * 1000;  // 0.125 day
     const qint64 s = wallClockMs(server);
     const qint64 l = wallClockMs(local);
     return s - limit > l || s + limit < l;
@@ -211,4 +213,4 @@ QVariantList Application::scriptedMessages() const
     return list;
 }
 
-} // namespace zapp
+}  // namespace zapp

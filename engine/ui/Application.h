@@ -68,7 +68,7 @@ public:
     // Replaces the exception event; an empty one restores the default display.
     void setOnException(ExceptionEvent event);
     void handleException(QObject* sender, const std::exception& error);
-    static void showException(const std::exception& error); // the default display
+    static void showException(const std::exception& error);  // the default display
 
     // Handles waiting events, as the host's loop would.
     static void processMessages();
@@ -82,8 +82,8 @@ public:
 private:
     std::unique_ptr<QApplication> m_ownApplication;
     QPointer<QWidget> m_window;
-    QObject* m_centre = nullptr; // centres the owned windows on the screen
+    QObject* m_centre = nullptr;  // centres the owned windows on the screen
     ExceptionEvent m_onException;
 };
 
-} // namespace zapp
+}  // namespace zapp

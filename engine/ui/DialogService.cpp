@@ -16,7 +16,7 @@ namespace {
 
 struct ButtonKind {
     Button button;
-    QMessageBox::StandardButton standard; // NoButton: a button of our own
+    QMessageBox::StandardButton standard;  // NoButton: a button of our own
     const char* caption;
 };
 
@@ -44,14 +44,13 @@ QString translated(const char* text)
 
 class QtDialogs : public DialogService {
 public:
-    Button message(QWidget* parent, const QString& text, Icon icon, Buttons buttons,
-                   const QString& caption) override
+    Button message(QWidget* parent, const QString& text, Icon icon, Buttons buttons, const QString& caption) override
     {
         QMessageBox box(parent);
         box.setText(text);
-        box.setWindowTitle(!caption.isEmpty()  ? caption
-                           : icon == Icon::None ? QApplication::applicationName()
-                                                : translated(titleOf(icon)));
+        box.setWindowTitle(!caption.isEmpty()       ? caption
+                               : icon == Icon::None ? QApplication::applicationName()
+                                                    : translated(titleOf(icon)));
         switch (icon) {
         case Icon::Information: box.setIcon(QMessageBox::Information); break;
         case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -67,8 +66,8 @@ public:
             if (!(buttons & int(kind.button)))
                 continue;
             QAbstractButton* b = kind.standard == QMessageBox::NoButton
-                                     ? box.addButton(translated(kind.caption), QMessageBox::YesRole)
-                                     : box.addButton(kind.standard);
+                ? box.addButton(translated(kind.caption), QMessageBox::YesRole)
+                : box.addButton(kind.standard);
             b->setText(translated(kind.caption));
             if (offered.isEmpty())
                 first = kind.button;
@@ -118,7 +117,7 @@ std::unique_ptr<DialogService>& current()
     return service;
 }
 
-} // namespace
+}  // namespace
 
 const char* titleOf(Icon icon)
 {
@@ -153,8 +152,7 @@ void DialogService::install(std::unique_ptr<DialogService> service)
     current() = std::move(service);
 }
 
-Button ScriptedDialogs::message(QWidget*, const QString& text, Icon icon, Buttons buttons,
-                                const QString& caption)
+Button ScriptedDialogs::message(QWidget*, const QString& text, Icon icon, Buttons buttons, const QString& caption)
 {
     messages.push_back({text, caption, icon, buttons});
     if (!answers.isEmpty())
@@ -190,4 +188,4 @@ bool ScriptedDialogs::print(QWidget*, QPrinter&, bool)
     return printAnswers.isEmpty() ? false : printAnswers.takeFirst();
 }
 
-} // namespace zui
+}  // namespace zui

@@ -16,10 +16,19 @@ namespace zui {
 
 enum class Icon { None, Information, Warning, Error, Question };
 enum class Button {
-    Ok = 1, Cancel = 2, Yes = 4, No = 8, Abort = 16, Retry = 32, Ignore = 64, All = 128,
-    NoToAll = 256, YesToAll = 512, Help = 1024
+    Ok = 1,
+    Cancel = 2,
+    Yes = 4,
+    No = 8,
+    Abort = 16,
+    Retry = 32,
+    Ignore = 64,
+    All = 128,
+    NoToAll = 256,
+    YesToAll = 512,
+    Help = 1024
 };
-using Buttons = int; // OR of Button values
+using Buttons = int;  // OR of Button values
 
 struct MessageRecord {
     QString text;
@@ -70,7 +79,7 @@ public:
     QStringList fileAnswers;
     QVector<bool> printAnswers;
     int printCalls = 0;
-    QString printFileSuggested; // the file the last print dialog offered
+    QString printFileSuggested;  // the file the last print dialog offered
 
     Button message(QWidget*, const QString& text, Icon icon, Buttons buttons, const QString& caption) override;
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override;
@@ -79,4 +88,4 @@ public:
     bool print(QWidget* parent, QPrinter& printer, bool allowPrintToFile, const QString& suggestedFile) override;
 };
 
-} // namespace zui
+}  // namespace zui

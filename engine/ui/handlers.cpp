@@ -11,7 +11,7 @@ ExceptionRoute& route()
     return r;
 }
 
-} // namespace
+}  // namespace
 
 const char* SilentAbort::what() const noexcept
 {
@@ -42,4 +42,4 @@ void showDefaultException(const std::exception& error)
                                            int(zui::Button::Ok));
 }
 
-} // namespace zapp
+}  // namespace zapp

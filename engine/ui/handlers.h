@@ -85,7 +85,7 @@ void callWithPrefix(F& f, Tuple& args, std::index_sequence<I...>)
     else
         static_assert(sizeof...(I) > 0, "the handler takes none of the signal's arguments");
 }
-} // namespace detail
+}  // namespace detail
 
 // Wraps an event handler for QObject::connect: the returned callable takes
 // the signal's arguments and runs the handler through handle().
@@ -108,9 +108,15 @@ auto guard(QObject* sender, F handler)
 // constructor has finished, FormDestroy before any destructor runs, on a
 // plain delete as on deleteLater.
 template <class T>
-concept HasFormCreate = requires(T& form) { form.runFormCreate(); };
+concept HasFormCreate = requires(T& form)
+{
+    form.runFormCreate();
+};
 template <class T>
-concept HasFormDestroy = requires(T& form) { form.runFormDestroy(); };
+concept HasFormDestroy = requires(T& form)
+{
+    form.runFormDestroy();
+};
 template <class T>
 concept FormLifecycle = HasFormCreate<T> || HasFormDestroy<T>;
 
@@ -152,4 +158,4 @@ T* newForm(Args&&... args)
     return form;
 }
 
-} // namespace zapp
+}  // namespace zapp

@@ -86,7 +86,10 @@ struct Member {
 // checksum, and every XML part well formed to its end.
 class PackageCheck {
 public:
-    explicit PackageCheck(const QString& path) : m_path(path), m_file(path) {}
+    explicit PackageCheck(const QString& path)
+        : m_path(path)
+        , m_file(path)
+    {}
 
     void run()
     {
@@ -196,7 +199,7 @@ private:
             throw bad(QStringLiteral("member %1 out of place").arg(m.name));
         const bool xml = m.name.endsWith(QLatin1String(".xml")) || m.name.endsWith(QLatin1String(".rels"));
         QXmlStreamReader reader;
-        z_stream z {};
+        z_stream z{};
         if (m.method == 8 && inflateInit2(&z, -MAX_WBITS) != Z_OK)
             throw XlsxError(QStringLiteral("cannot read %1 back: no memory").arg(m_path));
         const auto end = qScopeGuard([&] {
@@ -250,9 +253,11 @@ private:
     qint64 m_directoryStart = 0;
 };
 
-} // namespace
+}  // namespace
 
-XlsxFile::XlsxFile(const QString& path) : d(std::make_unique<Private>()), m_path(path)
+XlsxFile::XlsxFile(const QString& path)
+    : d(std::make_unique<Private>())
+    , m_path(path)
 {
     const QFileInfo target(path);
     try {
@@ -296,7 +301,7 @@ void XlsxFile::save()
     if (!d->workbook)
         throw XlsxError(QStringLiteral("%1 is already saved").arg(m_path));
     lxw_workbook* workbook = d->workbook;
-    d->workbook = nullptr; // closing frees it, whatever the outcome
+    d->workbook = nullptr;  // closing frees it, whatever the outcome
     check(workbook_close(workbook), QStringLiteral("cannot write %1").arg(m_path));
     try {
         verify(QFile::decodeName(d->stagingName));
@@ -319,9 +324,9 @@ void XlsxFile::verify(const QString& path)
 void Sheet::writeText(int row, int column, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    checkCell(worksheet_write_string(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(),
-                                     nullptr),
-              row, column);
+    checkCell(
+        worksheet_write_string(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr), row,
+        column);
 }
 
 void Sheet::writeNumber(int row, int column, double value)
@@ -336,11 +341,11 @@ void Sheet::writeDateTime(int row, int column, const QDate& day, const QTime& ti
         writeDate(row, column, day);
         return;
     }
-    lxw_datetime at{day.year(), day.month(), day.day(), time.hour(), time.minute(),
-                    time.second() + time.msec() / 1000.0};
-    checkCell(worksheet_write_datetime(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), &at,
-                                       m_file.d->dateTime),
-              row, column);
+    lxw_datetime at{day.year(),  day.month(),   day.day(),
+                    time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
+    checkCell(
+        worksheet_write_datetime(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), &at, m_file.d->dateTime), row,
+        column);
 }
 
 void Sheet::writeDate(int row, int column, const QDate& day)
@@ -351,8 +356,7 @@ void Sheet::writeDate(int row, int column, const QDate& day)
         return;
     }
     lxw_datetime at{day.year(), day.month(), day.day(), 0, 0, 0};
-    checkCell(worksheet_write_datetime(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), &at,
-                                       m_file.d->date),
+    checkCell(worksheet_write_datetime(sheetOf(m_worksheet), lxw_row_t(row), lxw_col_t(column), &at, m_file.d->date),
               row, column);
 }
 
@@ -362,4 +366,4 @@ void Sheet::setColumnWidth(int column, double width)
           QStringLiteral("column %1").arg(column));
 }
 
-} // namespace zxlsx
+}  // namespace zxlsx

@@ -34,7 +34,9 @@ namespace zxlsx {
 
 class XlsxError : public std::runtime_error {
 public:
-    explicit XlsxError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit XlsxError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {}
 };
 
 class XlsxFile;
@@ -52,7 +54,10 @@ public:
 
 private:
     friend class XlsxFile;
-    Sheet(XlsxFile& file, void* worksheet) : m_file(file), m_worksheet(worksheet) {}
+    Sheet(XlsxFile& file, void* worksheet)
+        : m_file(file)
+        , m_worksheet(worksheet)
+    {}
     XlsxFile& m_file;
     void* m_worksheet;
 };
@@ -80,4 +85,4 @@ private:
     QString m_path;
 };
 
-} // namespace zxlsx
+}  // namespace zxlsx

@@ -45,7 +45,7 @@ F entry(void* module, const char* name)
     throw std::runtime_error(std::string("missing entry point ") + name);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -82,9 +82,8 @@ int main(int argc, char** argv)
             database = std::make_unique<zid050::HostDatabase>(url);
             database->startSession(std::stoi(company));
             // Parameters for the module; the password never travels in them.
-            database->writeSessionRows({{"SERVER NAME", database->displayUrl()},
-                                        {"LANGUAGE", "1"},
-                                        {"DEFAULT COMPANY", company}});
+            database->writeSessionRows(
+                {{"SERVER NAME", database->displayUrl()}, {"LANGUAGE", "1"}, {"DEFAULT COMPANY", company}});
             dbSync(0, database->handle(), 0);
             report(0, 1);
         } catch (const std::exception& e) {
@@ -92,7 +91,7 @@ int main(int argc, char** argv)
             status = 1;
         }
         libExit();
-        database.reset(); // the module has let go of the connection
+        database.reset();  // the module has let go of the connection
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         status = 1;

@@ -75,16 +75,13 @@ public:
     TDataModule_Library dataModule;
 };
 
-} // namespace
+}  // namespace
 
 class TestData : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        hostdb::installOpenHook();
-    }
+    void initTestCase() { hostdb::installOpenHook(); }
     void cleanup()
     {
         QDir().rmdir(translationFile());
@@ -97,8 +94,9 @@ private slots:
                                                                 QStringLiteral("secret"));
         QCOMPARE(p.size(), 21);
         QCOMPARE(p.first(), QStringLiteral("SERVER NAME=sqlite:/x"));
-        QCOMPARE(p.mid(18), (QStringList{QStringLiteral("USER NAME=u"), QStringLiteral("PASSWORD=secret"),
-                                         QStringLiteral("DEFAULT COMPANY=1")}));
+        QCOMPARE(p.mid(18),
+                 (QStringList{QStringLiteral("USER NAME=u"), QStringLiteral("PASSWORD=secret"),
+                              QStringLiteral("DEFAULT COMPANY=1")}));
         TDataModule_Library dm;
         dm.Database1.setParams(p);
         // Never shown, not even through the module's properties.
@@ -116,7 +114,8 @@ private slots:
         QTest::newRow("empty") << QStringList{QStringLiteral("DEFAULT COMPANY=")} << 1.0;
         QTest::newRow("not a number") << QStringList{QStringLiteral("DEFAULT COMPANY=x")} << 1.0;
         QTest::newRow("first of two") << QStringList{QStringLiteral("DEFAULT COMPANY=3"),
-                                                     QStringLiteral("DEFAULT COMPANY=4")} << 3.0;
+                                                     QStringLiteral("DEFAULT COMPANY=4")}
+                                      << 3.0;
     }
     void defaultCompany()
     {
@@ -165,8 +164,8 @@ private slots:
         QTest::newRow("second language") << two << 1 << QStringLiteral("Cancelar");
         QTest::newRow("first language") << two << 0 << QStringLiteral("Cancel");
         QTest::newRow("index past the last") << two << 7 << QStringLiteral("Cancelar");
-        QTest::newRow("one language only") << QStringLiteral("[Portuguese]\nCancel=Cancelar\n") << 1
-                                           << QStringLiteral("Cancelar");
+        QTest::newRow("one language only")
+            << QStringLiteral("[Portuguese]\nCancel=Cancelar\n") << 1 << QStringLiteral("Cancelar");
     }
     void localizerLanguages()
     {
@@ -186,7 +185,7 @@ private slots:
     {
         {
             TDataModule_Library dm;
-            dm.DataModuleCreate(&dm); // absent: nothing happens
+            dm.DataModuleCreate(&dm);  // absent: nothing happens
             QVERIFY(!dm.cxLocalizer.active());
         }
         QFile file(translationFile());
@@ -208,18 +207,22 @@ private slots:
         QVERIFY(!dm.cxLocalizer.active());
     }
 
-    void sessionQueries_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void sessionQueries_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void sessionQueries()
     {
         ZID_FETCH_BACKEND(backend);
         Fixture f(backend);
         f.dataModule.Database1.attach(f.host.handle());
 
-        QCOMPARE(EmpresaAtual(), QVariant(0)); // no current company yet
+        QCOMPARE(EmpresaAtual(), QVariant(0));  // no current company yet
         QVERIFY(LogotipoEmpresa().isNull());
         f.dataModule.SetEmpresa(7);
         QCOMPARE(EmpresaAtual(), QVariant(7));
-        QCOMPARE(LogotipoEmpresa().size(), QSize(4, 3)); // stored with the graphic header
+        QCOMPARE(LogotipoEmpresa().size(), QSize(4, 3));  // stored with the graphic header
         f.dataModule.SetEmpresa(8);
         QCOMPARE(LogotipoEmpresa().size(), QSize(4, 3));
         for (double company : {9.0, 10.0, 99.0}) {
@@ -241,7 +244,7 @@ private slots:
     void afterConnect_data()
     {
         QTest::addColumn<testdb::Backend>("backend");
-        QTest::addColumn<QString>("company"); // the DEFAULT COMPANY line, if any
+        QTest::addColumn<QString>("company");  // the DEFAULT COMPANY line, if any
         QTest::addColumn<int>("current");
         for (testdb::Backend b : {testdb::Backend::SQLite, testdb::Backend::PostgreSQL}) {
             const char* name = b == testdb::Backend::SQLite ? "sqlite" : "postgresql";
@@ -265,7 +268,7 @@ private slots:
         zdb::Database& db = f.dataModule.Database1;
         db.setDriverName(f.db->url());
         db.setParams(company.isEmpty() ? QStringList() : QStringList{company});
-        QCOMPARE(EmpresaAtual(), QVariant(current)); // the first query logs in
+        QCOMPARE(EmpresaAtual(), QVariant(current));  // the first query logs in
         QVERIFY(db.connected() && !db.attached());
         db.close();
 

@@ -57,7 +57,7 @@ QString printBase(const char* text)
     return QCoreApplication::translate("TF_Print_Form5", text);
 }
 
-} // namespace
+}  // namespace
 
 class TestLanguages : public QObject {
     Q_OBJECT
@@ -72,14 +72,14 @@ private slots:
         QCOMPARE(dispatcher.language(), QStringLiteral("Portuguese"));
         QCOMPARE(dispatcher.numOfLanguages(), 3);
         dispatcher.setActiveLanguage(1);
-        QCOMPARE(changed.count(), 0); // the active language again changes nothing
+        QCOMPARE(changed.count(), 0);  // the active language again changes nothing
         dispatcher.setActiveLanguage(2);
         QCOMPARE(dispatcher.language(), QStringLiteral("Spanish"));
         QCOMPARE(printBase("&Sair"), QStringLiteral("&Salir"));
         dispatcher.setActiveLanguage(2);
         dispatcher.setActiveLanguage(3);
         QCOMPARE(printBase("&Sair"), QStringLiteral("E&xit"));
-        dispatcher.setActiveLanguage(9); // no such language: Portuguese
+        dispatcher.setActiveLanguage(9);  // no such language: Portuguese
         QCOMPARE(dispatcher.activeLanguage(), 1);
         QCOMPARE(printBase("&Sair"), QStringLiteral("&Sair"));
         QCOMPARE(changed.count(), 3);
@@ -92,7 +92,7 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("buttons");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QStringList>("captions"); // sorted
+        QTest::addColumn<QStringList>("captions");  // sorted
 
         using B = zui::Button;
         using I = zui::Icon;
@@ -100,24 +100,21 @@ private slots:
         const int okCancel = int(B::Ok) | int(B::Cancel);
         const int many = int(B::Abort) | int(B::Retry) | int(B::Ignore);
         const int all = int(B::All) | int(B::NoToAll) | int(B::YesToAll) | int(B::Help);
-        QTest::newRow("Portuguese warning") << 1 << int(I::Warning) << yesNo << "Warning"
-                                            << QStringList {"&No", "&Yes"};
-        QTest::newRow("Spanish warning") << 2 << int(I::Warning) << yesNo << "Advertencia"
-                                         << QStringList {"&No", "&Sí"};
-        QTest::newRow("English warning") << 3 << int(I::Warning) << yesNo << "Warning"
-                                         << QStringList {"&No", "&Yes"};
-        QTest::newRow("Spanish information") << 2 << int(I::Information) << int(B::Ok) << "Información"
-                                             << QStringList {"OK"};
-        QTest::newRow("Spanish question") << 2 << int(I::Question) << okCancel << "Confirmar"
-                                          << QStringList {"Cancelar", "OK"};
+        QTest::newRow("Portuguese warning") << 1 << int(I::Warning) << yesNo << "Warning" << QStringList{"&No", "&Yes"};
+        QTest::newRow("Spanish warning") << 2 << int(I::Warning) << yesNo << "Advertencia" << QStringList{"&No", "&Sí"};
+        QTest::newRow("English warning") << 3 << int(I::Warning) << yesNo << "Warning" << QStringList{"&No", "&Yes"};
+        QTest::newRow("Spanish information")
+            << 2 << int(I::Information) << int(B::Ok) << "Información" << QStringList{"OK"};
+        QTest::newRow("Spanish question")
+            << 2 << int(I::Question) << okCancel << "Confirmar" << QStringList{"Cancelar", "OK"};
         QTest::newRow("Spanish error") << 2 << int(I::Error) << many << "Error"
-                                       << QStringList {"&Abortar", "&Pasar por alto", "&Reintente"};
+                                       << QStringList{"&Abortar", "&Pasar por alto", "&Reintente"};
         QTest::newRow("Spanish rest") << 2 << int(I::Error) << all << "Error"
-                                      << QStringList {"&Ayudar", "&Todo", "N&o a todo", "Sí &a todo"};
+                                      << QStringList{"&Ayudar", "&Todo", "N&o a todo", "Sí &a todo"};
         QTest::newRow("Portuguese rest") << 1 << int(I::Question) << all << "Confirm"
-                                         << QStringList {"&All", "&Help", "N&o to All", "Yes to &All"};
-        QTest::newRow("English question") << 3 << int(I::Question) << okCancel << "Confirm"
-                                          << QStringList {"Cancel", "OK"};
+                                         << QStringList{"&All", "&Help", "N&o to All", "Yes to &All"};
+        QTest::newRow("English question")
+            << 3 << int(I::Question) << okCancel << "Confirm" << QStringList{"Cancel", "OK"};
     }
     void messageBoxCaptions()
     {
@@ -186,8 +183,8 @@ private slots:
         dispatcher.setTranslationPath(empty.path());
         const QString file = empty.path() + QStringLiteral("/zid050_es.qm");
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("Spanish translation file .*")
-                                                + QRegularExpression::escape(file) + QStringLiteral(".*not")));
+                             QRegularExpression(QStringLiteral("Spanish translation file .*") +
+                                                QRegularExpression::escape(file) + QStringLiteral(".*not")));
         dispatcher.setActiveLanguage(2);
         QCOMPARE(dispatcher.activeLanguage(), 2);
         QCOMPARE(showMessage(zui::Icon::Warning, int(zui::Button::Yes)).title, QStringLiteral("Warning"));

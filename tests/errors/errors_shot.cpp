@@ -31,7 +31,7 @@ bool save(QWidget& window, const QString& path)
     return window.grab().save(path);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -51,15 +51,16 @@ int main(int argc, char** argv)
         zdb::Database dataBase(QStringLiteral("Data_Base"));
         dataBase.setDriverName(db->url());
         zdb::Query q;
-        q.setText(QStringLiteral("select pkg_varko_set_empresa(1), pkg_inconsistencia_contabil_grava_inconsistencia()"));
+        q.setText(
+            QStringLiteral("select pkg_varko_set_empresa(1), pkg_inconsistencia_contabil_grava_inconsistencia()"));
         q.open();
 
         TF_Erro erro;
         // What a duplicate company code looks like to the user.
         zdb::Query translate;
         translate.setStatement(QStringLiteral("MensagemErro"));
-        translate.paramByName(QStringLiteral("1")).setString(
-            QStringLiteral("ORA-00001: unique constraint (VARKO_FIS.PK_EMPRESA) violated"));
+        translate.paramByName(QStringLiteral("1"))
+            .setString(QStringLiteral("ORA-00001: unique constraint (VARKO_FIS.PK_EMPRESA) violated"));
         translate.open();
         erro.Memo1->setPlainText(translate.field(0).asString());
         if (!save(erro, QString::fromLocal8Bit(argv[1])))

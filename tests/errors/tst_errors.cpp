@@ -64,7 +64,10 @@ public:
         q.open();
         return q.field(0).asInteger();
     }
-    void setCompany(int company) { exec(QStringLiteral("select %1(%2)").arg(fn("varko", "pkg_varko_set_empresa")).arg(company)); }
+    void setCompany(int company)
+    {
+        exec(QStringLiteral("select %1(%2)").arg(fn("varko", "pkg_varko_set_empresa")).arg(company));
+    }
     void addPending(int company, const QString& date, int key, const QString& kind, const QString& document,
                     const QString& description)
     {
@@ -100,7 +103,9 @@ public:
 class RecordingDialogs : public zui::DialogService {
 public:
     QStringList* texts;
-    explicit RecordingDialogs(QStringList* t) : texts(t) {}
+    explicit RecordingDialogs(QStringList* t)
+        : texts(t)
+    {}
     zui::Button message(QWidget*, const QString& text, zui::Icon, zui::Buttons, const QString&) override
     {
         texts->append(text);
@@ -139,7 +144,7 @@ zui::ScriptedDialogs& scripted()
 const QString kOnline = QStringLiteral(
     "ORA-20901: Lançamento recusado pela CTB_ONLINE: verifique as inconsistências\nORA-06512: at \"VARKO_FIS.PKG_CTB\", line 88");
 
-} // namespace
+}  // namespace
 
 class TestErrors : public QObject {
     Q_OBJECT
@@ -150,7 +155,7 @@ private slots:
     void initTestCase()
     {
         hostdb::installOpenHook();
-        TDataModule_Library::loadStatements(); // the session queries
+        TDataModule_Library::loadStatements();  // the session queries
         m_app = std::make_unique<zapp::Application>();
     }
     void init() { zui::DialogService::install(std::make_unique<zui::ScriptedDialogs>()); }
@@ -162,24 +167,27 @@ private slots:
     void ordinaryMessages_data()
     {
         QTest::addColumn<Backend>("backend");
-        QTest::addColumn<QString>("raw");      // empty: a real duplicate-key error of the driver
-        QTest::addColumn<QString>("expected"); // a prefix of what the dialog shows
+        QTest::addColumn<QString>("raw");  // empty: a real duplicate-key error of the driver
+        QTest::addColumn<QString>("expected");  // a prefix of what the dialog shows
         const struct {
             const char* tag;
             QString raw;
             QString expected;
         } cases[] = {
-            {"driver constraint", QString(), QStringLiteral("Registro duplicado: já existe um registro com estes dados (")},
+            {"driver constraint", QString(),
+             QStringLiteral("Registro duplicado: já existe um registro com estes dados (")},
             {"oracle constraint", QStringLiteral("ORA-00001: unique constraint (VARKO_FIS.PK_EMPRESA) violated"),
              QStringLiteral("Registro duplicado: já existe um registro com estes dados (VARKO_FIS.PK_EMPRESA).")},
             {"rights", QStringLiteral("ORA-01031: insufficient privileges"),
              QStringLiteral("Você não tem permissão para executar esta operação.")},
             {"connection lost", QStringLiteral("ORA-03113: end-of-file on communication channel"),
              QStringLiteral("A conexão com o banco de dados foi perdida.")},
-            {"host application error", QStringLiteral("ORA-20001: Saldo insuficiente para a baixa\nORA-06512: at line 4"),
+            {"host application error",
+             QStringLiteral("ORA-20001: Saldo insuficiente para a baixa\nORA-06512: at line 4"),
              QStringLiteral("Saldo insuficiente para a baixa")},
             {"unknown", QStringLiteral("Access violation at address 0040A1B2\nsecond line"),
-             QStringLiteral("Ocorreu um erro não previsto ao executar a operação: Access violation at address 0040A1B2")},
+             QStringLiteral(
+                 "Ocorreu um erro não previsto ao executar a operação: Access violation at address 0040A1B2")},
             {"marker in lower case", QStringLiteral("ORA-20999: ctb_online recusou o lançamento"),
              QStringLiteral("ctb_online recusou o lançamento")},
             {"empty translation", QStringLiteral("MENSAGEM VAZIA no host"), QStringLiteral("MENSAGEM VAZIA no host")},
@@ -196,9 +204,11 @@ private slots:
         QFETCH(QString, expected);
         Fixture f(backend);
         // A host rule that words a message as nothing at all.
-        f.exec(QStringLiteral("insert into varko.mensagem_erro_regra (ordem, padrao, mensagem) values (1, 'VAZIA', '')"));
+        f.exec(
+            QStringLiteral("insert into varko.mensagem_erro_regra (ordem, padrao, mensagem) values (1, 'VAZIA', '')"));
         if (raw.isEmpty())
-            raw = f.failureOf(QStringLiteral("insert into varko_fis.empresa (codigo_empresa, razao_social) values (1, 'X')"));
+            raw = f.failureOf(
+                QStringLiteral("insert into varko_fis.empresa (codigo_empresa, razao_social) values (1, 'X')"));
         QVERIFY(!raw.isEmpty());
         const qint64 recorded = f.count(QStringLiteral("varko_fis.inconsistencia_contabilizacao"));
 
@@ -217,19 +227,26 @@ private slots:
 
     // A translation that fails shows the raw message; the dialog keeps
     // working once the host function is back.
-    void failingTranslation_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void failingTranslation_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void failingTranslation()
     {
         ZID_FETCH_BACKEND(backend);
         Fixture f(backend);
         f.exec(QStringLiteral("alter table varko.mensagem_erro_regra rename to mensagem_erro_regra_fora"));
-        const QString raw = QStringLiteral("ORA-02292: integrity constraint (VARKO.FK_X) violated - child record found");
+        const QString raw =
+            QStringLiteral("ORA-02292: integrity constraint (VARKO.FK_X) violated - child record found");
         TF_Erro dialog;
         dialog.Translate(nullptr, std::runtime_error(raw.toStdString()));
         QCOMPARE(scripted().messages.size(), 1);
         QCOMPARE(scripted().messages.first().text, raw);
-        QVERIFY(dialog.sMensagemTecnica.startsWith(raw + QStringLiteral("\r\n\r\nA mensagem não pôde ser traduzida: ")));
-        QVERIFY2(dialog.sMensagemTecnica.contains(QLatin1String("mensagem_erro_regra")), qPrintable(dialog.sMensagemTecnica));
+        QVERIFY(
+            dialog.sMensagemTecnica.startsWith(raw + QStringLiteral("\r\n\r\nA mensagem não pôde ser traduzida: ")));
+        QVERIFY2(dialog.sMensagemTecnica.contains(QLatin1String("mensagem_erro_regra")),
+                 qPrintable(dialog.sMensagemTecnica));
 
         f.exec(QStringLiteral("alter table varko.mensagem_erro_regra_fora rename to mensagem_erro_regra"));
         dialog.Translate(nullptr, std::runtime_error(raw.toStdString()));
@@ -249,8 +266,9 @@ private slots:
         const QStringList three{
             QStringLiteral("Empresa\tData\tChave\tEspécie\tDocumento\tDescrição"),
             QStringLiteral("1\t28/11/2026\t95\tADIANTAMENTO\tAD 31\tHistórico padrão não informado"),
-            QStringLiteral("1\t01/12/2026\t102\tDUPLICATA\tDP 778/2\t"), // description checked apart
-            QStringLiteral("1\t01/12/2026\t101\tNOTA FISCAL ENTRADA\tNF 12345/1\tCentro de custo inexistente: 4.01.003"),
+            QStringLiteral("1\t01/12/2026\t102\tDUPLICATA\tDP 778/2\t"),  // description checked apart
+            QStringLiteral(
+                "1\t01/12/2026\t101\tNOTA FISCAL ENTRADA\tNF 12345/1\tCentro de custo inexistente: 4.01.003"),
             QStringLiteral("Total:3")};
         for (Backend backend : {Backend::SQLite, Backend::PostgreSQL}) {
             const char* name = backend == Backend::SQLite ? "sqlite" : "postgresql";
@@ -267,11 +285,13 @@ private slots:
         f.setCompany(company);
         // Another session's recorded rows must survive this session's reset.
         QSqlDatabase other = f.db->open(QStringLiteral("errors_other_session"));
-        QSqlQuery(other).exec(QStringLiteral("select %1()").arg(f.fn("varko_fis", "pkg_inconsistencia_contabil_grava_inconsistencia")));
+        QSqlQuery(other).exec(
+            QStringLiteral("select %1()").arg(f.fn("varko_fis", "pkg_inconsistencia_contabil_grava_inconsistencia")));
         QSqlQuery otherCount(other);
-        QVERIFY(otherCount.exec(QStringLiteral("select count(*) from varko_fis.inconsistencia_contabilizacao")) && otherCount.next());
+        QVERIFY(otherCount.exec(QStringLiteral("select count(*) from varko_fis.inconsistencia_contabilizacao")) &&
+                otherCount.next());
         QCOMPARE(otherCount.value(0).toInt(), 3);
-        otherCount.finish(); // SQLite: no read lock held while this session writes
+        otherCount.finish();  // SQLite: no read lock held while this session writes
 
         TF_Erro dialog;
         dialog.Translate(nullptr, zdb::DbError(kOnline));
@@ -284,7 +304,7 @@ private slots:
             QCOMPARE(scripted().messages.first().caption, QStringLiteral("Inconsistências Contábeis"));
             QStringList lines = scripted().messages.first().text.split(u'\n');
             QCOMPARE(lines.size(), listing.size());
-            QCOMPARE(lines[2].section(u'\t', 5).size(), 250); // the grid's description is cut
+            QCOMPARE(lines[2].section(u'\t', 5).size(), 250);  // the grid's description is cut
             lines[2] = lines[2].section(u'\t', 0, 4) + u'\t';
             QCOMPARE(lines, listing);
         }
@@ -293,7 +313,8 @@ private slots:
         QVERIFY(m_app->applicationWindow()->findChildren<TF_ProcessarContabilizacaoInconsistencia*>().isEmpty());
         QCOMPARE(f.count(QStringLiteral("varko_fis.inconsistencia_contabilizacao")), 0);
         QCOMPARE(f.count(QStringLiteral("varko_fis.inconsistencia_pendente")), 3);
-        QVERIFY(otherCount.exec(QStringLiteral("select count(*) from varko_fis.inconsistencia_contabilizacao")) && otherCount.next());
+        QVERIFY(otherCount.exec(QStringLiteral("select count(*) from varko_fis.inconsistencia_contabilizacao")) &&
+                otherCount.next());
         QCOMPARE(otherCount.value(0).toInt(), 3);
     }
 
@@ -364,7 +385,8 @@ private slots:
         auto* dialog = m_app->createForm<TF_Erro>();
         m_app->setOnException([dialog](QObject* sender, const std::exception& e) { dialog->Translate(sender, e); });
         const QString raw = QStringLiteral("ORA-01031: insufficient privileges");
-        const QString sentence = QStringLiteral("Você não tem permissão para executar esta operação. Procure o administrador do sistema.");
+        const QString sentence =
+            QStringLiteral("Você não tem permissão para executar esta operação. Procure o administrador do sistema.");
 
         QString memo, clipboard;
         bool memoFocused = false;
@@ -387,9 +409,9 @@ private slots:
         QCOMPARE(memo, sentence);
         QVERIFY(memoFocused);
         QCOMPARE(geometry.size(), QSize(479, 208));
-        QCOMPARE(clipboard, QStringLiteral("****** Mensagem Exibida ******\r\n") + sentence
-                                + QStringLiteral("\r\n\r\n\r\n****** Mensagem Técnica ******\r\n") + raw
-                                + QStringLiteral("\r\n"));
+        QCOMPARE(clipboard,
+                 QStringLiteral("****** Mensagem Exibida ******\r\n") + sentence +
+                     QStringLiteral("\r\n\r\n\r\n****** Mensagem Técnica ******\r\n") + raw + QStringLiteral("\r\n"));
         QCOMPARE(boxes, QStringList{QStringLiteral("Segunda falha")});
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->Memo1->toPlainText(), sentence);
@@ -398,17 +420,23 @@ private slots:
 
     // The viewer over the recorded rows: order, footer, a 300-character
     // description cut in the grid and whole in the printed report.
-    void viewer_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void viewer_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void viewer()
     {
         ZID_FETCH_BACKEND(backend);
         Fixture f(backend);
-        const QString description = QStringLiteral("Lançamento %1 sem conta contábil parametrizada. ").arg(7).repeated(7)
-                                        .left(290) + QStringLiteral("FIMDOTEXTO");
+        const QString description =
+            QStringLiteral("Lançamento %1 sem conta contábil parametrizada. ").arg(7).repeated(7).left(290) +
+            QStringLiteral("FIMDOTEXTO");
         QCOMPARE(description.size(), 300);
         f.addPending(1, QStringLiteral("2026-11-29"), 7, QStringLiteral("BAIXA"), QStringLiteral("BX 7"), description);
         f.setCompany(1);
-        f.exec(QStringLiteral("select %1()").arg(f.fn("varko_fis", "pkg_inconsistencia_contabil_grava_inconsistencia")));
+        f.exec(
+            QStringLiteral("select %1()").arg(f.fn("varko_fis", "pkg_inconsistencia_contabil_grava_inconsistencia")));
 
         std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> viewer(
             TF_Single_Form5::create<TF_ProcessarContabilizacaoInconsistencia>());
@@ -418,8 +446,9 @@ private slots:
         QStringList kinds;
         for (int r = 0; r < grid->rowCount(); ++r)
             kinds << grid->index(r, 3).data().toString();
-        QCOMPARE(kinds, (QStringList{QStringLiteral("ADIANTAMENTO"), QStringLiteral("BAIXA"), QStringLiteral("DUPLICATA"),
-                                     QStringLiteral("NOTA FISCAL ENTRADA")}));
+        QCOMPARE(kinds,
+                 (QStringList{QStringLiteral("ADIANTAMENTO"), QStringLiteral("BAIXA"), QStringLiteral("DUPLICATA"),
+                              QStringLiteral("NOTA FISCAL ENTRADA")}));
         QCOMPARE(grid->index(1, 5).data().toString(), description.left(250));
         QCOMPARE(viewer->cxGrid1Footer->text(), QStringLiteral("Total:4"));
         QCOMPARE(viewer->cxGrid1->columnWidth(0), 76);
@@ -445,10 +474,10 @@ private slots:
         const QString pageText = QString::fromUtf8(text.out);
         auto squeeze = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); };
         QVERIFY2(squeeze(pageText).contains(squeeze(description)), qPrintable(pageText));
-        for (const QString& expected : {QStringLiteral("Relação Inconsistências Contabilização"), viewer->sEmpresaContabil,
-                                        viewer->sPeriodoContabil, QStringLiteral("Varko - Sistemas Corporativos - RB")})
+        for (const QString& expected :
+             {QStringLiteral("Relação Inconsistências Contabilização"), viewer->sEmpresaContabil,
+              viewer->sPeriodoContabil, QStringLiteral("Varko - Sistemas Corporativos - RB")})
             QVERIFY2(pageText.contains(expected), qPrintable(expected));
-
     }
 };
 

@@ -31,7 +31,7 @@ QStringList messages()
     return texts;
 }
 
-} // namespace
+}  // namespace
 
 class TestErrorsModule : public QObject {
     Q_OBJECT
@@ -43,7 +43,11 @@ private slots:
         hostdb::installOpenHook();
     }
 
-    void reportWindowFailureReachesTheDialog_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void reportWindowFailureReachesTheDialog_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void reportWindowFailureReachesTheDialog()
     {
         ZID_FETCH_BACKEND(backend);
@@ -55,10 +59,10 @@ private slots:
         QWidget* owner = topLevel(QStringLiteral("zid050.ApplicationWindow"));
         QVERIFY(owner);
         QPointer<QWidget> dialog = owner->findChild<QWidget*>(QStringLiteral("F_Erro"));
-        QVERIFY(dialog); // created at load
+        QVERIFY(dialog);  // created at load
         library.dbSync(0, host.handle(), 0);
 
-        library.report(0, 0); // non-modal
+        library.report(0, 0);  // non-modal
         QWidget* window = topLevel(QStringLiteral("F_RSaldoDisponivelVencimento"));
         if (!window)
             window = owner->findChild<QWidget*>(QStringLiteral("F_RSaldoDisponivelVencimento"));
@@ -75,10 +79,11 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith(QStringLiteral("Ocorreu um erro não previsto ao executar a operação: ")),
                  qPrintable(shown.first()));
-        QVERIFY2(shown.first().contains(QLatin1String("alcada_compra_diaria"), Qt::CaseInsensitive), qPrintable(shown.first()));
+        QVERIFY2(shown.first().contains(QLatin1String("alcada_compra_diaria"), Qt::CaseInsensitive),
+                 qPrintable(shown.first()));
 
         library.libExit();
-        QVERIFY(!dialog); // freed, not left to the unload
+        QVERIFY(!dialog);  // freed, not left to the unload
         library.unload();
     }
 
@@ -88,21 +93,24 @@ private slots:
         QTest::addColumn<testdb::Backend>("backend");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QStringList>("lines"); // the first lines of standard output
+        QTest::addColumn<QStringList>("lines");  // the first lines of standard output
         const QString duplicate = QStringLiteral("ORA-00001: unique constraint (VARKO_FIS.PK_EMPRESA) violated");
         const QString online = QStringLiteral("ORA-20901: CTB_ONLINE recusou o lançamento");
         for (testdb::Backend b : {testdb::Backend::SQLite, testdb::Backend::PostgreSQL}) {
             const char* name = b == testdb::Backend::SQLite ? "sqlite" : "postgresql";
             QTest::addRow("%s/ordinary", name)
                 << b << QStringList{QStringLiteral("--message"), duplicate, QStringLiteral("--copy")} << 0
-                << QStringList{QStringLiteral("Registro duplicado: já existe um registro com estes dados (VARKO_FIS.PK_EMPRESA)."),
+                << QStringList{QStringLiteral(
+                                   "Registro duplicado: já existe um registro com estes dados (VARKO_FIS.PK_EMPRESA)."),
                                QStringLiteral("****** Mensagem Exibida ******\r")};
             QTest::addRow("%s/online", name)
                 << b << QStringList{QStringLiteral("--message"), online} << 0
-                << QStringList{QStringLiteral("Empresa\tData\tChave\tEspécie\tDocumento\tDescrição"),
-                               QStringLiteral("1\t28/11/2026\t95\tADIANTAMENTO\tAD 31\tHistórico padrão não informado")};
+                << QStringList{
+                       QStringLiteral("Empresa\tData\tChave\tEspécie\tDocumento\tDescrição"),
+                       QStringLiteral("1\t28/11/2026\t95\tADIANTAMENTO\tAD 31\tHistórico padrão não informado")};
             QTest::addRow("%s/online without inconsistencies", name)
-                << b << QStringList{QStringLiteral("--message"), online, QStringLiteral("--company"), QStringLiteral("2")}
+                << b
+                << QStringList{QStringLiteral("--message"), online, QStringLiteral("--company"), QStringLiteral("2")}
                 << 3 << QStringList{QString()};
             QTest::addRow("%s/no message", name) << b << QStringList() << 2 << QStringList{QString()};
         }
@@ -114,7 +122,8 @@ private slots:
                                     << QStringList{QStringLiteral("Usage: zid050 error [options]")};
         for (const char* company : {"1e300", "-5", "0", "1.5", "2147483648", "x"})
             QTest::addRow("--company %s", company)
-                << b << QStringList{QStringLiteral("--message"), duplicate, QStringLiteral("--company"), QString(company)}
+                << b
+                << QStringList{QStringLiteral("--message"), duplicate, QStringLiteral("--company"), QString(company)}
                 << 2 << QStringList{QString()};
     }
     void errorCommand()
@@ -124,8 +133,9 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QStringList, lines);
         auto db = testdb::TestDatabase::create(backend, true);
-        const testdb::ProgramRun run = testdb::runProgram(
-            QStringLiteral(ZID050_HOST), QStringList{QStringLiteral("error"), QStringLiteral("--db"), db->url()} + args);
+        const testdb::ProgramRun run =
+            testdb::runProgram(QStringLiteral(ZID050_HOST),
+                               QStringList{QStringLiteral("error"), QStringLiteral("--db"), db->url()} + args);
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
         QCOMPARE(run.out.split(u'\n').mid(0, lines.size()), lines);
     }

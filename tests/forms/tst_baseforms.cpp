@@ -39,10 +39,11 @@ public:
     QLineEdit* edit2;
     QTableView* grid;
     QPlainTextEdit* memo;
-    QStandardItemModel model {2, 3};
+    QStandardItemModel model{2, 3};
     bool refuseClose = false;
 
-    explicit Window(QWidget* parent = nullptr) : TF_Single_Form5(parent)
+    explicit Window(QWidget* parent = nullptr)
+        : TF_Single_Form5(parent)
     {
         auto* layout = new QVBoxLayout(ClientArea);
         edit1 = new QLineEdit(ClientArea);
@@ -54,8 +55,8 @@ public:
         grid->setModel(&model);
         memo = new QPlainTextEdit(ClientArea);
         memo->setObjectName("memo");
-        for (QWidget* w : {static_cast<QWidget*>(edit1), static_cast<QWidget*>(edit2),
-                           static_cast<QWidget*>(grid), static_cast<QWidget*>(memo)})
+        for (QWidget* w : {static_cast<QWidget*>(edit1), static_cast<QWidget*>(edit2), static_cast<QWidget*>(grid),
+                           static_cast<QWidget*>(memo)})
             layout->addWidget(w);
     }
     void B_SairClick(QObject* sender) override
@@ -104,7 +105,7 @@ QRect captionInk(const QImage& image)
     return box;
 }
 
-} // namespace
+}  // namespace
 
 class TestBaseForms : public QObject {
     Q_OBJECT
@@ -139,13 +140,13 @@ void TestBaseForms::strip()
     QCOMPARE(w.B_Sair->toolTip(), QString("Fechar a tela"));
     QCOMPARE(w.B_Sair->size(), QSize(65, 26));
     QCOMPARE(w.Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
-    QCOMPARE(w.PopupMenu3->actions(), QList<QAction*> {w.Sair1});
+    QCOMPARE(w.PopupMenu3->actions(), QList<QAction*>{w.Sair1});
     w.show();
     // A 5-pixel top panel, the 30-pixel bar, the bevel line in the last 3 pixels.
     QCOMPARE(w.Panel_TopToolBar->geometry(), QRect(0, 0, w.width(), 5));
     QCOMPARE(w.ToolBar1->geometry(), QRect(0, 5, w.width(), 30));
     QCOMPARE(w.Bevel_Panel->geometry(), QRect(0, 34, w.width(), 3));
-    QCOMPARE(w.Panel_ToolBar->sizeHint().height(), 37); // where derived windows place their controls from
+    QCOMPARE(w.Panel_ToolBar->sizeHint().height(), 37);  // where derived windows place their controls from
     QVERIFY(w.ToolBar1->rect().contains(QRect(w.B_Sair->mapTo(w.ToolBar1, QPoint()), w.B_Sair->size())));
 }
 
@@ -237,10 +238,10 @@ void TestBaseForms::handlersReachTheExceptionEvent()
     QTest::mouseClick(w->B_Sair, Qt::LeftButton);
     delete w;
 
-    QCOMPARE(errors, silent ? QStringList() : QStringList {handler + " failed"});
+    QCOMPARE(errors, silent ? QStringList() : QStringList{handler + " failed"});
     if (!silent)
         QVERIFY(senders.first() != nullptr);
-    QVERIFY(dialogs->messages.isEmpty()); // the exception event decides what is shown
+    QVERIFY(dialogs->messages.isEmpty());  // the exception event decides what is shown
     QVERIFY(calls.contains("FormDestroy"));
     zui::DialogService::install(nullptr);
 }
@@ -258,7 +259,7 @@ void TestBaseForms::destroyHandler()
     QFETCH(int, how);
     zapp::Application app;
     Window* w = how == 1 ? app.createForm<Window>() : TF_Single_Form5::create<Window>();
-    QCOMPARE(calls, QStringList {"FormCreate"});
+    QCOMPARE(calls, QStringList{"FormCreate"});
     QPointer<Window> alive(w);
     if (how == 2) {
         w->deleteLater();
@@ -267,7 +268,7 @@ void TestBaseForms::destroyHandler()
         delete w;
     }
     QVERIFY(alive.isNull());
-    QCOMPARE(calls, (QStringList {"FormCreate", "FormDestroy"}));
+    QCOMPARE(calls, (QStringList{"FormCreate", "FormDestroy"}));
 }
 
 void TestBaseForms::enter_data()
@@ -302,7 +303,7 @@ void TestBaseForms::enter()
     connect(w.edit1, &QLineEdit::returnPressed, [&] { ++returns; });
     QTest::keyClick(from, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
-    QCOMPARE(returns, 0); // the edit never receives the consumed Enter
+    QCOMPARE(returns, 0);  // the edit never receives the consumed Enter
     if (columnAfter >= 0)
         QCOMPARE(w.grid->currentIndex().column(), columnAfter);
     QCOMPARE(w.memo->toPlainText().contains('\n'), newLine);
@@ -338,11 +339,11 @@ void TestBaseForms::escAndSairClose()
 void TestBaseForms::lifecycle()
 {
     Window* w = TF_Single_Form5::create<Window>();
-    QCOMPARE(calls, QStringList {"FormCreate"});
+    QCOMPARE(calls, QStringList{"FormCreate"});
     w->show();
     w->hide();
     w->show();
-    QCOMPARE(calls, (QStringList {"FormCreate", "FormShow", "FormShow"}));
+    QCOMPARE(calls, (QStringList{"FormCreate", "FormShow", "FormShow"}));
     delete w;
     QCOMPARE(calls.count("FormDestroy"), 1);
 
@@ -350,7 +351,7 @@ void TestBaseForms::lifecycle()
     calls.clear();
     Window shown;
     shown.show();
-    QCOMPARE(calls, (QStringList {"FormCreate", "FormShow"}));
+    QCOMPARE(calls, (QStringList{"FormCreate", "FormShow"}));
 }
 
 QTEST_MAIN(TestBaseForms)

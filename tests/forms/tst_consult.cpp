@@ -46,7 +46,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestConsult : public QObject {
     Q_OBJECT
@@ -75,7 +75,8 @@ private slots:
         for (QAction* a : w.ToolBar1->actions())
             if (QWidget* widget = w.ToolBar1->widgetForAction(a); widget && a->isVisible())
                 names << widget->objectName();
-        QCOMPARE(names, (QStringList{"B_Sair", "ToolButton1", "B_Localiza", "b_detalhe", "b_imprime", "Panel_Separator_1"}));
+        QCOMPARE(names,
+                 (QStringList{"B_Sair", "ToolButton1", "B_Localiza", "b_detalhe", "b_imprime", "Panel_Separator_1"}));
         QCOMPARE(w.B_Sair->toolTip(), QString("Fechar a janela"));
         QCOMPARE(w.B_Localiza->toolTip(), QString("Localiza um registro"));
         QCOMPARE(w.b_grafico->text(), QString("&Gráfico"));
@@ -108,8 +109,9 @@ private slots:
         auto click = [&](int column) { w.grid->horizontalHeader()->sectionClicked(column); };
 
         click(1);
-        QCOMPARE(w.query.sql(), (QStringList{"select id_entidade, nome", "from varko_ven.parte", clauses::kWhereMarker,
-                                            clauses::kOrderByMarker, "ORDER BY \"nome\""}));
+        QCOMPARE(w.query.sql(),
+                 (QStringList{"select id_entidade, nome", "from varko_ven.parte", clauses::kWhereMarker,
+                              clauses::kOrderByMarker, "ORDER BY \"nome\""}));
         QCOMPARE(columnTexts(w.grid, 1).first(), QString("ANA"));
 
         // A filter placed by the derived window stays through later clicks.
@@ -118,8 +120,9 @@ private slots:
         w.query.setSql(lines);
         click(0);
         click(1);
-        QCOMPARE(w.query.sql(), (QStringList{"select id_entidade, nome", "from varko_ven.parte", clauses::kWhereMarker,
-                                            "where id_entidade > 2", clauses::kOrderByMarker, "ORDER BY \"nome\""}));
+        QCOMPARE(w.query.sql(),
+                 (QStringList{"select id_entidade, nome", "from varko_ven.parte", clauses::kWhereMarker,
+                              "where id_entidade > 2", clauses::kOrderByMarker, "ORDER BY \"nome\""}));
         QCOMPARE(columnTexts(w.grid, 1), (QStringList{"ANA", "João Pereira", "Souza Silva"}));
         QCOMPARE(m_errors, QStringList());
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);

@@ -27,7 +27,7 @@ bool looksLike(const QString& path, const QByteArray& magic)
     return f.open(QIODevice::ReadOnly) && f.read(magic.size()) == magic;
 }
 
-} // namespace
+}  // namespace
 
 class TestConsultExport : public QObject {
     Q_OBJECT

@@ -11,10 +11,12 @@ namespace {
 class TextRecorder : public QPaintDevice {
 public:
     struct Text {
-        QPointF at; // baseline origin, device coordinates
+        QPointF at;  // baseline origin, device coordinates
         QString text;
     };
-    explicit TextRecorder(QSize size) : m_size(size) {}
+    explicit TextRecorder(QSize size)
+        : m_size(size)
+    {}
     QList<Text> texts() const { return m_engine.texts; }
     QPaintEngine* paintEngine() const override { return &m_engine; }
 
@@ -25,7 +27,10 @@ protected:
         case PdmWidth: return m_size.width();
         case PdmHeight: return m_size.height();
         case PdmDepth: return 32;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
         case PdmDevicePixelRatio: return 1;
         case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
         default: return QPaintDevice::metric(metric);
@@ -35,7 +40,9 @@ protected:
 private:
     struct Engine : QPaintEngine {
         QList<Text> texts;
-        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        Engine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState&) override {}
@@ -56,7 +63,7 @@ private:
 QPair<int, int> inkColumns(const QImage& image)
 {
     int left = image.width(), right = -1;
-    for (int y = 3; y < image.height() - 3; ++y) // inside the frame
+    for (int y = 3; y < image.height() - 3; ++y)  // inside the frame
         for (int x = 3; x < image.width() - 3; ++x)
             if (qGray(image.pixel(x, y)) < 128) {
                 left = std::min(left, x);
@@ -104,7 +111,7 @@ void typeKeys(QWidget* w, const QString& keys)
     }
 }
 
-} // namespace
+}  // namespace
 
 class TestNumEdit : public QObject {
     Q_OBJECT
@@ -127,29 +134,46 @@ void TestNumEdit::typing_data()
 {
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("start");
-    QTest::addColumn<int>("caret"); // -1: all text selected
+    QTest::addColumn<int>("caret");  // -1: all text selected
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caretAfter");
     QTest::addColumn<int>("beeps");
 
-    QTest::newRow("number over the selection") << 2 << "0,00" << -1 << "1234,5" << "1234,5" << 6 << 0;
-    QTest::newRow("full stop becomes the comma") << 2 << "12" << 2 << "." << "12," << 3 << 0;
-    QTest::newRow("separator refused without decimals") << 0 << "12" << 2 << "," << "12" << 2 << 1;
-    QTest::newRow("digit behind the comma drops the last decimal") << 2 << "12,34" << 3 << "5" << "12,53" << 4 << 0;
-    QTest::newRow("decimals full at the end") << 2 << "12,34" << 5 << "5" << "12,34" << 5 << 1;
-    QTest::newRow("minus makes it negative") << 2 << "15,00" << 2 << "-" << "-15,00" << 3 << 0;
-    QTest::newRow("minus twice") << 2 << "15,00" << 2 << "--" << "15,00" << 2 << 0;
-    QTest::newRow("minus on zero") << 2 << "0,00" << 1 << "-" << "0,00" << 1 << 0;
-    QTest::newRow("minus over the whole text") << 2 << "15,00" << -1 << "-" << "-" << 1 << 0;
-    QTest::newRow("nothing in front of the sign") << 2 << "-15,00" << 0 << "1" << "-15,00" << 0 << 1;
-    QTest::newRow("minus in front of the sign") << 2 << "-15,00" << 0 << "-" << "15,00" << 0 << 0;
-    QTest::newRow("separator cuts to the decimals") << 2 << "123456" << 2 << "," << "12,34" << 3 << 0;
-    QTest::newRow("separator jumps behind the comma") << 2 << "12,34" << 1 << "," << "12,34" << 3 << 0;
-    QTest::newRow("backspace in full decimals") << 2 << "12,34" << 4 << "\b" << "12," << 3 << 0;
-    QTest::newRow("backspace at the end") << 2 << "12,34" << 5 << "\b" << "12,3" << 4 << 0;
-    QTest::newRow("enter is refused") << 2 << "12" << 2 << "\r" << "12" << 2 << 1;
-    QTest::newRow("letters are refused") << 2 << "12" << 2 << "a " << "12" << 2 << 2;
+    QTest::newRow("number over the selection") << 2 << "0,00" << -1 << "1234,5"
+                                               << "1234,5" << 6 << 0;
+    QTest::newRow("full stop becomes the comma") << 2 << "12" << 2 << "."
+                                                 << "12," << 3 << 0;
+    QTest::newRow("separator refused without decimals") << 0 << "12" << 2 << ","
+                                                        << "12" << 2 << 1;
+    QTest::newRow("digit behind the comma drops the last decimal") << 2 << "12,34" << 3 << "5"
+                                                                   << "12,53" << 4 << 0;
+    QTest::newRow("decimals full at the end") << 2 << "12,34" << 5 << "5"
+                                              << "12,34" << 5 << 1;
+    QTest::newRow("minus makes it negative") << 2 << "15,00" << 2 << "-"
+                                             << "-15,00" << 3 << 0;
+    QTest::newRow("minus twice") << 2 << "15,00" << 2 << "--"
+                                 << "15,00" << 2 << 0;
+    QTest::newRow("minus on zero") << 2 << "0,00" << 1 << "-"
+                                   << "0,00" << 1 << 0;
+    QTest::newRow("minus over the whole text") << 2 << "15,00" << -1 << "-"
+                                               << "-" << 1 << 0;
+    QTest::newRow("nothing in front of the sign") << 2 << "-15,00" << 0 << "1"
+                                                  << "-15,00" << 0 << 1;
+    QTest::newRow("minus in front of the sign") << 2 << "-15,00" << 0 << "-"
+                                                << "15,00" << 0 << 0;
+    QTest::newRow("separator cuts to the decimals") << 2 << "123456" << 2 << ","
+                                                    << "12,34" << 3 << 0;
+    QTest::newRow("separator jumps behind the comma") << 2 << "12,34" << 1 << ","
+                                                      << "12,34" << 3 << 0;
+    QTest::newRow("backspace in full decimals") << 2 << "12,34" << 4 << "\b"
+                                                << "12," << 3 << 0;
+    QTest::newRow("backspace at the end") << 2 << "12,34" << 5 << "\b"
+                                          << "12,3" << 4 << 0;
+    QTest::newRow("enter is refused") << 2 << "12" << 2 << "\r"
+                                      << "12" << 2 << 1;
+    QTest::newRow("letters are refused") << 2 << "12" << 2 << "a "
+                                         << "12" << 2 << 2;
 }
 
 void TestNumEdit::typing()
@@ -247,7 +271,7 @@ void TestNumEdit::alignment()
     const QPoint at = f.edit->paintedTextOrigin();
     const int leftGap = at.x();
     const int rightGap = width - at.x() - textWidth;
-    QVERIFY(leftGap > 0 && rightGap > 0); // inside the box
+    QVERIFY(leftGap > 0 && rightGap > 0);  // inside the box
     switch (TNumEdit::TAlignment(alignment)) {
     case TNumEdit::TAlignment::taLeftJustify: QVERIFY(leftGap < 10); break;
     case TNumEdit::TAlignment::taRightJustify: QVERIFY(rightGap < 10); break;
@@ -287,7 +311,10 @@ void TestNumEdit::rangeCheckOnLeaving()
     f.edit->setMaxValue(max);
     int outOfRange = 0, exits = 0;
     if (handler)
-        f.edit->OnOutOfRange = [&](QObject* sender) { QCOMPARE(sender, f.edit); ++outOfRange; };
+        f.edit->OnOutOfRange = [&](QObject* sender) {
+            QCOMPARE(sender, f.edit);
+            ++outOfRange;
+        };
     QObject::connect(f.edit, &TNumEdit::exited, [&] { ++exits; });
     f.edit->setFocus();
     QTest::keyClicks(f.edit, typed);

@@ -40,7 +40,8 @@ struct Fixture {
     int renders = 0;
     bool failBeforePrint = false;
     bool failSilently = false;
-    Fixture() : report(zrep::parseLayout(kLayout))
+    Fixture()
+        : report(zrep::parseLayout(kLayout))
     {
         rows = zrep::RowsCursor({"n"}, {});
         for (int i = 1; i <= 150; ++i)
@@ -66,7 +67,7 @@ struct Fixture {
     int page() { return preview.ppViewer1->absolutePageNo(); }
 };
 
-} // namespace
+}  // namespace
 
 class TestPreview : public QObject {
     Q_OBJECT
@@ -117,7 +118,7 @@ void TestPreview::executeRendersOnce()
 void TestPreview::pageKeys_data()
 {
     QTest::addColumn<int>("page");
-    QTest::addColumn<int>("pos"); // -1: bottom of the page
+    QTest::addColumn<int>("pos");  // -1: bottom of the page
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("pageAfter");
@@ -130,7 +131,8 @@ void TestPreview::pageKeys_data()
     QTest::newRow("page up inside the page") << 3 << 300 << int(Qt::Key_PageUp) << 0 << 3 << 100;
     QTest::newRow("page up on the first page") << 1 << 0 << int(Qt::Key_PageUp) << 0 << 1 << -1;
     QTest::newRow("ctrl home: first page, top") << 3 << 100 << int(Qt::Key_Home) << ctrl << 1 << 0;
-    QTest::newRow("ctrl shift home: top only") << 3 << 100 << int(Qt::Key_Home) << int(ctrl | Qt::ShiftModifier) << 3 << 0;
+    QTest::newRow("ctrl shift home: top only")
+        << 3 << 100 << int(Qt::Key_Home) << int(ctrl | Qt::ShiftModifier) << 3 << 0;
     QTest::newRow("home: top") << 3 << 100 << int(Qt::Key_Home) << 0 << 3 << 0;
     QTest::newRow("ctrl end: last page, top") << 1 << 100 << int(Qt::Key_End) << ctrl << 5 << 0;
     QTest::newRow("end: bottom") << 1 << 0 << int(Qt::Key_End) << 0 << 1 << -1;
@@ -150,7 +152,7 @@ void TestPreview::pageKeys()
     Fixture f;
     QVERIFY(f.open());
     f.preview.ComboBoxZoom->setCurrentText("Tamanho Normal");
-    QVERIFY(f.v()->maximum() > 400); // a page taller than the view
+    QVERIFY(f.v()->maximum() > 400);  // a page taller than the view
     f.preview.ppViewer1->gotoPage(page);
     f.v()->setValue(pos < 0 ? f.v()->maximum() : pos);
     QTest::keyClick(f.preview.NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -161,7 +163,7 @@ void TestPreview::pageKeys()
 
 void TestPreview::anotherPageShowsFromItsTop_data()
 {
-    QTest::addColumn<QString>("control"); // a paging button, or the page box
+    QTest::addColumn<QString>("control");  // a paging button, or the page box
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("pageAfter");
     QTest::newRow("next page") << "SpeedButton5" << 2 << 3;
@@ -203,9 +205,9 @@ void TestPreview::pageBoxAndButtons()
     QCOMPARE(f.page(), 4);
     QCOMPARE(f.preview.NumEdit1->Value(), 4.0);
 
-    const QList<QPair<QToolButton*, int>> steps {{f.preview.SpeedButton5, 5}, {f.preview.SpeedButton5, 5},
-                                                 {f.preview.SpeedButton4, 4}, {f.preview.SpeedButton3, 1},
-                                                 {f.preview.SpeedButton4, 1}, {f.preview.SpeedButton6, 5}};
+    const QList<QPair<QToolButton*, int>> steps{{f.preview.SpeedButton5, 5}, {f.preview.SpeedButton5, 5},
+                                                {f.preview.SpeedButton4, 4}, {f.preview.SpeedButton3, 1},
+                                                {f.preview.SpeedButton4, 1}, {f.preview.SpeedButton6, 5}};
     for (const auto& [button, expected] : steps) {
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.page(), expected);
@@ -230,7 +232,7 @@ void TestPreview::pageBoxAndButtons()
 
 void TestPreview::failingBeforePrint_data()
 {
-    QTest::addColumn<bool>("printing"); // else the first rendering fails
+    QTest::addColumn<bool>("printing");  // else the first rendering fails
     QTest::addColumn<bool>("silent");
     QTest::newRow("rendering") << false << false;
     QTest::newRow("rendering, silent abort") << false << true;
@@ -264,11 +266,11 @@ void TestPreview::failingBeforePrint()
         openAfterFailure = f.preview.isVisible();
         QTest::mouseClick(f.preview.B_Sair, Qt::LeftButton);
     });
-    f.preview.Execute(&f.report); // the modal loop survives the failure and ends with "&Sair"
+    f.preview.Execute(&f.report);  // the modal loop survives the failure and ends with "&Sair"
     QVERIFY(ready);
     QVERIFY(openAfterFailure);
     QVERIFY(!f.preview.isVisible());
-    QCOMPARE(errors, silent ? QStringList() : QStringList {"ORA-01403: no data found"});
+    QCOMPARE(errors, silent ? QStringList() : QStringList{"ORA-01403: no data found"});
     QCOMPARE(f.renders, printing ? 2 : 1);
     QCOMPARE(dialogs->printCalls, printing ? 1 : 0);
     QVERIFY(dialogs->messages.isEmpty());
@@ -324,7 +326,7 @@ void TestPreview::zoom_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("setting");
-    QTest::addColumn<int>("percent"); // 0: fitted
+    QTest::addColumn<int>("percent");  // 0: fitted
     using Z = zrep::ReportViewer::ZoomSetting;
     QTest::newRow("whole page") << "Página Inteira" << int(Z::WholePage) << 0;
     QTest::newRow("normal size") << "Tamanho Normal" << int(Z::Percentage) << 100;
@@ -343,14 +345,14 @@ void TestPreview::zoom()
     QCOMPARE(f.preview.ComboBoxZoom->count(), 9);
     f.preview.ComboBoxZoom->setFocus();
     if (item == f.preview.ComboBoxZoom->currentText())
-        f.preview.ComboBoxZoom->setCurrentIndex(2); // make the choice a change
+        f.preview.ComboBoxZoom->setCurrentIndex(2);  // make the choice a change
     f.preview.ComboBoxZoom->setCurrentText(item);
     QCOMPARE(int(f.preview.ppViewer1->zoomSetting()), setting);
     if (percent)
         QCOMPARE(f.preview.ppViewer1->zoomPercentage(), percent);
     QVERIFY(f.preview.NumEdit1->hasFocus());
     if (setting == int(zrep::ReportViewer::ZoomSetting::WholePage))
-        QCOMPARE(f.v()->maximum(), 0); // the whole page fits
+        QCOMPARE(f.v()->maximum(), 0);  // the whole page fits
 }
 
 void TestPreview::shortcuts()
@@ -364,7 +366,7 @@ void TestPreview::shortcuts()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
     QVERIFY(f.preview.NumEdit1->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(dialogs->printCalls, 1); // the print dialog of the report, answered with cancel
+    QCOMPARE(dialogs->printCalls, 1);  // the print dialog of the report, answered with cancel
     QCOMPARE(f.renders, 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!f.preview.isVisible());

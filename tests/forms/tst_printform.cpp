@@ -21,7 +21,7 @@ public:
     QLineEdit* edit1;
     QLineEdit* edit2;
     QStringList calls;
-    std::function<void()> during; // runs inside the view handler
+    std::function<void()> during;  // runs inside the view handler
     bool fail = false;
 
     ReportWindow()
@@ -48,7 +48,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 // Shows the window active, the first edit focused.
 bool showWithFocusInFirstEdit(ReportWindow& w)
@@ -149,8 +149,9 @@ private slots:
     void languages_data()
     {
         QTest::addColumn<int>("language");
-        QTest::addColumn<QStringList>("texts"); // caption, then view, print, exit captions and the exit hint
-        QTest::newRow("Portuguese") << 1 << QStringList{"Relatorio", "&Visualiza", "&Imprime", "&Sair", "Fechar a janela"};
+        QTest::addColumn<QStringList>("texts");  // caption, then view, print, exit captions and the exit hint
+        QTest::newRow("Portuguese") << 1
+                                    << QStringList{"Relatorio", "&Visualiza", "&Imprime", "&Sair", "Fechar a janela"};
         QTest::newRow("Spanish") << 2 << QStringList{"Reporte", "&Ver", "&Imprime", "&Salir", "Cierre la ventana"};
         QTest::newRow("English") << 3 << QStringList{"Report", "&View", "&Print", "E&xit", "Close the window"};
     }
@@ -161,7 +162,7 @@ private slots:
         TsiLangDispatcher dispatcher;
         ReportWindow open;
         dispatcher.setActiveLanguage(language);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); // windows hear of it by a posted event
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);  // windows hear of it by a posted event
         ReportWindow created;
         for (ReportWindow* w : {&open, &created})
             QCOMPARE((QStringList{w->windowTitle(), w->B_Visualiza->text(), w->B_Imprime->text(), w->B_Sair->text(),
@@ -176,8 +177,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("url");
-        QTest::newRow("windows") << "C:\\Temp\\a.xlsx" << "file:///C:/Temp/a.xlsx";
-        QTest::newRow("unix") << "/tmp/a.xlsx" << "file:///tmp/a.xlsx";
+        QTest::newRow("windows") << "C:\\Temp\\a.xlsx"
+                                 << "file:///C:/Temp/a.xlsx";
+        QTest::newRow("unix") << "/tmp/a.xlsx"
+                              << "file:///tmp/a.xlsx";
     }
     void openOfficeUrl()
     {
@@ -190,8 +193,8 @@ private slots:
     // LibreOffice/OpenOffice, else the user is told once.
     void openSpreadsheet_data()
     {
-        QTest::addColumn<QStringList>("programs"); // what the machine has
-        QTest::addColumn<QString>("started");      // which one ran, with its arguments
+        QTest::addColumn<QStringList>("programs");  // what the machine has
+        QTest::addColumn<QString>("started");  // which one ran, with its arguments
         QTest::addColumn<bool>("warned");
         QTest::newRow("excel first") << QStringList{"excel", "soffice"} << "excel /x/a.xlsx" << false;
         QTest::newRow("then LibreOffice") << QStringList{"soffice"} << "soffice --calc file:///x/a.xlsx" << false;
@@ -220,16 +223,19 @@ private slots:
         if (warned) {
             QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral(".:: Advertência ::."));
             QCOMPARE(m_dialogs->messages[0].icon, zui::Icon::Warning);
-            QVERIFY(m_dialogs->messages[0].text.startsWith(QStringLiteral("Não foi possível iniciar o Microsoft Excel")));
+            QVERIFY(
+                m_dialogs->messages[0].text.startsWith(QStringLiteral("Não foi possível iniciar o Microsoft Excel")));
             return;
         }
         // The program runs detached: wait for its whole line.
         QString line;
-        QVERIFY(QTest::qWaitFor([&] {
-            QFile f(log);
-            line = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-            return line.endsWith(u'\n');
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QFile f(log);
+                line = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+                return line.endsWith(u'\n');
+            },
+            5000));
         QCOMPARE(line.trimmed(), started);
     }
 };

@@ -14,7 +14,7 @@ testdb::ProgramRun zid050(const QStringList& args, const QString& outFile = {})
     return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), args, outFile);
 }
 
-} // namespace
+}  // namespace
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -33,13 +33,13 @@ private slots:
 
     void fullDisk_data()
     {
-        QTest::addColumn<QStringList>("args"); // @SQLITE and @PG stand for the demo databases
+        QTest::addColumn<QStringList>("args");  // @SQLITE and @PG stand for the demo databases
         QTest::newRow("queries list") << QStringList{"queries", "list"};
         QTest::newRow("queries show") << QStringList{"queries", "show", "SafeTraceCaixas"};
         QTest::newRow("queries --help") << QStringList{"queries", "--help"};
         QTest::newRow("queries --version") << QStringList{"queries", "--version"};
-        QTest::newRow("queries run") << QStringList{"queries", "run", "SafeTraceParametros", "--db", "@PG", "--param",
-                                                    "CODIGO_EMPRESA=1"};
+        QTest::newRow("queries run") << QStringList{"queries", "run",     "SafeTraceParametros", "--db",
+                                                    "@PG",     "--param", "CODIGO_EMPRESA=1"};
         QTest::newRow("boleto --help") << QStringList{"boleto", "--help"};
         QTest::newRow("boleto") << QStringList{"boleto", "--db", "@PG", "--id", "1"};
         QTest::newRow("error --help") << QStringList{"error", "--help"};
@@ -64,23 +64,24 @@ private slots:
 
     void malformedConnectionString_data()
     {
-        QTest::addColumn<QStringList>("args"); // @URL stands for the connection string
+        QTest::addColumn<QStringList>("args");  // @URL stands for the connection string
         const QStringList period{"--company", "1", "--from", "01/11/2026", "--to", "30/11/2026"};
-        QTest::newRow("render") << QStringList{"render", "--db", "@URL"} + period
-                + QStringList{"--variant", "sintetico", "--pdf", m_dir.filePath(QStringLiteral("x.pdf"))};
+        QTest::newRow("render") << QStringList{"render", "--db", "@URL"} + period +
+                QStringList{"--variant", "sintetico", "--pdf", m_dir.filePath(QStringLiteral("x.pdf"))};
         QTest::newRow("query") << QStringList{"query", "--db", "@URL"} + period + QStringList{"--query", "sintetico"};
         QTest::newRow("lookup") << QStringList{"lookup", "--db", "@URL", "--dialog", "word", "--sql", "select 1 a"};
         QTest::newRow("window") << QStringList{"window", "--db", "@URL", "--non-modal"};
-        QTest::newRow("queries run") << QStringList{"queries", "run", "SafeTraceParametros", "--db", "@URL", "--param",
-                                                    "CODIGO_EMPRESA=1"};
+        QTest::newRow("queries run") << QStringList{"queries", "run",     "SafeTraceParametros", "--db",
+                                                    "@URL",    "--param", "CODIGO_EMPRESA=1"};
         QTest::newRow("boleto") << QStringList{"boleto", "--db", "@URL", "--id", "1"};
     }
     void malformedConnectionString()
     {
         QFETCH(QStringList, args);
-        for (const QString url : {"POSTGRESQL://u:S3cret@localhost:5432/db", "Postgresql://u:S3cret@localhost:5432/db",
-                                  "postgresql+libpq://u:S3cret@localhost:5432/db",
-                                  " postgresql://u:S3cret@localhost:5432/db", "postgresql:/u:S3cret@localhost:5432/db"}) {
+        for (const QString url :
+             {"POSTGRESQL://u:S3cret@localhost:5432/db", "Postgresql://u:S3cret@localhost:5432/db",
+              "postgresql+libpq://u:S3cret@localhost:5432/db", " postgresql://u:S3cret@localhost:5432/db",
+              "postgresql:/u:S3cret@localhost:5432/db"}) {
             QStringList withUrl = args;
             withUrl.replaceInStrings(QStringLiteral("@URL"), url);
             const testdb::ProgramRun r = zid050(withUrl);

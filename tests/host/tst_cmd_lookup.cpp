@@ -20,7 +20,7 @@ testdb::ProgramRun zid050Lookup(const QStringList& args)
     return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("lookup")} + args);
 }
 
-} // namespace
+}  // namespace
 
 class TestCmdLookup : public QObject {
     Q_OBJECT
@@ -54,15 +54,15 @@ private slots:
     void run_data()
     {
         QTest::addColumn<testdb::Backend>("backend");
-        QTest::addColumn<QStringList>("args"); // after --db URL
+        QTest::addColumn<QStringList>("args");  // after --db URL
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("out"); // all of standard output
-        QTest::addColumn<QString>("error"); // a part of the first line on standard error
+        QTest::addColumn<QString>("out");  // all of standard output
+        QTest::addColumn<QString>("error");  // a part of the first line on standard error
         testdb::Backend backend = testdb::Backend::SQLite;
         QByteArray prefix;
         auto row = [&](const char* tag) -> QTestData& { return QTest::newRow((prefix + tag).constData()) << backend; };
         for (const auto& [b, name] :
-            {std::pair{testdb::Backend::SQLite, "sqlite: "}, std::pair{testdb::Backend::PostgreSQL, "postgresql: "}}) {
+             {std::pair{testdb::Backend::SQLite, "sqlite: "}, std::pair{testdb::Backend::PostgreSQL, "postgresql: "}}) {
             backend = b;
             prefix = name;
             const QStringList p2{"--dialog", "predicate2", "--sql", kParties};
@@ -72,8 +72,8 @@ private slots:
 
             row("predicate2, quote in the value")
                 << p2 + QStringList{"--column", "nome", "--value", "D'AV"} << 0 << davila << "";
-            row("predicate2, lower case") << p2
-                    + QStringList{"--column", "NOME", "--operator", "Iniciado", "--case", "lower", "--value", "d'avila"}
+            row("predicate2, lower case") << p2 +
+                    QStringList{"--column", "NOME", "--operator", "Iniciado", "--case", "lower", "--value", "d'avila"}
                                           << 0 << davila << "";
             row("predicate5, one row closes it")
                 << p5 + QStringList{"--column", "codigo", "--operator", "=", "--case", "exact", "--value", "99001"} << 0
@@ -91,9 +91,9 @@ private slots:
             // Values that would widen or end the statement if they were spliced in.
             row("always-true text") << p2 + QStringList{"--column", "nome", "--value", "x' or '1'='1"} << 3 << ""
                                     << "nothing found";
-            row("second statement") << p2
-                    + QStringList{"--column", "nome", "--operator", "=", "--value",
-                        "x'); delete from varko_ven.entidade; --"}
+            row("second statement") << p2 + QStringList{"--column",   "nome",
+                                                        "--operator", "=",
+                                                        "--value",    "x'); delete from varko_ven.entidade; --"}
                                     << 3 << ""
                                     << "nothing found";
             row("word, second statement")
@@ -104,14 +104,18 @@ private slots:
             const QString attack = "select 1 as a) x; delete from varko_ven.entidade; select * from (select 1 as a";
             for (const char* d : {"predicate2", "predicate5"})
                 row((QByteArray("several commands, ") + d).constData())
-                    << QStringList{"--dialog", d, "--sql", attack} << 1 << "" << "several commands";
+                    << QStringList{"--dialog", d, "--sql", attack} << 1 << ""
+                    << "several commands";
             row("several commands, word")
-                << QStringList{"--dialog", "word", "--mode", "single", "--sql", "select 1 as a; delete from varko_ven.entidade"}
-                << 1 << "" << "several commands";
+                << QStringList{"--dialog", "word",  "--mode",
+                               "single",   "--sql", "select 1 as a; delete from varko_ven.entidade"}
+                << 1 << ""
+                << "several commands";
             row("several commands, word with its parameter")
                 << QStringList{"--dialog", "word", "--sql",
                                "select :WordSearch as a; delete from varko_ven.entidade; select 1"}
-                << 1 << "" << "several commands";
+                << 1 << ""
+                << "several commands";
 
             row("unknown dialog") << QStringList{"--dialog", "grid", "--sql", kParties} << 2 << ""
                                   << "unknown dialog";
@@ -179,8 +183,9 @@ private slots:
     // No search line: OK takes the first row the statement gives.
     void singleModeTakesTheFirstRow()
     {
-        const testdb::ProgramRun r = zid050Lookup({"--db", database(testdb::Backend::SQLite)->url(), "--dialog", "word",
-            "--mode", "single", "--sql", kParties + " where e.id_entidade >= 99001 order by e.id_entidade"});
+        const testdb::ProgramRun r =
+            zid050Lookup({"--db", database(testdb::Backend::SQLite)->url(), "--dialog", "word", "--mode", "single",
+                          "--sql", kParties + " where e.id_entidade >= 99001 order by e.id_entidade"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QString("codigo\tnome\n99001\tD'AVILA MARIA\n"));
     }

@@ -18,7 +18,7 @@ testdb::ProgramRun zid050Query(const QStringList& args)
     return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("query")} + args);
 }
 
-} // namespace
+}  // namespace
 
 class TestCmdQuery : public QObject {
     Q_OBJECT
@@ -30,16 +30,25 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "demo-db" << "";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "zid050 1." << "";
-        QTest::newRow("command help") << QStringList{"query", "--help"} << 0 << "Usage: zid050 query [options]" << "";
-        QTest::newRow("command help wins") << QStringList{"demo-db", "--bogus", "-h"} << 0 << "--force" << "";
-        QTest::newRow("command version") << QStringList{"window", "--version"} << 0 << "zid050 1." << "";
-        QTest::newRow("no command") << QStringList{} << 2 << "" << "Missing command";
-        QTest::newRow("unknown command") << QStringList{"report"} << 2 << "" << "Unknown command: report";
-        QTest::newRow("unknown option") << QStringList{"query", "--bogus"} << 2 << "" << "Unknown option 'bogus'";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "demo-db"
+                              << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "zid050 1."
+                                 << "";
+        QTest::newRow("command help") << QStringList{"query", "--help"} << 0 << "Usage: zid050 query [options]"
+                                      << "";
+        QTest::newRow("command help wins") << QStringList{"demo-db", "--bogus", "-h"} << 0 << "--force"
+                                           << "";
+        QTest::newRow("command version") << QStringList{"window", "--version"} << 0 << "zid050 1."
+                                         << "";
+        QTest::newRow("no command") << QStringList{} << 2 << ""
+                                    << "Missing command";
+        QTest::newRow("unknown command") << QStringList{"report"} << 2 << ""
+                                         << "Unknown command: report";
+        QTest::newRow("unknown option") << QStringList{"query", "--bogus"} << 2 << ""
+                                        << "Unknown option 'bogus'";
         // Qt's own options are not taken out of the command's arguments.
-        QTest::newRow("qt's option") << QStringList{"query", "--style", "fusion"} << 2 << "" << "Unknown option 'style'";
+        QTest::newRow("qt's option") << QStringList{"query", "--style", "fusion"} << 2 << ""
+                                     << "Unknown option 'style'";
         QTest::newRow("stray argument") << QStringList{"demo-db", "--db", "sqlite:/nonexistent/x", "now"} << 2 << ""
                                         << "Unexpected argument: now";
     }
@@ -61,7 +70,11 @@ private slots:
         }
     }
 
-    void rows_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void rows_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void rows()
     {
         ZID_FETCH_BACKEND(backend);
@@ -79,20 +92,23 @@ private slots:
                   "valor_faturado", "realizado", "caixa_disponivel"},
                  {1, 1, day, 12345.6, 0, 0, QVariant(), -0.5});
         f.commit();
-        const QStringList base{"--db", f.url(), "--company", "1", "--from", "10/03/2026", "--to", "10/03/2026", "--query"};
+        const QStringList base{"--db",       f.url(), "--company",  "1",      "--from",
+                               "10/03/2026", "--to",  "10/03/2026", "--query"};
 
         testdb::ProgramRun r = zid050Query(base + QStringList{"sintetico"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QString());
-        QCOMPARE(r.out, QStringLiteral("id_alcada_compra_diaria\tcodigo_empresa\tdata_alcada\tcaixa_previsto\t"
-                                       "valor_comprado\tvalor_faturado\tcaixa_disponivel\ttotal_pagar\trealizado\n"
-                                       "1\t1\t10/03/2026       TER\t12345.6\t0\t0\t-0.5\t0\t0\n"));
+        QCOMPARE(r.out,
+                 QStringLiteral("id_alcada_compra_diaria\tcodigo_empresa\tdata_alcada\tcaixa_previsto\t"
+                                "valor_comprado\tvalor_faturado\tcaixa_disponivel\ttotal_pagar\trealizado\n"
+                                "1\t1\t10/03/2026       TER\t12345.6\t0\t0\t-0.5\t0\t0\n"));
         // A day without movement: no order, the day as installment date, NULL texts empty.
         r = zid050Query(base + QStringList{"analitico"});
         QCOMPARE(r.exitCode, 0);
         const QStringList lines = r.out.split(u'\n');
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[1], QStringLiteral("1\t1\t10/03/2026       TER\t12345.6\t0\t0\t0\t-0.5\t0\t\t10/03/2026\t0\t0\t0\t\t"));
+        QCOMPARE(lines[1],
+                 QStringLiteral("1\t1\t10/03/2026       TER\t12345.6\t0\t0\t0\t-0.5\t0\t\t10/03/2026\t0\t0\t0\t\t"));
     }
 
     void badInput_data()
@@ -102,7 +118,8 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString missing = QDir::tempPath() + QLatin1String("/zid050-no-such-database");
         auto args = [&](const char* from, const char* to, const char* query) {
-            return QStringList{"--db", "sqlite:" + missing, "--company", "1", "--from", from, "--to", to, "--query", query};
+            return QStringList{"--db", "sqlite:" + missing, "--company", "1", "--from", from, "--to",
+                               to,     "--query",           query};
         };
         QTest::newRow("no such day") << args("31/02/2026", "01/03/2026", "sintetico") << 2 << "Invalid date";
         QTest::newRow("not a date") << args("2026-03-01", "01/03/2026", "sintetico") << 2 << "Invalid date";
@@ -111,17 +128,22 @@ private slots:
         QTest::newRow("missing option") << QStringList{"--db", "sqlite:" + missing} << 2 << "Missing option --company";
         QTest::newRow("database error") << args("01/03/2026", "01/03/2026", "totalgeral") << 1 << "does not exist";
         auto withDb = [&](const QString& db) {
-            return QStringList{"--db", db, "--company", "1", "--from", "01/03/2026", "--to", "01/03/2026", "--query",
-                               "sintetico"};
+            return QStringList{"--db",       db,     "--company",  "1",       "--from",
+                               "01/03/2026", "--to", "01/03/2026", "--query", "sintetico"};
         };
         QTest::newRow("empty db") << withDb(QString()) << 2 << "--db needs a connection string";
-        QTest::newRow("malformed db") << withDb(QStringLiteral("mysql://me@host/db")) << 2 << "Unrecognised connection string";
-        QTest::newRow("malformed db with password") << withDb(QStringLiteral("postgresql://me:s3cr3t@host")) << 2
-                                                    << "postgresql://me:***@host";
+        QTest::newRow("malformed db") << withDb(QStringLiteral("mysql://me@host/db")) << 2
+                                      << "Unrecognised connection string";
+        QTest::newRow("malformed db with password")
+            << withDb(QStringLiteral("postgresql://me:s3cr3t@host")) << 2 << "postgresql://me:***@host";
         // Port 1 refuses the connection; the password is not in the message.
-        QTest::newRow("password") << withDb(QStringLiteral("postgresql://me:s3cr3t@127.0.0.1:1/db")) << 1 << "127.0.0.1";
-        QTest::newRow("long value") << QStringList{"--db", "sqlite:" + missing, "--company", QString(100000, u'9') + u'x',
-                                                   "--from", "01/03/2026", "--to", "01/03/2026", "--query", "sintetico"}
+        QTest::newRow("password") << withDb(QStringLiteral("postgresql://me:s3cr3t@127.0.0.1:1/db")) << 1
+                                  << "127.0.0.1";
+        QTest::newRow("long value") << QStringList{"--db",      "sqlite:" + missing,
+                                                   "--company", QString(100000, u'9') + u'x',
+                                                   "--from",    "01/03/2026",
+                                                   "--to",      "01/03/2026",
+                                                   "--query",   "sintetico"}
                                     << 2 << "Invalid company code: 999";
     }
     void badInput()
@@ -141,7 +163,11 @@ private slots:
     }
 
     // Rows lost on a full disk are an error, not a success.
-    void fullDisk_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void fullDisk_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void fullDisk()
     {
         ZID_FETCH_BACKEND(backend);
@@ -149,12 +175,14 @@ private slots:
             QSKIP("no /dev/full here");
         ReportFixture f(backend);
         f.insert(QStringLiteral("varko_pec.alcada_compra_diaria"),
-                 {"id_alcada_compra_diaria", "codigo_empresa", "data", "caixa_previsto"}, {1, 1, QDate(2026, 3, 10), 1});
+                 {"id_alcada_compra_diaria", "codigo_empresa", "data", "caixa_previsto"},
+                 {1, 1, QDate(2026, 3, 10), 1});
         f.commit();
         QProcess p;
         p.setStandardOutputFile(QStringLiteral("/dev/full"));
-        p.start(QStringLiteral(ZID050_PROGRAM), {"query", "--db", f.url(), "--company", "1", "--from", "10/03/2026",
-                                                "--to", "10/03/2026", "--query", "sintetico"});
+        p.start(QStringLiteral(ZID050_PROGRAM),
+                {"query", "--db", f.url(), "--company", "1", "--from", "10/03/2026", "--to", "10/03/2026", "--query",
+                 "sintetico"});
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 1);
         const QString err = QString::fromUtf8(p.readAllStandardError());
@@ -175,8 +203,11 @@ private slots:
         };
         qputenv("ZID050_SETTINGS", ini.toUtf8());
         const auto restore = qScopeGuard([] { qunsetenv("ZID050_SETTINGS"); });
-        const QStringList args{"--db", QStringLiteral("postgresql://me@127.0.0.1:%1/db").arg(frozen.serverPort()),
-                               "--company", "1", "--from", "01/03/2026", "--to", "01/03/2026", "--query", "sintetico"};
+        const QStringList args{"--db",      QStringLiteral("postgresql://me@127.0.0.1:%1/db").arg(frozen.serverPort()),
+                               "--company", "1",
+                               "--from",    "01/03/2026",
+                               "--to",      "01/03/2026",
+                               "--query",   "sintetico"};
         settings("2");
         testdb::ProgramRun r = zid050Query(args);
         QCOMPARE(r.exitCode, 1);

@@ -66,7 +66,7 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace
+}  // namespace
 
 class TestCmdRender : public QObject {
     Q_OBJECT
@@ -82,39 +82,38 @@ private slots:
 
     void exitStatus_data()
     {
-        QTest::addColumn<QStringList>("args"); // after --db URL
+        QTest::addColumn<QStringList>("args");  // after --db URL
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("error");    // a part of the line on standard error
+        QTest::addColumn<QString>("error");  // a part of the line on standard error
         const QStringList month{"--company", "1", "--from", "01/11/2026", "--to", "30/11/2026"};
-        QTest::newRow("inverted period")
-            << QStringList{"--company", "1", "--from", "30/11/2026", "--to", "01/11/2026", "--variant", "analitico",
-                           "--pdf", "x.pdf"}
-            << 2 << "Atenção! A Data Inicial não pode ser maior que a Data Final";
-        QTest::newRow("impossible date")
-            << QStringList{"--company", "1", "--from", "31/02/2026", "--to", "01/03/2026", "--variant", "analitico",
-                           "--pdf", "x.pdf"}
-            << 2 << "invalid date";
+        QTest::newRow("inverted period") << QStringList{"--company",  "1",         "--from",    "30/11/2026", "--to",
+                                                        "01/11/2026", "--variant", "analitico", "--pdf",      "x.pdf"}
+                                         << 2 << "Atenção! A Data Inicial não pode ser maior que a Data Final";
+        QTest::newRow("impossible date") << QStringList{"--company",  "1",         "--from",    "31/02/2026", "--to",
+                                                        "01/03/2026", "--variant", "analitico", "--pdf",      "x.pdf"}
+                                         << 2 << "invalid date";
         QTest::newRow("unknown variant") << month + QStringList{"--variant", "mensal", "--pdf", "x.pdf"} << 2
                                          << "unknown variant";
         QTest::newRow("nothing to write") << month + QStringList{"--variant", "analitico"} << 2 << "nothing to write";
         QTest::newRow("empty pdf name") << month + QStringList{"--variant", "analitico", "--pdf", ""} << 2
                                         << "--pdf needs a file name";
-        QTest::newRow("empty xlsx name") << month + QStringList{"--variant", "analitico", "--pdf", "x.pdf", "--xlsx", ""}
+        QTest::newRow("empty xlsx name") << month +
+                QStringList{"--variant", "analitico", "--pdf", "x.pdf", "--xlsx", ""}
                                          << 2 << "--xlsx needs a file name";
         QTest::newRow("unknown option") << month + QStringList{"--variant", "analitico", "--pdf", "x.pdf", "--bogus"}
                                         << 2 << "bogus";
-        QTest::newRow("company not offered") << QStringList{"--company", "77", "--from", "01/11/2026", "--to",
-                                                            "30/11/2026", "--variant", "analitico", "--pdf", "x.pdf"}
-                                             << 2 << "company 77";
+        QTest::newRow("company not offered")
+            << QStringList{"--company",  "77",        "--from",    "01/11/2026", "--to",
+                           "30/11/2026", "--variant", "analitico", "--pdf",      "x.pdf"}
+            << 2 << "company 77";
         QTest::newRow("no rows: < Todas >")
-            << QStringList{"--company", "0", "--from", "01/11/2026", "--to", "30/11/2026", "--variant", "sintetico",
-                           "--pdf", "x.pdf", "--xlsx", "x.xlsx"}
+            << QStringList{"--company", "0",         "--from", "01/11/2026", "--to",   "30/11/2026",
+                           "--variant", "sintetico", "--pdf",  "x.pdf",      "--xlsx", "x.xlsx"}
             << 3 << "Não há dados para a Impressão do Relatório!";
-        QTest::newRow("unwritable pdf") << month + QStringList{"--variant", "sintetico", "--pdf", "missing/x.pdf"}
-                                        << 1 << "missing/x.pdf";
-        QTest::newRow("one file for both") << month + QStringList{"--variant", "sintetico", "--pdf", "x.pdf",
-                                                                  "--xlsx", "x.pdf"}
-                                           << 2 << "x.pdf";
+        QTest::newRow("unwritable pdf") << month + QStringList{"--variant", "sintetico", "--pdf", "missing/x.pdf"} << 1
+                                        << "missing/x.pdf";
+        QTest::newRow("one file for both")
+            << month + QStringList{"--variant", "sintetico", "--pdf", "x.pdf", "--xlsx", "x.pdf"} << 2 << "x.pdf";
         QTest::newRow("unwritable xlsx") << month + QStringList{"--variant", "sintetico", "--xlsx", "missing/x.xlsx"}
                                          << 1 << "missing/x.xlsx";
     }
@@ -139,8 +138,8 @@ private slots:
     void writesAndNeverOverwritesUnasked()
     {
         const QString pdf = path("a.pdf"), xlsx = path("a.xlsx");
-        const QStringList args{"--db", m_db->url(), "--company", "1", "--from", "01/11/2026", "--to", "30/11/2026",
-                               "--variant", "analitico", "--pdf", pdf, "--xlsx", xlsx};
+        const QStringList args{"--db",       m_db->url(), "--company", "1",     "--from", "01/11/2026", "--to",
+                               "30/11/2026", "--variant", "analitico", "--pdf", pdf,      "--xlsx",     xlsx};
         testdb::ProgramRun r = zid050Render(args);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, pdf + "\n" + xlsx + "\n");
@@ -167,14 +166,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString xlsx = dir.filePath(QStringLiteral("a.xlsx"));
-        const QStringList args{"--db", m_db->url(), "--company", "1", "--from", "01/11/2026", "--to", "30/11/2026",
-                               "--variant", "analitico", "--xlsx", xlsx, "--force"};
+        const QStringList args{"--db",       m_db->url(), "--company", "1",      "--from", "01/11/2026", "--to",
+                               "30/11/2026", "--variant", "analitico", "--xlsx", xlsx,     "--force"};
         testdb::ProgramRun r = zid050Render(args);
         QCOMPARE(r.exitCode, 0);
         const QByteArray good = contents(xlsx);
         QVERIFY(good.size() > 16384);
 
-        constexpr rlim_t kLimit = 16384; // below the spreadsheet, above what the session writes
+        constexpr rlim_t kLimit = 16384;  // below the spreadsheet, above what the session writes
         r = renderUnderSizeLimit(args, kLimit, true);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("Erro ao Gerar Arquivo!")), qPrintable(r.err));
@@ -184,7 +183,7 @@ private slots:
                  QStringList{"a.xlsx"});
 
         r = renderUnderSizeLimit(args, kLimit, false);
-        QCOMPARE(r.exitCode, -1); // killed by SIGXFSZ
+        QCOMPARE(r.exitCode, -1);  // killed by SIGXFSZ
         QCOMPARE(contents(xlsx), good);
         QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() > 1);
         r = zid050Render(args);
@@ -232,13 +231,13 @@ private slots:
         const QString shared = QFileInfo(QStringLiteral(ZID050_PROGRAM)).dir().filePath(QStringLiteral("../demo-db"));
         struct stat before {};
         const bool existed = ::stat(QFile::encodeName(shared).constData(), &before) == 0;
-        const testdb::ProgramRun r =
-            testdb::runProgram(QStringLiteral(ZID050_PROGRAM), {QStringLiteral("demo"), QStringLiteral("--pdf"), dir.path()});
+        const testdb::ProgramRun r = testdb::runProgram(QStringLiteral(ZID050_PROGRAM),
+                                                        {QStringLiteral("demo"), QStringLiteral("--pdf"), dir.path()});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("demo-db"))).isDir());
-        for (const char* name : {"zid050-sintetico.pdf", "zid050-sintetico.xlsx", "zid050-analitico.pdf",
-                                 "zid050-analitico.xlsx"})
+        for (const char* name :
+             {"zid050-sintetico.pdf", "zid050-sintetico.xlsx", "zid050-analitico.pdf", "zid050-analitico.xlsx"})
             QVERIFY2(r.out.contains(dir.filePath(QLatin1String(name))), name);
         struct stat after {};
         QCOMPARE(::stat(QFile::encodeName(shared).constData(), &after) == 0, existed);
@@ -260,15 +259,15 @@ private slots:
     void replacingKeepsModeAndLinks()
     {
         QFETCH(QString, kind);
-        const QStringList base{"--db", m_db->url(), "--company", "1", "--from", "01/11/2026", "--to", "30/11/2026",
-                               "--variant", "sintetico"};
+        const QStringList base{"--db",       m_db->url(), "--company",  "1",         "--from",
+                               "01/11/2026", "--to",      "30/11/2026", "--variant", "sintetico"};
         const QString option = QStringLiteral("--") + kind;
         auto write = [](const QString& name, const QByteArray& data) {
             QFile f(name);
             return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
         };
         auto mode = [](const QString& name) {
-            struct stat st{};
+            struct stat st {};
             return ::stat(QFile::encodeName(name).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
         };
 
@@ -280,7 +279,8 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 1000);
         QCOMPARE(mode(file), 0600);
 
-        const QString dangling = path(QStringLiteral("dangling.") + kind), nowhere = path(QStringLiteral("nowhere.") + kind);
+        const QString dangling = path(QStringLiteral("dangling.") + kind),
+                      nowhere = path(QStringLiteral("nowhere.") + kind);
         const QString live = path(QStringLiteral("live.") + kind), other = path(QStringLiteral("other.") + kind);
         QVERIFY(QFile::link(nowhere, dangling));
         QVERIFY(write(other, "keep"));
@@ -319,9 +319,9 @@ private slots:
                 QStringList texts;
                 for (const QString& url : {m_db->url(), pg->url()}) {
                     const QString pdf = path(QStringLiteral("same-%1.pdf").arg(texts.size()));
-                    const testdb::ProgramRun r = zid050Render({"--db", url, "--company", company, "--from", "01/09/2026",
-                                                              "--to", "15/12/2026", "--variant", variant, "--pdf", pdf,
-                                                              "--force"});
+                    const testdb::ProgramRun r =
+                        zid050Render({"--db", url, "--company", company, "--from", "01/09/2026", "--to", "15/12/2026",
+                                      "--variant", variant, "--pdf", pdf, "--force"});
                     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
                     const testtools::ToolRun text = testtools::pdfText(pdf);
                     ZID_TOOL_SUCCEEDS(text, "pdftotext");
@@ -369,9 +369,9 @@ private slots:
             QStringList texts;
             for (const QString& url : {pg->url(), odbc}) {
                 const QString pdf = path(QStringLiteral("odbc-%1.pdf").arg(texts.size()));
-                const testdb::ProgramRun r = zid050Render({"--db", url, "--company", "1", "--from", "01/09/2026",
-                                                          "--to", "15/12/2026", "--variant", variant, "--pdf", pdf,
-                                                          "--force"});
+                const testdb::ProgramRun r =
+                    zid050Render({"--db", url, "--company", "1", "--from", "01/09/2026", "--to", "15/12/2026",
+                                  "--variant", variant, "--pdf", pdf, "--force"});
                 QVERIFY2(r.exitCode == 0, qPrintable(url + QStringLiteral(": ") + r.err));
                 const testtools::ToolRun text = testtools::pdfText(pdf);
                 ZID_TOOL_SUCCEEDS(text, "pdftotext");
@@ -384,8 +384,7 @@ private slots:
         const QString parties = QStringLiteral("select e.id_entidade as codigo, e.nome from varko_ven.entidade e");
         const QList<QStringList> commands{
             {"lookup", "--dialog", "predicate2", "--sql", parties, "--column", "nome", "--value", "A"},
-            {"lookup", "--dialog", "word", "--sql", parties + " where upper(e.nome) like :WordSearch", "--value",
-             "A"},
+            {"lookup", "--dialog", "word", "--sql", parties + " where upper(e.nome) like :WordSearch", "--value", "A"},
             {"error", "--message", "ORA-00001: unique constraint (VARKO_FIS.PK_EMPRESA) violated", "--copy"},
             {"error", "--message", "ORA-20901: CTB_ONLINE recusou o lançamento"},
         };

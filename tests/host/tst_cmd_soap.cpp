@@ -71,9 +71,13 @@ const QByteArray kRpcNamespaces = "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/s
 QByteArray cepItem(const QByteArray& cep, const QByteArray& city)
 {
     return "<item xsi:type=\"aws:CepStruct\"><cod_munic xsi:type=\"xsd:string\">4314902</cod_munic>"
-           "<cep xsi:type=\"xsd:string\">" + cep + "</cep><endereco xsi:type=\"xsd:string\">Rua São João</endereco>"
-           "<uf xsi:type=\"xsd:string\">RS</uf><nome_munic xsi:type=\"xsd:string\">" + city + "</nome_munic>"
-           "<bairro xsi:type=\"xsd:string\">Centro</bairro></item>";
+           "<cep xsi:type=\"xsd:string\">" +
+        cep +
+        "</cep><endereco xsi:type=\"xsd:string\">Rua São João</endereco>"
+        "<uf xsi:type=\"xsd:string\">RS</uf><nome_munic xsi:type=\"xsd:string\">" +
+        city +
+        "</nome_munic>"
+        "<bairro xsi:type=\"xsd:string\">Centro</bairro></item>";
 }
 
 // A node-soap service made from a WSDL: answers `operation` with `answer` (JSON) and logs each request it
@@ -96,7 +100,7 @@ server.listen(0, '127.0.0.1', () => {
 });
 )";
 
-} // namespace
+}  // namespace
 
 class TestCmdSoap : public QObject {
     Q_OBJECT
@@ -134,7 +138,8 @@ private slots:
                               listLine(r.out, QStringLiteral("WSCargas")).value(3)}));
         QVERIFY(listLine(r.out, QStringLiteral("WSCargas")).value(3).toInt() > 200);
         QCOMPARE(listLine(r.out, QStringLiteral("SDMCep")),
-                 (QStringList{QStringLiteral("SDMCep"), QStringLiteral("ISDMCep"), QStringLiteral("9"), QStringLiteral("1")}));
+                 (QStringList{QStringLiteral("SDMCep"), QStringLiteral("ISDMCep"), QStringLiteral("9"),
+                              QStringLiteral("1")}));
         for (const char* b : {"ATMWebSvr", "InvoiceCare", "LeitorCarnes", "SDM", "VisiLogRotas", "WSTransacional"})
             QVERIFY2(listLine(r.out, QLatin1String(b)).size() == 4, b);
     }
@@ -143,19 +148,24 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QStringList>("lines"); // each a whole line of the output (or a part of the error)
-        QTest::newRow("interface") << QStringList{"SDMCep"} << 0
-                                   << QStringList{"interface ISDMCep", "  namespace: urn:U_SDM-ISDMCep",
-                                                  "  style: rpc/encoded", "  operations: 9",
-                                                  "    ConsultaCep(pHashAut: string, cep: string, pInfo: string) -> CepStructArray",
-                                                  "    AS_GetParams(ProviderName: string, inout OwnerData: anyType) -> anyType"};
-        QTest::newRow("by interface name") << QStringList{"ICargas"} << 0
-                                           << QStringList{"  style: document/literal", "  operations: 101"};
+        QTest::addColumn<QStringList>("lines");  // each a whole line of the output (or a part of the error)
+        QTest::newRow("interface")
+            << QStringList{"SDMCep"} << 0
+            << QStringList{"interface ISDMCep",
+                           "  namespace: urn:U_SDM-ISDMCep",
+                           "  style: rpc/encoded",
+                           "  operations: 9",
+                           "    ConsultaCep(pHashAut: string, cep: string, pInfo: string) -> CepStructArray",
+                           "    AS_GetParams(ProviderName: string, inout OwnerData: anyType) -> anyType"};
+        QTest::newRow("by interface name")
+            << QStringList{"ICargas"} << 0 << QStringList{"  style: document/literal", "  operations: 101"};
         QTest::newRow("operation") << QStringList{"SDMCep", "AS_ApplyUpdates"} << 0
                                    << QStringList{"operation AS_ApplyUpdates",
                                                   "  SOAP action: urn:U_SDM-ISDMCep#AS_ApplyUpdates",
-                                                  "  in    MaxErrors: int", "  inout OwnerData: anyType",
-                                                  "  out   ErrorCount: int", "  returns return: anyType"};
+                                                  "  in    MaxErrors: int",
+                                                  "  inout OwnerData: anyType",
+                                                  "  out   ErrorCount: int",
+                                                  "  returns return: anyType"};
         QTest::newRow("contract") << QStringList{"SDMCep", "CepStruct"} << 0
                                   << QStringList{"type CepStruct {urn:ActionWebService}", "    cod_munic: string",
                                                  "    bairro: string"};
@@ -164,9 +174,10 @@ private slots:
         QTest::newRow("byte stream") << QStringList{"WSCTe", "StreamBody"} << 0
                                      << QStringList{"type StreamBody {http://schemas.microsoft.com/Message}",
                                                     "  XML Schema type: base64Binary"};
-        QTest::newRow("HTTP port of a binding") << QStringList{"SiviraFullWebServiceHttpGet"} << 0
-                                                << QStringList{"interface SiviraFullWebServiceHttpGet", "  operations: 11",
-                                                               "  style: HTTP GET, parameters as a form in the query"};
+        QTest::newRow("HTTP port of a binding")
+            << QStringList{"SiviraFullWebServiceHttpGet"} << 0
+            << QStringList{"interface SiviraFullWebServiceHttpGet", "  operations: 11",
+                           "  style: HTTP GET, parameters as a form in the query"};
         QTest::newRow("unknown binding") << QStringList{"Nada"} << 2 << QStringList{"Unknown binding: Nada"};
         QTest::newRow("unknown name") << QStringList{"SDMCep", "Nada"} << 2
                                       << QStringList{"Binding SDMCep has no operation or type named Nada"};
@@ -188,14 +199,18 @@ private slots:
     // The flags, renamed members and enumeration names as the cargo registrations hold them.
     void describeCargoTypes()
     {
-        const Run en = zid050Soap({QStringLiteral("describe"), QStringLiteral("WSCargas"), QStringLiteral("TipoIntegracao")});
+        const Run en =
+            zid050Soap({QStringLiteral("describe"), QStringLiteral("WSCargas"), QStringLiteral("TipoIntegracao")});
         QCOMPARE(en.exitCode, 0);
         const QStringList lines = en.out.split(u'\n');
         QVERIFY2(lines.contains(QStringLiteral("  enumeration of 117")), qPrintable(en.out));
-        QCOMPARE(lines.value(lines.indexOf(QStringLiteral("  enumeration of 117")) + 1), QStringLiteral("    NaoInformada"));
-        const Run op = zid050Soap({QStringLiteral("describe"), QStringLiteral("WSCargas"), QStringLiteral("GerarCarregamento")});
+        QCOMPARE(lines.value(lines.indexOf(QStringLiteral("  enumeration of 117")) + 1),
+                 QStringLiteral("    NaoInformada"));
+        const Run op =
+            zid050Soap({QStringLiteral("describe"), QStringLiteral("WSCargas"), QStringLiteral("GerarCarregamento")});
         QCOMPARE(op.exitCode, 0);
-        QVERIFY2(op.out.contains(QStringLiteral("  returns GerarCarregamentoResult: RetornoOfint\n")), qPrintable(op.out));
+        QVERIFY2(op.out.contains(QStringLiteral("  returns GerarCarregamentoResult: RetornoOfint\n")),
+                 qPrintable(op.out));
     }
 
     // Each binding's WSDL: well-formed, one port type operation per registered operation, the address given.
@@ -218,8 +233,8 @@ private slots:
         // Some services take their namespace from the installation: a value for each setting the schemas name.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         static const QRegularExpression settingRe(QStringLiteral("setting \"([^\"]+)\""));
-        QDirIterator files(qEnvironmentVariable("ZID_SOURCE_DIR") + QStringLiteral("/services"), {QStringLiteral("*.soap")},
-                           QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(qEnvironmentVariable("ZID_SOURCE_DIR") + QStringLiteral("/services"),
+                           {QStringLiteral("*.soap")}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile f(files.next());
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -229,7 +244,8 @@ private slots:
             }
         }
         const Run r = zid050Soap({QStringLiteral("wsdl"), binding, QStringLiteral("--location"),
-                                  QStringLiteral("http://127.0.0.1:8099/svc")}, env);
+                                  QStringLiteral("http://127.0.0.1:8099/svc")},
+                                 env);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QXmlStreamReader x(r.out);
         int portOps = 0;
@@ -266,17 +282,20 @@ private slots:
     // An RPC call: the request carries the arguments, the list of contracts answered reads back in order.
     void callRpc()
     {
-        m_server.reply(200, envelope("<ns1:ConsultaCepResponse><return xsi:type=\"SOAP-ENC:Array\" "
-                                     "SOAP-ENC:arrayType=\"aws:CepStruct[2]\">"
-                                     + cepItem("90010-000", "Porto Alegre") + cepItem("90020-000", "Guaíba")
-                                     + "</return></ns1:ConsultaCepResponse>",
-                                     kRpcNamespaces));
+        m_server.reply(200,
+                       envelope("<ns1:ConsultaCepResponse><return xsi:type=\"SOAP-ENC:Array\" "
+                                "SOAP-ENC:arrayType=\"aws:CepStruct[2]\">" +
+                                    cepItem("90010-000", "Porto Alegre") + cepItem("90020-000", "Guaíba") +
+                                    "</return></ns1:ConsultaCepResponse>",
+                                kRpcNamespaces));
         const Run r = call(QStringLiteral("SDMCep"), QStringLiteral("ConsultaCep"),
                            R"({"pHashAut": "h", "cep": "90010-000", "pInfo": "ç"})");
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QString request = flatXml(m_server.last().body);
-        QVERIFY2(request.contains(QStringLiteral("{}cep\n@{http://www.w3.org/2001/XMLSchema-instance}type={http://www.w3.org/2001/XMLSchema}string\n\"90010-000\"")),
-                 qPrintable(request));
+        QVERIFY2(
+            request.contains(QStringLiteral(
+                "{}cep\n@{http://www.w3.org/2001/XMLSchema-instance}type={http://www.w3.org/2001/XMLSchema}string\n\"90010-000\"")),
+            qPrintable(request));
         QVERIFY(request.contains(QStringLiteral("\"ç\"")));
         QCOMPARE(m_server.last().headers.value("soapaction"), QByteArray("\"urn:U_SDM-ISDMCep#ConsultaCep\""));
         const QJsonObject answer = QJsonDocument::fromJson(r.out.toUtf8()).object();
@@ -291,42 +310,52 @@ private slots:
     // result wrapper read back.
     void callDocument()
     {
-        m_server.reply(200, envelope("<GerarCarregamentoResponse xmlns=\"http://tempuri.org/\"><GerarCarregamentoResult "
-                                     "xmlns:a=\"http://schemas.datacontract.org/2004/07/RUV.WebService\">"
-                                     "<a:CodigoMensagem>0</a:CodigoMensagem><a:Mensagem>Gerado</a:Mensagem>"
-                                     "<a:Objeto>4711</a:Objeto><a:Status>true</a:Status>"
-                                     "</GerarCarregamentoResult></GerarCarregamentoResponse>"));
+        m_server.reply(200,
+                       envelope("<GerarCarregamentoResponse xmlns=\"http://tempuri.org/\"><GerarCarregamentoResult "
+                                "xmlns:a=\"http://schemas.datacontract.org/2004/07/RUV.WebService\">"
+                                "<a:CodigoMensagem>0</a:CodigoMensagem><a:Mensagem>Gerado</a:Mensagem>"
+                                "<a:Objeto>4711</a:Objeto><a:Status>true</a:Status>"
+                                "</GerarCarregamentoResult></GerarCarregamentoResponse>"));
         const Run r = call(QStringLiteral("WSCargas"), QStringLiteral("GerarCarregamento"), R"({"carregamento": {
             "NumeroCarregamento": "C-1", "ProtocolosPedidos": [10, 20], "Motorista": {"CPF": "123", "Nome": "Zé"},
             "BlocosPedidosCarregamento": [{"ProtocoloPedido": 1}, {"ProtocoloPedido": 2}]}})");
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QString request = flatXml(m_server.last().body);
-        const QString carga = QStringLiteral("{http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.Carga}");
+        const QString carga =
+            QStringLiteral("{http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.Carga}");
         QVERIFY2(request.contains(QStringLiteral("{http://tempuri.org/}carregamento\n")), qPrintable(request));
-        QVERIFY2(request.contains(carga + QStringLiteral("NumeroCarregamento\n\"C-1\"")),
-                 qPrintable(request));
+        QVERIFY2(request.contains(carga + QStringLiteral("NumeroCarregamento\n\"C-1\"")), qPrintable(request));
         QCOMPARE(request.count(QStringLiteral("{http://schemas.microsoft.com/2003/10/Serialization/Arrays}int\n")), 2);
         QCOMPARE(request.count(QStringLiteral("}ProtocoloPedido\n")), 2);
         QVERIFY(request.contains(QStringLiteral("\"Zé\"")));
-        QCOMPARE(m_server.last().headers.value("soapaction"), QByteArray("\"http://tempuri.org/ICargas/GerarCarregamento\""));
-        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("GerarCarregamentoResult")).toObject();
+        QCOMPARE(m_server.last().headers.value("soapaction"),
+                 QByteArray("\"http://tempuri.org/ICargas/GerarCarregamento\""));
+        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8())
+                                       .object()
+                                       .value(QStringLiteral("GerarCarregamentoResult"))
+                                       .toObject();
         QCOMPARE(result.value(QStringLiteral("Objeto")).toInt(), 4711);
         QCOMPARE(result.value(QStringLiteral("Mensagem")).toString(), QStringLiteral("Gerado"));
         QCOMPARE(result.value(QStringLiteral("Status")).toBool(), true);
-        QVERIFY(!result.contains(QStringLiteral("DataRetorno"))); // not answered, not made up
+        QVERIFY(!result.contains(QStringLiteral("DataRetorno")));  // not answered, not made up
     }
 
     // A byte stream is given and sent as base64 text.
     void callUpload()
     {
-        m_server.reply(200, envelope("<EnviarArquivoXMLCTeResponse xmlns=\"http://tempuri.org/\"><EnviarArquivoXMLCTeResult "
-                                     "xmlns:a=\"http://schemas.datacontract.org/2004/07/RUV.WebService\">"
-                                     "<a:Objeto>tk-3</a:Objeto></EnviarArquivoXMLCTeResult></EnviarArquivoXMLCTeResponse>"));
-        const Run r = call(QStringLiteral("WSCTe"), QStringLiteral("EnviarArquivoXMLCTe"), R"({"arquivo": "PHg+AP8="})");
+        m_server.reply(200,
+                       envelope("<EnviarArquivoXMLCTeResponse xmlns=\"http://tempuri.org/\"><EnviarArquivoXMLCTeResult "
+                                "xmlns:a=\"http://schemas.datacontract.org/2004/07/RUV.WebService\">"
+                                "<a:Objeto>tk-3</a:Objeto></EnviarArquivoXMLCTeResult></EnviarArquivoXMLCTeResponse>"));
+        const Run r =
+            call(QStringLiteral("WSCTe"), QStringLiteral("EnviarArquivoXMLCTe"), R"({"arquivo": "PHg+AP8="})");
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(flatXml(m_server.last().body).contains(QStringLiteral("{http://tempuri.org/}arquivo\n\"PHg+AP8=\"")),
                  qPrintable(flatXml(m_server.last().body)));
-        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("EnviarArquivoXMLCTeResult")).toObject();
+        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8())
+                                       .object()
+                                       .value(QStringLiteral("EnviarArquivoXMLCTeResult"))
+                                       .toObject();
         QCOMPARE(result.value(QStringLiteral("Objeto")).toString(), QStringLiteral("tk-3"));
     }
 
@@ -339,7 +368,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("within") << "5" << 0 << "";
         QTest::newRow("past it") << "4" << 1 << "the byte stream holds 5 bytes, more than the limit of 4 bytes";
-        QTest::newRow("not a number") << "32M" << 1 << "soap/MaxStreamBytes must be a positive number of bytes, not \"32M\"";
+        QTest::newRow("not a number") << "32M" << 1
+                                      << "soap/MaxStreamBytes must be a positive number of bytes, not \"32M\"";
         QTest::newRow("zero") << "0" << 1 << "soap/MaxStreamBytes must be a positive number of bytes";
     }
     void callUploadLimitSetting()
@@ -351,7 +381,8 @@ private slots:
         const int before = int(m_server.requests().size());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZID_SOAP_MAXSTREAMBYTES"), limit);
-        const Run r = call(QStringLiteral("WSCTe"), QStringLiteral("EnviarArquivoXMLCTe"), R"({"arquivo": "PHg+AP8="})", env);
+        const Run r =
+            call(QStringLiteral("WSCTe"), QStringLiteral("EnviarArquivoXMLCTe"), R"({"arquivo": "PHg+AP8="})", env);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(error), qPrintable(r.err));
         QCOMPARE(int(m_server.requests().size()) - before, exitCode == 0 ? 1 : 0);
@@ -360,11 +391,12 @@ private slots:
     // In/out and out parameters go back in the answer under their names; a variant keeps its type.
     void callInOut()
     {
-        m_server.reply(200, envelope("<ns1:AS_GetParamsResponse><return xsi:type=\"xsd:int\">7</return>"
-                                     "<OwnerData xsi:type=\"xsd:string\">dono</OwnerData></ns1:AS_GetParamsResponse>",
-                                     kRpcNamespaces));
-        const Run r = call(QStringLiteral("SDMCep"), QStringLiteral("AS_GetParams"),
-                           R"({"ProviderName": "p", "OwnerData": 12})");
+        m_server.reply(200,
+                       envelope("<ns1:AS_GetParamsResponse><return xsi:type=\"xsd:int\">7</return>"
+                                "<OwnerData xsi:type=\"xsd:string\">dono</OwnerData></ns1:AS_GetParamsResponse>",
+                                kRpcNamespaces));
+        const Run r =
+            call(QStringLiteral("SDMCep"), QStringLiteral("AS_GetParams"), R"({"ProviderName": "p", "OwnerData": 12})");
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QJsonObject answer = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(answer.value(QStringLiteral("return")).toVariant(), QVariant(7));
@@ -377,18 +409,21 @@ private slots:
     {
         QTest::addColumn<QString>("limit");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("output"); // a part of standard output, or of the error
+        QTest::addColumn<QString>("output");  // a part of standard output, or of the error
         QTest::newRow("bytes and a long") << "" << 0 << "\"OwnerData\": 9223372036854775807";
-        QTest::newRow("bytes past the limit") << "2" << 1 << "the byte stream holds 3 bytes, more than the limit of 2 bytes";
+        QTest::newRow("bytes past the limit")
+            << "2" << 1 << "the byte stream holds 3 bytes, more than the limit of 2 bytes";
     }
     void callAnyType()
     {
         QFETCH(QString, limit);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
-        m_server.reply(200, envelope("<ns1:AS_GetParamsResponse><return xsi:type=\"xsd:base64Binary\">AP+A</return>"
-                                     "<OwnerData xsi:type=\"xsd:long\">9223372036854775807</OwnerData></ns1:AS_GetParamsResponse>",
-                                     kRpcNamespaces));
+        m_server.reply(
+            200,
+            envelope("<ns1:AS_GetParamsResponse><return xsi:type=\"xsd:base64Binary\">AP+A</return>"
+                     "<OwnerData xsi:type=\"xsd:long\">9223372036854775807</OwnerData></ns1:AS_GetParamsResponse>",
+                     kRpcNamespaces));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!limit.isEmpty())
             env.insert(QStringLiteral("ZID_SOAP_MAXSTREAMBYTES"), limit);
@@ -412,7 +447,8 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(m_server.last().path, QByteArray("/soap/Autenticar"));
         QCOMPARE(m_server.last().body, QByteArray("Login=u&Senha=s%20%C3%A9"));
-        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("AutenticarResult")).toObject();
+        const QJsonObject result =
+            QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("AutenticarResult")).toObject();
         QCOMPARE(result.value(QStringLiteral("Id")).toInt(), 5);
         QCOMPARE(result.value(QStringLiteral("Mensagem")).toString(), QStringLiteral("ok"));
     }
@@ -459,36 +495,52 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("error");
-        QTest::newRow("not JSON") << "SDMCep" << "ConsultaCep" << QByteArray("{\"cep\": ") << "not JSON";
-        QTest::newRow("not an object") << "SDMCep" << "ConsultaCep" << QByteArray("[1]") << "expected an object";
-        QTest::newRow("unknown parameter") << "SDMCep" << "ConsultaCep" << QByteArray(R"({"zip": "1"})")
-                                           << "zip: operation ConsultaCep has no parameter";
-        QTest::newRow("out parameter given") << "SDMCep" << "AS_ApplyUpdates" << QByteArray(R"({"ErrorCount": 1})")
+        QTest::newRow("not JSON") << "SDMCep"
+                                  << "ConsultaCep" << QByteArray("{\"cep\": ") << "not JSON";
+        QTest::newRow("not an object") << "SDMCep"
+                                       << "ConsultaCep" << QByteArray("[1]") << "expected an object";
+        QTest::newRow("unknown parameter")
+            << "SDMCep"
+            << "ConsultaCep" << QByteArray(R"({"zip": "1"})") << "zip: operation ConsultaCep has no parameter";
+        QTest::newRow("out parameter given") << "SDMCep"
+                                             << "AS_ApplyUpdates" << QByteArray(R"({"ErrorCount": 1})")
                                              << "ErrorCount: operation AS_ApplyUpdates has no parameter";
-        QTest::newRow("string for int") << "SDMCep" << "ConsultaEndereco" << QByteArray(R"({"limit": "10"})")
+        QTest::newRow("string for int") << "SDMCep"
+                                        << "ConsultaEndereco" << QByteArray(R"({"limit": "10"})")
                                         << "limit: expected an integer, found a string";
-        QTest::newRow("fraction for int") << "SDMCep" << "ConsultaEndereco" << QByteArray(R"({"limit": 1.5})")
-                                          << "limit: 1.5 is not a whole number";
-        QTest::newRow("int out of range") << "SDMCep" << "ConsultaEndereco" << QByteArray(R"({"limit": 3000000000})")
+        QTest::newRow("fraction for int")
+            << "SDMCep"
+            << "ConsultaEndereco" << QByteArray(R"({"limit": 1.5})") << "limit: 1.5 is not a whole number";
+        QTest::newRow("int out of range") << "SDMCep"
+                                          << "ConsultaEndereco" << QByteArray(R"({"limit": 3000000000})")
                                           << "limit: 3000000000 is not a whole number of type int";
-        QTest::newRow("huge number for int") << "SDMCep" << "ConsultaEndereco" << QByteArray(R"({"limit": 1e300})")
-                                             << "is not a whole number of type int";
-        QTest::newRow("number for string") << "SDMCep" << "ConsultaCep" << QByteArray(R"({"cep": 90010})")
-                                           << "cep: expected a string, found a number";
+        QTest::newRow("huge number for int")
+            << "SDMCep"
+            << "ConsultaEndereco" << QByteArray(R"({"limit": 1e300})") << "is not a whole number of type int";
+        QTest::newRow("number for string")
+            << "SDMCep"
+            << "ConsultaCep" << QByteArray(R"({"cep": 90010})") << "cep: expected a string, found a number";
         QTest::newRow("unknown nested member")
-            << "WSCargas" << "GerarCarregamento"
-            << QByteArray(R"({"carregamento": {"BlocosPedidosCarregamento": [{"ProtocoloPedido": 1}, {"Protocolo": 2}]}})")
+            << "WSCargas"
+            << "GerarCarregamento"
+            << QByteArray(
+                   R"({"carregamento": {"BlocosPedidosCarregamento": [{"ProtocoloPedido": 1}, {"Protocolo": 2}]}})")
             << "carregamento.BlocosPedidosCarregamento[1].Protocolo: type BlocosPedidosCarregamento has no member";
         QTest::newRow("list item of the wrong type")
-            << "WSCargas" << "GerarCarregamento" << QByteArray(R"({"carregamento": {"ProtocolosPedidos": [1, "x"]}})")
+            << "WSCargas"
+            << "GerarCarregamento" << QByteArray(R"({"carregamento": {"ProtocolosPedidos": [1, "x"]}})")
             << "carregamento.ProtocolosPedidos[1]: expected an integer, found a string";
-        QTest::newRow("array for a contract") << "WSCargas" << "GerarCarregamento"
-                                              << QByteArray(R"({"carregamento": {"Motorista": []}})")
-                                              << "carregamento.Motorista: expected an object of type Motorista";
-        QTest::newRow("byte stream not base64") << "WSCTe" << "EnviarArquivoXMLCTe" << QByteArray(R"({"arquivo": "A*=="})")
-                                                << "arquivo: the text is not base64";
-        QTest::newRow("no file") << "SDMCep" << "ConsultaCep" << QByteArray() << "Cannot read";
-        QTest::newRow("unknown operation") << "SDMCep" << "Nada" << QByteArray("{}") << "has no operation Nada";
+        QTest::newRow("array for a contract")
+            << "WSCargas"
+            << "GerarCarregamento" << QByteArray(R"({"carregamento": {"Motorista": []}})")
+            << "carregamento.Motorista: expected an object of type Motorista";
+        QTest::newRow("byte stream not base64")
+            << "WSCTe"
+            << "EnviarArquivoXMLCTe" << QByteArray(R"({"arquivo": "A*=="})") << "arquivo: the text is not base64";
+        QTest::newRow("no file") << "SDMCep"
+                                 << "ConsultaCep" << QByteArray() << "Cannot read";
+        QTest::newRow("unknown operation") << "SDMCep"
+                                           << "Nada" << QByteArray("{}") << "has no operation Nada";
     }
 
     void callBadArguments()
@@ -516,12 +568,14 @@ private slots:
         QTemporaryDir dir;
         QProcess install;
         install.setWorkingDirectory(dir.path());
-        install.start(npm, {QStringLiteral("install"), QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
-                            QStringLiteral("soap@1")});
+        install.start(npm,
+                      {QStringLiteral("install"), QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
+                       QStringLiteral("soap@1")});
         const bool installed = install.waitForFinished(300000) && install.exitCode() == 0;
-        ZID_NEED_TOOL(installed, qPrintable(QStringLiteral("node-soap interop: npm could not install the soap package "
-                                                           "(registry unreachable?): ")
-                                            + QString::fromUtf8(install.readAllStandardError()).simplified().left(200)));
+        ZID_NEED_TOOL(installed,
+                      qPrintable(QStringLiteral("node-soap interop: npm could not install the soap package "
+                                                "(registry unreachable?): ") +
+                                 QString::fromUtf8(install.readAllStandardError()).simplified().left(200)));
 
         const Run wsdl = zid050Soap({QStringLiteral("wsdl"), QStringLiteral("WSCargas")});
         QCOMPARE(wsdl.exitCode, 0);
@@ -536,22 +590,28 @@ private slots:
 
         QProcess server;
         server.setWorkingDirectory(dir.path());
-        server.start(node, {QStringLiteral("server.js"), QStringLiteral("cargas.wsdl"), QStringLiteral("ICargasService"),
-                            QStringLiteral("ICargasPort"), QStringLiteral("GerarCarregamento"), QStringLiteral("answer.json")});
+        server.start(node,
+                     {QStringLiteral("server.js"), QStringLiteral("cargas.wsdl"), QStringLiteral("ICargasService"),
+                      QStringLiteral("ICargasPort"), QStringLiteral("GerarCarregamento"),
+                      QStringLiteral("answer.json")});
         QVERIFY(server.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() == QProcess::NotRunning, 60000);
         const QByteArray ready = server.readLine().trimmed();
         QVERIFY2(ready.startsWith("PORT "), qPrintable(QString::fromUtf8(ready + server.readAllStandardError())));
 
-        const Run r = zid050Soap({QStringLiteral("call"), QStringLiteral("WSCargas"), QStringLiteral("GerarCarregamento"),
-                                  QStringLiteral("--endpoint"), QStringLiteral("http://127.0.0.1:%1/svc").arg(QString::fromLatin1(ready.mid(5))),
-                                  QStringLiteral("--json"),
-                                  writeJson(R"({"carregamento": {"NumeroCarregamento": "C-1", "ProtocolosPedidos": [10, 20]}})")});
+        const Run r = zid050Soap(
+            {QStringLiteral("call"), QStringLiteral("WSCargas"), QStringLiteral("GerarCarregamento"),
+             QStringLiteral("--endpoint"),
+             QStringLiteral("http://127.0.0.1:%1/svc").arg(QString::fromLatin1(ready.mid(5))), QStringLiteral("--json"),
+             writeJson(R"({"carregamento": {"NumeroCarregamento": "C-1", "ProtocolosPedidos": [10, 20]}})")});
         server.kill();
         server.waitForFinished();
         const QString log = QString::fromUtf8(server.readAllStandardError());
         QVERIFY2(r.exitCode == 0, qPrintable(r.err + log));
-        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("GerarCarregamentoResult")).toObject();
+        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8())
+                                       .object()
+                                       .value(QStringLiteral("GerarCarregamentoResult"))
+                                       .toObject();
         QCOMPARE(result.value(QStringLiteral("Objeto")).toInt(), 4711);
         QCOMPARE(result.value(QStringLiteral("Mensagem")).toString(), QStringLiteral("Gerado às 10h"));
         QCOMPARE(result.value(QStringLiteral("Status")).toBool(), true);

@@ -30,7 +30,7 @@ int lookupClickingOk(const QStringList& args, QString& out)
 {
     QTimer user;
     user.setInterval(20);
-    int seen = 0; // the command searches as soon as the dialog shows; the user looks a moment later
+    int seen = 0;  // the command searches as soon as the dialog shows; the user looks a moment later
     QObject::connect(&user, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<LookupDialog*>(QApplication::activeModalWidget());
         if (dialog && dialog->isVisible() && ++seen == 3) {
@@ -55,7 +55,7 @@ int lookupClickingOk(const QStringList& args, QString& out)
     return code;
 }
 
-} // namespace
+}  // namespace
 
 class TestLookupShown : public QObject {
     Q_OBJECT
@@ -64,7 +64,7 @@ private slots:
     void okOnTheGrid_data()
     {
         testdb::addBackendColumn();
-        QTest::addColumn<QStringList>("args"); // after --db URL
+        QTest::addColumn<QStringList>("args");  // after --db URL
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("firstLine");
         const QString parties = "select e.id_entidade as codigo, e.nome from varko_ven.entidade e";
@@ -76,8 +76,8 @@ private slots:
                     << QString();
             testdb::newBackendRow(b, "word, nothing found")
                 << QStringList{"--dialog", "word", "--sql", word, "--value", "zzzz"} << 3 << QString();
-            testdb::newBackendRow(b, "a row") << QStringList{"--dialog", "predicate2", "--sql", parties} << 0
-                                             << QString("codigo\tnome");
+            testdb::newBackendRow(b, "a row")
+                << QStringList{"--dialog", "predicate2", "--sql", parties} << 0 << QString("codigo\tnome");
         }
     }
     void okOnTheGrid()

@@ -43,7 +43,7 @@ QString contents(const QString& url)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 class TestDemoDb : public QObject {
     Q_OBJECT
@@ -60,14 +60,16 @@ private slots:
         const auto target = TestDatabase::createEmpty(backend);
         QString url = target->url();
         if (backend == Backend::SQLite)
-            url += QStringLiteral("/demo"); // a folder that does not exist yet
+            url += QStringLiteral("/demo");  // a folder that does not exist yet
 
         Run first = demoDb({QStringLiteral("--db"), url});
         QVERIFY2(first.exitCode == 0, qPrintable(first.err));
         QVERIFY(first.out.contains(QStringLiteral("Frigorífico São Jorge Ltda")));
         if (backend == Backend::SQLite) {
             const QStringList files = QDir(url.mid(7)).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
-            QCOMPARE(files, (QStringList{"varko.db", "varko_fin.db", "varko_fis.db", "varko_mat.db", "varko_pec.db", "varko_ven.db"}));
+            QCOMPARE(files,
+                     (QStringList{"varko.db", "varko_fin.db", "varko_fis.db", "varko_mat.db", "varko_pec.db",
+                                  "varko_ven.db"}));
         }
         const QString before = contents(url);
         QVERIFY(before.contains(QStringLiteral("101|Frigorífico Araguaia")));
@@ -78,7 +80,8 @@ private slots:
         QVERIFY2(again.err.contains(QLatin1String("--force")), qPrintable(again.err));
         QCOMPARE(contents(url), before);
 
-        Run forced = demoDb({QStringLiteral("--db"), url, QStringLiteral("--seed"), QStringLiteral("9"), QStringLiteral("--force")});
+        Run forced = demoDb(
+            {QStringLiteral("--db"), url, QStringLiteral("--seed"), QStringLiteral("9"), QStringLiteral("--force")});
         QVERIFY2(forced.exitCode == 0, qPrintable(forced.err));
         const QString reseeded = contents(url);
         QVERIFY(reseeded != before);
@@ -120,26 +123,28 @@ private slots:
 
         // A run killed while building leaves the old database as it was.
         QProcess killed;
-        killed.start(QStringLiteral(ZID050_PROGRAM), {QStringLiteral("demo-db"), QStringLiteral("--db"), url,
-                                                      QStringLiteral("--size"), QStringLiteral("large"),
-                                                      QStringLiteral("--seed"), QStringLiteral("9"),
-                                                      QStringLiteral("--force")});
+        killed.start(QStringLiteral(ZID050_PROGRAM),
+                     {QStringLiteral("demo-db"), QStringLiteral("--db"), url, QStringLiteral("--size"),
+                      QStringLiteral("large"), QStringLiteral("--seed"), QStringLiteral("9"),
+                      QStringLiteral("--force")});
         QVERIFY(killed.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir.filePath(QStringLiteral(".plant.demo-db-new/varko_pec.db"))), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir.filePath(QStringLiteral(".plant.demo-db-new/varko_pec.db"))),
+                                 60000);
         killed.kill();
         QVERIFY(killed.waitForFinished());
         QCOMPARE(contents(url), before);
 
         // The next run clears the leftovers and swaps the new database in.
-        const Run forced = demoDb({QStringLiteral("--db"), url, QStringLiteral("--seed"), QStringLiteral("9"),
-                                   QStringLiteral("--force")});
+        const Run forced = demoDb(
+            {QStringLiteral("--db"), url, QStringLiteral("--seed"), QStringLiteral("9"), QStringLiteral("--force")});
         QVERIFY2(forced.exitCode == 0, qPrintable(forced.err));
         const QString reseeded = contents(url);
         QVERIFY(reseeded != before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("plant")});
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 (QStringList{"varko.db", "varko_fin.db", "varko_fis.db", "varko_mat.db", "varko_pec.db", "varko_ven.db"}));
+        QCOMPARE(
+            QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{"varko.db", "varko_fin.db", "varko_fis.db", "varko_mat.db", "varko_pec.db", "varko_ven.db"}));
 
         // A run killed between the two renames of the fallback swap left the
         // old database aside: the next run puts it back before anything else.
@@ -168,8 +173,8 @@ private slots:
         QTemporaryDir dir;
         QProcess p;
         p.setStandardOutputFile(QStringLiteral("/dev/full"));
-        p.start(QStringLiteral(ZID050_PROGRAM), {QStringLiteral("demo-db"), QStringLiteral("--db"),
-                                                QStringLiteral("sqlite:") + dir.path()});
+        p.start(QStringLiteral(ZID050_PROGRAM),
+                {QStringLiteral("demo-db"), QStringLiteral("--db"), QStringLiteral("sqlite:") + dir.path()});
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("cannot write to standard output")));
@@ -181,11 +186,14 @@ private slots:
         ZID_NEED_TOOL(!shell.isEmpty(), "the sqlite3 shell (Debian package sqlite3) is not installed");
         QTemporaryDir dir;
         QVERIFY(demoDb({QStringLiteral("--db"), QStringLiteral("sqlite:") + dir.path(), QStringLiteral("--size"),
-                        QStringLiteral("large")}).exitCode == 0);
+                        QStringLiteral("large")})
+                    .exitCode == 0);
         QProcess p;
-        p.start(shell, {QStringLiteral(":memory:"),
-                        QStringLiteral("ATTACH '%1' AS varko_fis").arg(dir.filePath(QStringLiteral("varko_fis.db"))),
-                        QStringLiteral("SELECT codigo_empresa, razao_social FROM varko_fis.empresa WHERE codigo_empresa IN (1, 101)")});
+        p.start(shell,
+                {QStringLiteral(":memory:"),
+                 QStringLiteral("ATTACH '%1' AS varko_fis").arg(dir.filePath(QStringLiteral("varko_fis.db"))),
+                 QStringLiteral(
+                     "SELECT codigo_empresa, razao_social FROM varko_fis.empresa WHERE codigo_empresa IN (1, 101)")});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
                  QStringLiteral("1|Frigorífico São Jorge Ltda\n101|Frigorífico Araguaia - Unidade Goiânia\n"));

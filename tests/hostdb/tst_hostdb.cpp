@@ -62,7 +62,7 @@ QString errorOf(QSqlDatabase& db, const QString& sql)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 class TestHostDb : public QObject {
     Q_OBJECT
@@ -95,9 +95,10 @@ private slots:
     {
         ZID_FETCH_BACKEND(backend);
         QSqlDatabase db = connect(backend);
-        const auto companies = rows(db, QStringLiteral("SELECT codigo_empresa, razao_social, logotipo, %1(codigo_empresa)"
-                                                       " FROM varko_fis.empresa ORDER BY codigo_empresa")
-                                            .arg(fn(backend, "varko", "permissao_empresa")));
+        const auto companies = rows(db,
+                                    QStringLiteral("SELECT codigo_empresa, razao_social, logotipo, %1(codigo_empresa)"
+                                                   " FROM varko_fis.empresa ORDER BY codigo_empresa")
+                                        .arg(fn(backend, "varko", "permissao_empresa")));
         QList<int> codes, visible;
         for (const auto& c : companies) {
             codes << c[0].toInt();
@@ -118,7 +119,9 @@ private slots:
         QVERIFY(companies[2][2].isNull());
 
         // Visibility follows the user: the manager sees the hidden company too.
-        QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM varko.usuario_empresa WHERE usuario = 'GERENTE'")).toInt(), 5);
+        QCOMPARE(
+            value(db, QStringLiteral("SELECT count(*) FROM varko.usuario_empresa WHERE usuario = 'GERENTE'")).toInt(),
+            5);
     }
 
     // A failed schema creation changes nothing: here the objects exist already.
@@ -141,7 +144,8 @@ private slots:
         ZID_FETCH_BACKEND(backend);
         QSqlDatabase a = connect(backend);
         QSqlDatabase b = connect(backend);
-        const QString insert = QStringLiteral("INSERT INTO varko.varko_session (name, c_value, n_value) VALUES (?, ?, ?)");
+        const QString insert =
+            QStringLiteral("INSERT INTO varko.varko_session (name, c_value, n_value) VALUES (?, ?, ?)");
         rows(a, insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 5});
         rows(a, insert, {QStringLiteral("*bde*LANGUAGE"), QStringLiteral("3"), 6});
         rows(b, insert, {QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("ORCL"), 1});
@@ -189,10 +193,11 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("portuguese");
         QTest::addColumn<QString>("english");
-        const char* days[][3] = {{"2026-12-14", "14/12/2026       SEG", "MON"}, {"2026-12-15", "15/12/2026       TER", "TUE"},
-                                 {"2026-12-16", "16/12/2026       QUA", "WED"}, {"2026-12-17", "17/12/2026       QUI", "THU"},
-                                 {"2026-12-18", "18/12/2026       SEX", "FRI"}, {"2026-12-19", "19/12/2026       SÁB", "SAT"},
-                                 {"2026-12-20", "20/12/2026       DOM", "SUN"}};
+        const char* days[][3] = {
+            {"2026-12-14", "14/12/2026       SEG", "MON"}, {"2026-12-15", "15/12/2026       TER", "TUE"},
+            {"2026-12-16", "16/12/2026       QUA", "WED"}, {"2026-12-17", "17/12/2026       QUI", "THU"},
+            {"2026-12-18", "18/12/2026       SEX", "FRI"}, {"2026-12-19", "19/12/2026       SÁB", "SAT"},
+            {"2026-12-20", "20/12/2026       DOM", "SUN"}};
         for (Backend backend : {Backend::SQLite, Backend::PostgreSQL})
             for (const auto& d : days)
                 QTest::addRow("%s/%s", backend == Backend::SQLite ? "sqlite" : "postgresql", d[0])
@@ -208,7 +213,7 @@ private slots:
         const QString d = backend == Backend::PostgreSQL ? QStringLiteral("date '%1'").arg(date) : u'\'' + date + u'\'';
         // The session's date text, seven blanks, the day's abbreviation.
         const QString sql = QStringLiteral("SELECT %1(%2) || '       ' || %1(%2, 'DY')").arg(toChar, d);
-        QSqlDatabase host = connect(backend); // the host has set the language parameters
+        QSqlDatabase host = connect(backend);  // the host has set the language parameters
         QCOMPARE(value(host, sql).toString(), portuguese);
 
         // A session that never set them keeps the server's defaults.
@@ -250,10 +255,11 @@ private slots:
         ZID_FETCH_BACKEND(backend);
         QSqlDatabase db = connect(backend);
         const QString sql = backend == Backend::PostgreSQL
-                                ? QStringLiteral("SELECT to_char(varko.sysdate(), 'YYYY-MM-DD HH24:MI:SS')")
-                                : QStringLiteral("SELECT sysdate()");
+            ? QStringLiteral("SELECT to_char(varko.sysdate(), 'YYYY-MM-DD HH24:MI:SS')")
+            : QStringLiteral("SELECT sysdate()");
         auto shift = [&](QSqlDatabase& on) {
-            const QDateTime server = QDateTime::fromString(value(on, sql).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime server =
+                QDateTime::fromString(value(on, sql).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             return QDateTime::currentDateTime().secsTo(server);
         };
         QVERIFY(qAbs(shift(db)) <= 2);
@@ -279,11 +285,13 @@ private slots:
     {
         ZID_FETCH_BACKEND(backend);
         QSqlDatabase db = connect(backend);
-        const QString user = backend == Backend::PostgreSQL ? QStringLiteral("upper(session_user)") : QStringLiteral("user()");
+        const QString user =
+            backend == Backend::PostgreSQL ? QStringLiteral("upper(session_user)") : QStringLiteral("user()");
         const auto row = rows(db, QStringLiteral("SELECT dummy, %1 \"USER\" FROM dual").arg(user));
         QCOMPARE(row.size(), 1);
         QCOMPARE(row[0][0].toString(), QStringLiteral("X"));
-        QCOMPARE(row[0][1].toString(), backend == Backend::PostgreSQL ? QStringLiteral("POSTGRES") : QStringLiteral("VARKO"));
+        QCOMPARE(row[0][1].toString(),
+                 backend == Backend::PostgreSQL ? QStringLiteral("POSTGRES") : QStringLiteral("VARKO"));
     }
 
     void role_data() { backends_data(); }
@@ -301,14 +309,19 @@ private slots:
             QCOMPARE(value(db, QStringLiteral("SELECT current_user")).toString(), QStringLiteral("varko_user"));
             const QString denied = errorOf(db, QStringLiteral("SELECT * FROM varko.varko_session_data"));
             QVERIFY2(denied.contains(QLatin1String("permission denied")), qPrintable(denied));
-            rows(db, QStringLiteral("INSERT INTO varko.varko_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)"));
+            rows(db,
+                 QStringLiteral(
+                     "INSERT INTO varko.varko_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)"));
             QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM varko.varko_session")).toInt(), 1);
             rows(db, QStringLiteral("DELETE FROM varko.varko_session"));
-            QCOMPARE(errorOf(db, QStringLiteral("SELECT varko.sysdate(), varko.permissao_empresa(1), varko.pkg_varko_get_empresa(),"
-                                                " varko.to_char(varko.sysdate(), 'DY')")),
+            QCOMPARE(errorOf(db,
+                             QStringLiteral(
+                                 "SELECT varko.sysdate(), varko.permissao_empresa(1), varko.pkg_varko_get_empresa(),"
+                                 " varko.to_char(varko.sysdate(), 'DY')")),
                      QString());
             QCOMPARE(value(db, QStringLiteral("SELECT varko.pkg_erro_mensagem_erro(?)"), {denied}).toString(),
-                     QStringLiteral("Você não tem permissão para executar esta operação. Procure o administrador do sistema."));
+                     QStringLiteral(
+                         "Você não tem permissão para executar esta operação. Procure o administrador do sistema."));
         }
     }
 
@@ -318,32 +331,45 @@ private slots:
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("expected");
         const QString duplicate = QStringLiteral("Registro duplicado: já existe um registro com estes dados (%1).");
-        const QString rights = QStringLiteral("Você não tem permissão para executar esta operação. Procure o administrador do sistema.");
-        const QString lost = QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
+        const QString rights =
+            QStringLiteral("Você não tem permissão para executar esta operação. Procure o administrador do sistema.");
+        const QString lost =
+            QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
         const struct {
             const char* tag;
             QString raw;
             QString expected;
         } cases[] = {
-            {"ora unique", QStringLiteral("ORA-00001: unique constraint (VARKO_FIS.PK_EMPRESA) violated\nORA-06512: at line 1"),
+            {"ora unique",
+             QStringLiteral("ORA-00001: unique constraint (VARKO_FIS.PK_EMPRESA) violated\nORA-06512: at line 1"),
              duplicate.arg(QStringLiteral("VARKO_FIS.PK_EMPRESA"))},
-            {"ora parent", QStringLiteral("ORA-02291: integrity constraint (VARKO.FK_X) violated - parent key not found"),
+            {"ora parent",
+             QStringLiteral("ORA-02291: integrity constraint (VARKO.FK_X) violated - parent key not found"),
              QStringLiteral("O registro faz referência a um cadastro que não existe (VARKO.FK_X).")},
             {"ora child", QStringLiteral("ORA-02292: integrity constraint (VARKO.FK_X) violated - child record found"),
-             QStringLiteral("O registro não pode ser excluído nem alterado: há outros registros que dependem dele (VARKO.FK_X).")},
-            {"ora not null", QStringLiteral("ORA-01400: cannot insert NULL into (\"VARKO_FIS\".\"EMPRESA\".\"RAZAO_SOCIAL\")"),
+             QStringLiteral(
+                 "O registro não pode ser excluído nem alterado: há outros registros que dependem dele (VARKO.FK_X).")},
+            {"ora not null",
+             QStringLiteral("ORA-01400: cannot insert NULL into (\"VARKO_FIS\".\"EMPRESA\".\"RAZAO_SOCIAL\")"),
              QStringLiteral("Campo obrigatório não preenchido (\"VARKO_FIS\".\"EMPRESA\".\"RAZAO_SOCIAL\").")},
             {"ora check", QStringLiteral("ORA-02290: check constraint (VARKO.CK_VALOR) violated"),
              QStringLiteral("Valor não permitido (VARKO.CK_VALOR).")},
             {"ora rights", QStringLiteral("ORA-01031: insufficient privileges"), rights},
             {"ora lost", QStringLiteral("ORA-03113: end-of-file on communication channel"), lost},
-            {"pg unique", QStringLiteral("ERROR:  duplicate key value violates unique constraint \"empresa_pkey\"\nDETAIL:  Key (codigo_empresa)=(1) already exists.\n(23505)"),
+            {"pg unique",
+             QStringLiteral(
+                 "ERROR:  duplicate key value violates unique constraint \"empresa_pkey\"\nDETAIL:  Key (codigo_empresa)=(1) already exists.\n(23505)"),
              duplicate.arg(QStringLiteral("empresa_pkey"))},
-            {"pg lost", QStringLiteral("server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally"), lost},
+            {"pg lost",
+             QStringLiteral(
+                 "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally"),
+             lost},
             {"sqlite unique", QStringLiteral("UNIQUE constraint failed: empresa.codigo_empresa"),
              duplicate.arg(QStringLiteral("empresa.codigo_empresa"))},
-            {"host application error", QStringLiteral("ORA-20001: Saldo insuficiente para a baixa"), QStringLiteral("Saldo insuficiente para a baixa")},
-            {"marker lower case", QStringLiteral("ORA-20999: ctb_online recusou"), QStringLiteral("ctb_online recusou")},
+            {"host application error", QStringLiteral("ORA-20001: Saldo insuficiente para a baixa"),
+             QStringLiteral("Saldo insuficiente para a baixa")},
+            {"marker lower case", QStringLiteral("ORA-20999: ctb_online recusou"),
+             QStringLiteral("ctb_online recusou")},
             {"unknown", QStringLiteral("Segmentation fault\nat 0x0"),
              QStringLiteral("Ocorreu um erro não previsto ao executar a operação: Segmentation fault")},
             {"empty", QStringLiteral(""), QStringLiteral("")},
@@ -370,29 +396,40 @@ private slots:
         ZID_FETCH_BACKEND(backend);
         QSqlDatabase db = connect(backend);
         const QString translate = QStringLiteral("SELECT %1(?)").arg(fn(backend, "varko", "pkg_erro_mensagem_erro"));
-        const QString duplicate = errorOf(db, QStringLiteral("INSERT INTO varko_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'X')"));
-        const QString missing = errorOf(db, QStringLiteral("INSERT INTO varko_fis.empresa (codigo_empresa) VALUES (900)"));
+        const QString duplicate =
+            errorOf(db, QStringLiteral("INSERT INTO varko_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'X')"));
+        const QString missing =
+            errorOf(db, QStringLiteral("INSERT INTO varko_fis.empresa (codigo_empresa) VALUES (900)"));
         QVERIFY(!duplicate.isEmpty() && !missing.isEmpty());
-        QVERIFY2(value(db, translate, {duplicate}).toString().startsWith(QLatin1String("Registro duplicado: ")), qPrintable(duplicate));
-        QVERIFY2(value(db, translate, {missing}).toString().startsWith(QStringLiteral("Campo obrigatório não preenchido (")), qPrintable(missing));
+        QVERIFY2(value(db, translate, {duplicate}).toString().startsWith(QLatin1String("Registro duplicado: ")),
+                 qPrintable(duplicate));
+        QVERIFY2(
+            value(db, translate, {missing}).toString().startsWith(QStringLiteral("Campo obrigatório não preenchido (")),
+            qPrintable(missing));
     }
 
     void inconsistencies_data() { backends_data(); }
     void inconsistencies()
     {
         ZID_FETCH_BACKEND(backend);
-        const auto own = TestDatabase::create(backend, true); // the test empties the pending rows
+        const auto own = TestDatabase::create(backend, true);  // the test empties the pending rows
         QSqlDatabase db = own->open(QStringLiteral("hostdb_inconsistencies"));
         const QString count = QStringLiteral("SELECT count(*) FROM varko_fis.%1");
         QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_contabilizacao"))).toInt(), 0);
-        rows(db, QStringLiteral("SELECT %1()").arg(fn(backend, "varko_fis", "pkg_inconsistencia_contabil_grava_inconsistencia")));
-        const auto recorded = rows(db, QStringLiteral("SELECT i.*, substr(i.descricao_erro, 1, 250) descricao"
-                                                      " FROM varko_fis.inconsistencia_contabilizacao i ORDER BY i.data, i.especie"));
+        rows(db,
+             QStringLiteral("SELECT %1()")
+                 .arg(fn(backend, "varko_fis", "pkg_inconsistencia_contabil_grava_inconsistencia")));
+        const auto recorded =
+            rows(db,
+                 QStringLiteral("SELECT i.*, substr(i.descricao_erro, 1, 250) descricao"
+                                " FROM varko_fis.inconsistencia_contabilizacao i ORDER BY i.data, i.especie"));
         QCOMPARE(recorded.size(), 3);
         QCOMPARE(recorded[0][3].toString(), QStringLiteral("ADIANTAMENTO"));
         QVERIFY(recorded[1][5].toString().size() > 250);
         QCOMPARE(recorded[1][6].toString().size(), 250);
-        rows(db, QStringLiteral("SELECT %1()").arg(fn(backend, "varko_fis", "pkg_inconsistencia_contabil_zera_inconsistencia")));
+        rows(db,
+             QStringLiteral("SELECT %1()")
+                 .arg(fn(backend, "varko_fis", "pkg_inconsistencia_contabil_zera_inconsistencia")));
         // The reset forgets what this session recorded; the pending ones stay.
         QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_pendente"))).toInt(), 3);
         QCOMPARE(value(db, count.arg(QLatin1String("inconsistencia_contabilizacao"))).toInt(), 0);
@@ -403,16 +440,26 @@ private slots:
         QTest::addColumn<double>("number");
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("company 1") << 1.0 << "09" << " 01";
-        QTest::newRow("company 12") << 12.0 << "09" << " 12";
-        QTest::newRow("three digits overflow") << 101.0 << "09" << "###";
-        QTest::newRow("negative") << -5.0 << "999" << "  -5";
-        QTest::newRow("groups") << 1234.5 << "9,999.99" << " 1,234.50";
-        QTest::newRow("no group before blanks") << 34.5 << "9,999.99" << "    34.50";
-        QTest::newRow("fraction only") << 0.5 << "9.99" << "  .50";
-        QTest::newRow("zero") << 0.0 << "09" << " 00";
-        QTest::newRow("fill mode") << 12.0 << "FM999" << "12";
-        QTest::newRow("rounding") << 2.005 << "0.00" << " 2.01";
+        QTest::newRow("company 1") << 1.0 << "09"
+                                   << " 01";
+        QTest::newRow("company 12") << 12.0 << "09"
+                                    << " 12";
+        QTest::newRow("three digits overflow") << 101.0 << "09"
+                                               << "###";
+        QTest::newRow("negative") << -5.0 << "999"
+                                  << "  -5";
+        QTest::newRow("groups") << 1234.5 << "9,999.99"
+                                << " 1,234.50";
+        QTest::newRow("no group before blanks") << 34.5 << "9,999.99"
+                                                << "    34.50";
+        QTest::newRow("fraction only") << 0.5 << "9.99"
+                                       << "  .50";
+        QTest::newRow("zero") << 0.0 << "09"
+                              << " 00";
+        QTest::newRow("fill mode") << 12.0 << "FM999"
+                                   << "12";
+        QTest::newRow("rounding") << 2.005 << "0.00"
+                                  << " 2.01";
     }
     void numberMasks()
     {
@@ -428,9 +475,11 @@ private slots:
     {
         ZID_FETCH_BACKEND(backend);
         QSqlDatabase db = connect(backend);
-        const auto list = rows(db, QStringLiteral("SELECT '(' || %1(codigo_empresa, '09') || ') ' || razao_social"
-                                                  " FROM varko_fis.empresa WHERE codigo_empresa IN (1, 101) ORDER BY codigo_empresa")
-                                       .arg(fn(backend, "varko", "to_char")));
+        const auto list =
+            rows(db,
+                 QStringLiteral("SELECT '(' || %1(codigo_empresa, '09') || ') ' || razao_social"
+                                " FROM varko_fis.empresa WHERE codigo_empresa IN (1, 101) ORDER BY codigo_empresa")
+                     .arg(fn(backend, "varko", "to_char")));
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0][0].toString(), QStringLiteral("( 01) Frigorífico São Jorge Ltda"));
         QCOMPARE(list[1][0].toString(), QStringLiteral("(###) Frigorífico Araguaia - Unidade Goiânia"));
@@ -446,8 +495,8 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("a third") << QByteArray("1") << '/' << QByteArray("3")
                                  << QByteArray("0.33333333333333333333333333333333333333");
-        QTest::newRow("two thirds round up") << QByteArray("2") << '/' << QByteArray("3")
-                                             << QByteArray("0.66666666666666666666666666666666666667");
+        QTest::newRow("two thirds round up")
+            << QByteArray("2") << '/' << QByteArray("3") << QByteArray("0.66666666666666666666666666666666666667");
         QTest::newRow("negative") << QByteArray("-1") << '/' << QByteArray("3")
                                   << QByteArray("-0.33333333333333333333333333333333333333");
         QTest::newRow("small quotient") << QByteArray("0.001") << '/' << QByteArray("7")
@@ -475,14 +524,18 @@ private slots:
         QVERIFY(x && y);
         // Reals go in as the decimals they were written as.
         const hostdb::Decimal xr = hostdb::Decimal::fromDouble(a.toDouble());
-        const hostdb::Decimal result = op == '+' ? xr + *y : op == '-' ? xr - *y : op == '*' ? *x * *y : x->dividedBy(*y);
+        const hostdb::Decimal result = op == '+' ? xr + *y
+            : op == '-'                          ? xr - *y
+            : op == '*'                          ? *x * *y
+                                                 : x->dividedBy(*y);
         QCOMPARE(result.toText(), expected);
     }
 
     void decimalEdges()
     {
         using hostdb::Decimal;
-        QVERIFY(!Decimal::fromText("abc") && !Decimal::fromText("1.2.3") && !Decimal::fromText("") && !Decimal::fromText("1e"));
+        QVERIFY(!Decimal::fromText("abc") && !Decimal::fromText("1.2.3") && !Decimal::fromText("") &&
+                !Decimal::fromText("1e"));
         QVERIFY_THROWS_EXCEPTION(std::domain_error, Decimal(1).dividedBy(Decimal()));
         const Decimal third = Decimal(1).dividedBy(Decimal(3));
         QVERIFY(third + third + third < Decimal(1));
@@ -515,21 +568,23 @@ private slots:
             QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 999),"
                            " t(x) AS (%1) SELECT t.x total, n.x a FROM t JOIN n ON n.x < t.x")
                 .arg(totals.join(QStringLiteral(" UNION ALL ")));
-        const auto wrong = rows(db, QStringLiteral("SELECT total, a, p FROM (SELECT total, a, %1 p FROM ("
-                                                   "SELECT total, a, a q FROM (%2) s UNION ALL"
-                                                   " SELECT total, a, total - a FROM (%2) s) shares"
-                                                   " GROUP BY total, a) x WHERE p <> %3 ORDER BY total, a")
-                                        .arg(percentage, splits, pg ? QStringLiteral("100") : QStringLiteral("'100'")));
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.isEmpty() ? QString()
-                                                             : QStringLiteral("%1 of %2 head: %3")
-                                                                   .arg(wrong.first()[1].toString(),
-                                                                        wrong.first()[0].toString(),
-                                                                        wrong.first()[2].toString())));
+        const auto wrong = rows(db,
+                                QStringLiteral("SELECT total, a, p FROM (SELECT total, a, %1 p FROM ("
+                                               "SELECT total, a, a q FROM (%2) s UNION ALL"
+                                               " SELECT total, a, total - a FROM (%2) s) shares"
+                                               " GROUP BY total, a) x WHERE p <> %3 ORDER BY total, a")
+                                    .arg(percentage, splits, pg ? QStringLiteral("100") : QStringLiteral("'100'")));
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(wrong.isEmpty() ? QString()
+                                            : QStringLiteral("%1 of %2 head: %3")
+                                                  .arg(wrong.first()[1].toString(), wrong.first()[0].toString(),
+                                                       wrong.first()[2].toString())));
         QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM (%1) s").arg(splits)).toInt(), 6344);
 
-        const QString thirds = value(db, QStringLiteral("SELECT cast(%1 as text) FROM (SELECT 10 q, 30 total UNION ALL"
-                                                        " SELECT 10, 30 UNION ALL SELECT 10, 30) t")
-                                             .arg(percentage))
+        const QString thirds = value(db,
+                                     QStringLiteral("SELECT cast(%1 as text) FROM (SELECT 10 q, 30 total UNION ALL"
+                                                    " SELECT 10, 30 UNION ALL SELECT 10, 30) t")
+                                         .arg(percentage))
                                    .toString();
         const auto p = hostdb::Decimal::fromText(thirds.toLatin1());
         QVERIFY2(p, qPrintable(thirds));
@@ -546,8 +601,9 @@ private slots:
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         QSqlDatabase db = connect(Backend::SQLite);
-        QCOMPARE(value(db, QStringLiteral("SELECT to_char('2026-12-19 07:05:09', 'DD/MM/YYYY HH24:MI:SS DY')")).toString(),
-                 QStringLiteral("19/12/2026 07:05:09 SÁB"));
+        QCOMPARE(
+            value(db, QStringLiteral("SELECT to_char('2026-12-19 07:05:09', 'DD/MM/YYYY HH24:MI:SS DY')")).toString(),
+            QStringLiteral("19/12/2026 07:05:09 SÁB"));
         QVERIFY(value(db, QStringLiteral("SELECT to_char(NULL, '09')")).isNull());
     }
 };

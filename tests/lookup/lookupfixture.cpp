@@ -13,8 +13,8 @@
 
 #include <sqlite3.h>
 
-const QString LookupFixture::kViewSql = QStringLiteral(
-    "CREATE VIEW varko_ven.parte AS SELECT id_entidade, nome FROM varko_ven.entidade");
+const QString LookupFixture::kViewSql =
+    QStringLiteral("CREATE VIEW varko_ven.parte AS SELECT id_entidade, nome FROM varko_ven.entidade");
 
 namespace {
 
@@ -24,7 +24,7 @@ void cursorProbe(sqlite3_context* context, int, sqlite3_value**)
     sqlite3_result_int(context, cursor ? int(cursor->shape()) : -1);
 }
 
-} // namespace
+}  // namespace
 
 LookupFixture::LookupFixture(testdb::Backend backend)
     : m_db(testdb::TestDatabase::create(backend))
@@ -40,7 +40,8 @@ LookupFixture::LookupFixture(testdb::Backend backend)
     const QStringList names{"SILVA JOSE", "D'AVILA MARIA", "Souza Silva", "João Pereira", "ANA"};
     for (int i = 0; i < names.size(); ++i) {
         zdb::Query q;
-        q.setText(QStringLiteral("INSERT INTO varko_ven.entidade (id_entidade, nome, cpf_cnpj) VALUES (:id, :nome, :doc)"));
+        q.setText(
+            QStringLiteral("INSERT INTO varko_ven.entidade (id_entidade, nome, cpf_cnpj) VALUES (:id, :nome, :doc)"));
         q.paramByName(QStringLiteral("id")).setInteger(i + 1);
         q.paramByName(QStringLiteral("nome")).setString(names[i]);
         q.paramByName(QStringLiteral("doc")).setString(QString::number(1000 + i));
@@ -57,7 +58,8 @@ LookupFixture::LookupFixture(testdb::Backend backend)
     const QString quoted[] = {"ab", "cd", "xy", "zz"};
     for (int i = 0; i < 4; ++i) {
         zdb::Query q;
-        q.setText(QStringLiteral("INSERT INTO varko_ven.pesquisa_valores VALUES (:id, :caminho, %1, CAST(:valor AS numeric), :ab)")
+        q.setText(QStringLiteral(
+                      "INSERT INTO varko_ven.pesquisa_valores VALUES (:id, :caminho, %1, CAST(:valor AS numeric), :ab)")
                       .arg(pg ? QStringLiteral("CAST(:dia AS date)") : QStringLiteral(":dia")));
         q.paramByName(QStringLiteral("id")).setInteger(i + 1);
         q.paramByName(QStringLiteral("caminho")).setString(paths[i]);
@@ -83,7 +85,7 @@ std::map<testdb::Backend, std::unique_ptr<LookupFixture>>& fixtures()
     static std::map<testdb::Backend, std::unique_ptr<LookupFixture>> all;
     return all;
 }
-} // namespace
+}  // namespace
 
 LookupFixture& lookupFixture(testdb::Backend backend)
 {

@@ -24,7 +24,7 @@ public:
     explicit LookupFixture(testdb::Backend backend);
     ~LookupFixture();
     testdb::Backend backend() const { return m_db->backend(); }
-    void exec(const QString& sql); // on "Data_Base"
+    void exec(const QString& sql);  // on "Data_Base"
     QString url() const { return m_db->url(); }
 
     static const QString kViewSql;

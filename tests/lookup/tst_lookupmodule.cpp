@@ -19,7 +19,7 @@ QList<QPointer<QWidget>> lookupDialogs()
     return found;
 }
 
-} // namespace
+}  // namespace
 
 class TestLookupModule : public QObject {
     Q_OBJECT

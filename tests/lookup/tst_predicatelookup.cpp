@@ -57,17 +57,14 @@ void addSearchRows(std::initializer_list<SearchCase> cases)
                 << QString(c.column) << QString(c.op) << QString(c.typed) << QString(c.radio) << c.ids;
 }
 
-} // namespace
+}  // namespace
 
 class TestPredicateLookup : public QObject {
     Q_OBJECT
     std::unique_ptr<LookupTestEnvironment> m_env;
 
 private slots:
-    void initTestCase()
-    {
-        m_env = std::make_unique<LookupTestEnvironment>();
-    }
+    void initTestCase() { m_env = std::make_unique<LookupTestEnvironment>(); }
     void cleanupTestCase() { m_env.reset(); }
     void init() { m_env->errors.clear(); }
 
@@ -89,8 +86,12 @@ private slots:
             {"a number column in capitals", "id_entidade", "=", "4", "RadioMaiuscula", {"4"}},
             {"a number column, small letters, contendo", "id_entidade", "Contendo", "3", "RadioMinuscula", {"3"}},
             {"a number column, identical, iniciado", "id_entidade", "Iniciado", "5", "RadioIdentico", {"5"}},
-            {"a statement in the value", "nome", "Contendo", "x'; DELETE FROM varko_ven.entidade; --",
-             "RadioMaiuscula", {}},
+            {"a statement in the value",
+             "nome",
+             "Contendo",
+             "x'; DELETE FROM varko_ven.entidade; --",
+             "RadioMaiuscula",
+             {}},
         });
     }
     void search()
@@ -115,7 +116,7 @@ private slots:
             const QString text = dialog.Query.text();
             QVERIFY2(text.contains(":ValorPesquisa") && !text.contains(typed.trimmed(), Qt::CaseInsensitive),
                      qPrintable(text));
-            QVERIFY(dialog.isVisible()); // this dialog stays open after a search
+            QVERIFY(dialog.isVisible());  // this dialog stays open after a search
         });
         dialog.Open(kSql, 2, 2, 1, pgWordSearch);
         // Nothing was deleted.
@@ -381,15 +382,16 @@ private slots:
     // Which key does what, by dialog and focus.
     void keys_data()
     {
-        QTest::addColumn<int>("dialogKind"); // 2 or 5
+        QTest::addColumn<int>("dialogKind");  // 2 or 5
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("outcome"); // searched, ok, cancel, nothing
+        QTest::addColumn<QString>("outcome");  // searched, ok, cancel, nothing
         const int enter = Qt::Key_Return, esc = Qt::Key_Escape, f3 = Qt::Key_F3;
         QTest::newRow("2: Enter in the value") << 2 << int(pgWordSearch) << "Word_Search" << enter << "searched";
         QTest::newRow("2: Enter in the column list") << 2 << int(pgWordSearch) << "ComboBox1" << enter << "searched";
-        QTest::newRow("2: Enter on a radio button") << 2 << int(pgWordSearch) << "RadioMinuscula" << enter << "searched";
+        QTest::newRow("2: Enter on a radio button")
+            << 2 << int(pgWordSearch) << "RadioMinuscula" << enter << "searched";
         QTest::newRow("2: Enter in the grid") << 2 << int(pgWordSearch) << "DBGrid1" << enter << "ok";
         QTest::newRow("2: F3 in the value") << 2 << int(pgWordSearch) << "Word_Search" << f3 << "searched";
         QTest::newRow("2: F3 without a search line") << 2 << int(pgSingle) << "DBGrid1" << f3 << "nothing";
@@ -418,7 +420,7 @@ private slots:
         whenShown(dialog.get(), [&] {
             QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
             dialog->ComboBox2->setCurrentText("Contendo");
-            dialog->Word_Search->setText("a"); // several rows: the search stays open
+            dialog->Word_Search->setText("a");  // several rows: the search stays open
             auto* target = dialog->findChild<QWidget*>(focus);
             target->setFocus();
             QCOMPARE(QApplication::focusWidget(), target);

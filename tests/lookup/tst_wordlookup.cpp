@@ -23,17 +23,14 @@ namespace {
 const QString kSql = QStringLiteral(
     "select id_entidade, nome from varko_ven.parte where upper(nome) like :WordSearch order by id_entidade");
 
-} // namespace
+}  // namespace
 
 class TestWordLookup : public QObject {
     Q_OBJECT
     std::unique_ptr<LookupTestEnvironment> m_env;
 
 private slots:
-    void initTestCase()
-    {
-        m_env = std::make_unique<LookupTestEnvironment>();
-    }
+    void initTestCase() { m_env = std::make_unique<LookupTestEnvironment>(); }
     void cleanupTestCase() { m_env.reset(); }
     void init()
     {
@@ -46,15 +43,26 @@ private slots:
         testdb::addBackendColumn();
         QTest::addColumn<QString>("radio");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");   // the pattern when the dialog shows
-        QTest::addColumn<QString>("pattern"); // after the search
+        QTest::addColumn<QString>("shown");  // the pattern when the dialog shows
+        QTest::addColumn<QString>("pattern");  // after the search
         QTest::addColumn<QStringList>("ids");
         for (Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
-            testdb::newBackendRow(b, "content") << "RadioButton1" << " silva " << "%%" << "%SILVA%"
-                                                << QStringList{"1", "3"};
-            testdb::newBackendRow(b, "starts") << "RadioButton2" << " so " << "%" << "SO%" << QStringList{"3"};
-            testdb::newBackendRow(b, "ends") << "RadioButton3" << "ria" << "%" << "%RIA" << QStringList{"2"};
-            testdb::newBackendRow(b, "quote") << "RadioButton2" << "d'a" << "%" << "D'A%" << QStringList{"2"};
+            testdb::newBackendRow(b, "content") << "RadioButton1"
+                                                << " silva "
+                                                << "%%"
+                                                << "%SILVA%" << QStringList{"1", "3"};
+            testdb::newBackendRow(b, "starts") << "RadioButton2"
+                                               << " so "
+                                               << "%"
+                                               << "SO%" << QStringList{"3"};
+            testdb::newBackendRow(b, "ends") << "RadioButton3"
+                                             << "ria"
+                                             << "%"
+                                             << "%RIA" << QStringList{"2"};
+            testdb::newBackendRow(b, "quote") << "RadioButton2"
+                                              << "d'a"
+                                              << "%"
+                                              << "D'A%" << QStringList{"2"};
         }
     }
     void patterns()
@@ -74,13 +82,13 @@ private slots:
         const QString text = dialog.Query.text();
         whenShown(&dialog, [&] {
             QCOMPARE(dialog.Query.paramByName("WordSearch").value.toString(), shown);
-            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 5); // every row matches the empty search
+            QCOMPARE(dialog.DBGrid1->model()->rowCount(), 5);  // every row matches the empty search
             QVERIFY(dialog.Word_Search->text().isEmpty());
             dialog.Word_Search->setText(typed);
             dialog.B_Pesquisa->click();
             QCOMPARE(dialog.Query.paramByName("WordSearch").value.toString(), pattern);
             QCOMPARE(columnTexts(dialog.DBGrid1, 0), ids);
-            QCOMPARE(dialog.Query.text(), text); // a search never changes the text
+            QCOMPARE(dialog.Query.text(), text);  // a search never changes the text
             dialog.B_OK->click();
         });
         const QVariant result = dialog.Open();
@@ -175,7 +183,7 @@ private slots:
         QTest::addColumn<bool>("wordSearch");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("outcome"); // searched, ok, cancel, nothing
+        QTest::addColumn<QString>("outcome");  // searched, ok, cancel, nothing
         QTest::addColumn<bool>("gridFocus");  // after the key, when the dialog stays
         const int enter = Qt::Key_Return, esc = Qt::Key_Escape, f3 = Qt::Key_F3;
         QTest::newRow("Enter in the search line") << true << "Word_Search" << enter << "searched" << true;
@@ -234,7 +242,8 @@ private slots:
         lookupFixture(backend);
         TF_PesquisaGlobal dialog;
         // The cut at the first "where" falls inside a column name.
-        const QString sql = "select id_entidade as nowhere_id, nome from varko_ven.parte where upper(nome) like :WordSearch";
+        const QString sql =
+            "select id_entidade as nowhere_id, nome from varko_ven.parte where upper(nome) like :WordSearch";
         dialog.Query.setText(sql);
         dialog.WordSearch = true;
         whenShown(&dialog, [&] {

@@ -30,7 +30,7 @@ private slots:
 
     void clocksDisagree_data()
     {
-        QTest::addColumn<qint64>("offsetMs"); // server minus local
+        QTest::addColumn<qint64>("offsetMs");  // server minus local
         QTest::addColumn<bool>("disagree");
         const qint64 limit = 3 * 3600 * 1000;
         QTest::newRow("same") << qint64(0) << false;
@@ -134,7 +134,7 @@ private slots:
         {
             Application app;
             QCOMPARE(Application::instance(), &app);
-            QCOMPARE(app.parent(), qApp); // the host's application, none created
+            QCOMPARE(app.parent(), qApp);  // the host's application, none created
             window = app.createForm<QWidget>();
             dialog = app.createForm<QDialog>();
             for (QWidget* w : {window.data(), static_cast<QWidget*>(dialog.data())}) {

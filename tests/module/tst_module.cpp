@@ -31,8 +31,7 @@ class Module : public zidhost::Library {
 public:
     Module()
         : Library(QStringLiteral(ZID050_LIBRARY))
-    {
-    }
+    {}
 
     static QObject* application()
     {
@@ -126,9 +125,9 @@ public:
     const zdb::Handle* handle = nullptr;
 };
 
-using Row = QVariantList; // name, c_value, n_value
+using Row = QVariantList;  // name, c_value, n_value
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(QList<QVariantList>)
 
@@ -152,7 +151,7 @@ private slots:
             QVERIFY(Module::params().contains(QStringLiteral("DEFAULT COMPANY=1")));
             m.libExit();
             QVERIFY(!Module::dataModule());
-            m.libExit(); // a second call does nothing
+            m.libExit();  // a second call does nothing
             QCOMPARE(errorOf([&] { m.dbSync(0, nullptr, 0); }), QString());
             QCOMPARE(Module::messages(), QStringList{QStringLiteral("The ZID050 module has been released")});
             m.unload();
@@ -164,7 +163,7 @@ private slots:
     void unreadableTranslationFileDoesNotStopTheLoad()
     {
         const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/traducaodevexpress.ini");
-        QVERIFY(QDir().mkdir(path)); // exists, cannot be read as a file
+        QVERIFY(QDir().mkdir(path));  // exists, cannot be read as a file
         auto remove = qScopeGuard([&] { QDir().rmdir(path); });
         Module m;
         QVERIFY(Module::dataModule());
@@ -185,8 +184,9 @@ private slots:
         // Shown by the module, never thrown at the host.
         QCOMPARE(errorOf([&] { m.dbSync(0, foreign.handle(), 0); }), QString());
         QCOMPARE(errorOf([&] { m.dbSync(0, nullptr, 0); }), QString());
-        QCOMPARE(Module::messages(), (QStringList{QStringLiteral("Database handle owned by a different session"),
-                                                  QStringLiteral("Invalid database handle")}));
+        QCOMPARE(Module::messages(),
+                 (QStringList{QStringLiteral("Database handle owned by a different session"),
+                              QStringLiteral("Invalid database handle")}));
         QVERIFY(!Module::dataModule()->property("databaseAttached").toBool());
         QCOMPARE(Module::language(), 1);
         m.libExit();
@@ -198,7 +198,7 @@ private slots:
         QTest::addColumn<QList<QVariantList>>("rows");
         QTest::addColumn<QStringList>("params");
         QTest::addColumn<int>("language");
-        QTest::addColumn<QStringList>("left"); // rows the module must leave alone
+        QTest::addColumn<QStringList>("left");  // rows the module must leave alone
         const QVariant null;
         struct Case {
             const char* tag;
@@ -210,14 +210,21 @@ private slots:
         const Case cases[] = {
             {"rows in position order",
              {{"*BDE*LANGUAGE", "2", 5}, {"*BDE*SERVER NAME", "ORCL", 1}},
-             {"SERVER NAME=ORCL", "LANGUAGE=2"}, 2, {}},
+             {"SERVER NAME=ORCL", "LANGUAGE=2"},
+             2,
+             {}},
             {"null value", {{"*BDE*LANGUAGE", null, 1}}, {"LANGUAGE="}, 1, {}},
             {"lower-case prefix and plain names left alone",
              {{"*bde*LANGUAGE", "3", 1}, {"LANGUAGE", "3", 2}, {"*BDE*X", "a", 3}},
-             {"X=a"}, 1, {"*bde*LANGUAGE", "LANGUAGE"}},
+             {"X=a"},
+             1,
+             {"*bde*LANGUAGE", "LANGUAGE"}},
             {"every prefix removed", {{"*BDE*X*BDE*Y", "v", 1}}, {"XY=v"}, 1, {}},
-            {"lower position wins", {{"*BDE*LANGUAGE", "3", 2}, {"*BDE*LANGUAGE", "2", 1}},
-             {"LANGUAGE=2", "LANGUAGE=3"}, 2, {}},
+            {"lower position wins",
+             {{"*BDE*LANGUAGE", "3", 2}, {"*BDE*LANGUAGE", "2", 1}},
+             {"LANGUAGE=2", "LANGUAGE=3"},
+             2,
+             {}},
             {"null position last", {{"*BDE*A", "1", null}, {"*BDE*B", "2", 7}}, {"B=2", "A=1"}, 1, {}},
             {"line break splits the value", {{"*BDE*A", "x\ny", 1}}, {"A=x", "y"}, 1, {}},
             {"equals sign in the name", {{"*BDE*A=B", "c", 1}}, {"A=B=c"}, 1, {}},
@@ -254,7 +261,11 @@ private slots:
         QVERIFY(host.database.connection().isOpen());
     }
 
-    void secondDBSyncReadsOnlyNewRows_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void secondDBSyncReadsOnlyNewRows_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void secondDBSyncReadsOnlyNewRows()
     {
         ZID_FETCH_BACKEND(backend);
@@ -272,7 +283,11 @@ private slots:
         m.libExit();
     }
 
-    void deleteLeftToTheHostsTransaction_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void deleteLeftToTheHostsTransaction_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void deleteLeftToTheHostsTransaction()
     {
         ZID_FETCH_BACKEND(backend);
@@ -281,17 +296,17 @@ private slots:
         QVERIFY(connection.transaction());
         host.addRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
         Module m;
-        m.dbSync(0, host.handle, 0); // sees the uncommitted row
+        m.dbSync(0, host.handle, 0);  // sees the uncommitted row
         QCOMPARE(Module::language(), 2);
         QCOMPARE(host.sessionNames(), QStringList());
         QVERIFY(connection.rollback());
-        QCOMPARE(host.sessionNames(), QStringList()); // rolled back with the insert
+        QCOMPARE(host.sessionNames(), QStringList());  // rolled back with the insert
         QVERIFY(connection.transaction());
         host.addRow(QStringLiteral("*BDE*X"), QStringLiteral("1"), 1);
         QVERIFY(connection.commit());
         QVERIFY(connection.transaction());
         m.dbSync(0, host.handle, 0);
-        QVERIFY(connection.rollback()); // the module committed nothing
+        QVERIFY(connection.rollback());  // the module committed nothing
         QCOMPARE(host.sessionNames(), QStringList{QStringLiteral("*BDE*X")});
         m.libExit();
     }
@@ -299,7 +314,7 @@ private slots:
     void clockCheck_data()
     {
         QTest::addColumn<testdb::Backend>("backend");
-        QTest::addColumn<int>("offset"); // seconds the server clock is ahead
+        QTest::addColumn<int>("offset");  // seconds the server clock is ahead
         QTest::addColumn<quint32>("flag");
         QTest::addColumn<bool>("warned");
         const quint32 modal = 1;
@@ -343,16 +358,16 @@ private slots:
         QCOMPARE(Module::messages(), warned ? QStringList{QString::fromUtf8(kWarning)} : QStringList());
         if (warned) {
             const QVariantMap msg = Module::application()->property("scriptedMessages").toList().first().toMap();
-            QCOMPARE(msg.value(QStringLiteral("icon")).toInt(), 2);    // warning
-            QCOMPARE(msg.value(QStringLiteral("buttons")).toInt(), 1); // OK alone
+            QCOMPARE(msg.value(QStringLiteral("icon")).toInt(), 2);  // warning
+            QCOMPARE(msg.value(QStringLiteral("buttons")).toInt(), 1);  // OK alone
         }
         if (modal) {
-            QVERIFY(!reportWindow()); // freed before returning
+            QVERIFY(!reportWindow());  // freed before returning
         } else {
             QPointer<QWidget> window = reportWindow();
             QVERIFY(window && window->isVisible() && !window->isModal());
             m.libExit();
-            m.unload(); // non-modal windows go with the module
+            m.unload();  // non-modal windows go with the module
             QVERIFY(!window);
         }
     }
@@ -407,7 +422,11 @@ private slots:
 
     // Whatever an entry point raises is shown as the module shows errors and the call returns: a C host
     // cannot take an exception. The host goes on and calls again.
-    void failingEntryPointsReturnToTheHost_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void failingEntryPointsReturnToTheHost_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void failingEntryPointsReturnToTheHost()
     {
         ZID_FETCH_BACKEND(backend);
@@ -416,7 +435,7 @@ private slots:
             Host host(backend);
             QSqlDatabase connection = host.database.connection();
             QVERIFY(QSqlQuery(connection).exec(QStringLiteral("DROP VIEW varko.varko_session")));
-            m.dbSync(0, host.handle, 0); // the session rows cannot be read
+            m.dbSync(0, host.handle, 0);  // the session rows cannot be read
             const QStringList messages = Module::messages();
             QCOMPARE(messages.size(), 1);
             QVERIFY2(messages.first().contains(QLatin1String("varko_session"), Qt::CaseInsensitive),
@@ -427,7 +446,7 @@ private slots:
         QCOMPARE(Module::messages().size(), 1);
         QVERIFY(Module::dataModule()->property("databaseAttached").toBool());
 
-        other.database.connection().close(); // the report on a closed connection
+        other.database.connection().close();  // the report on a closed connection
         for (int call = 0; call < 2; ++call) {
             ModalCloser closer;
             m.report(0, 1);
@@ -441,7 +460,11 @@ private slots:
 
     // The reference host runs the whole sequence; its own "*BDE*" rows go,
     // every other row of the session table stays.
-    void windowCommand_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void windowCommand_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void windowCommand()
     {
         ZID_FETCH_BACKEND(backend);
@@ -452,21 +475,21 @@ private slots:
             q.exec(QStringLiteral("select session_id, name, c_value from varko.varko_session_data order by id"));
             QStringList all;
             while (q.next())
-                all << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
-                           + q.value(2).toString();
+                all << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
+                        q.value(2).toString();
             return all;
         };
         const QStringList before = rows();
-        QVERIFY(before.join(QLatin1Char(',')).contains(QLatin1String("*BDE*"))); // another session's rows
+        QVERIFY(before.join(QLatin1Char(',')).contains(QLatin1String("*BDE*")));  // another session's rows
 
         QProcess host;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         host.setProcessEnvironment(env);
-        host.start(QStringLiteral(ZID050_HOST), {QStringLiteral("window"), QStringLiteral("--db"), db->url(),
-                                                  QStringLiteral("--company"), QStringLiteral("2"),
-                                                  QStringLiteral("--language"), QStringLiteral("3"),
-                                                  QStringLiteral("--non-modal")});
+        host.start(QStringLiteral(ZID050_HOST),
+                   {QStringLiteral("window"), QStringLiteral("--db"), db->url(), QStringLiteral("--company"),
+                    QStringLiteral("2"), QStringLiteral("--language"), QStringLiteral("3"),
+                    QStringLiteral("--non-modal")});
         QVERIFY(host.waitForFinished(60000));
         QVERIFY2(host.exitCode() == 0, host.readAllStandardError().constData());
         QCOMPARE(rows(), before);

@@ -52,8 +52,7 @@ QueryResult runReportQuery(const QString& url, const QString& statement, double 
 ReportFixture::ReportFixture(testdb::Backend backend)
     : m_db(testdb::TestDatabase::create(backend))
     , m_conn(m_db->open(QStringLiteral("fixture")))
-{
-}
+{}
 
 ReportFixture::~ReportFixture() = default;
 

@@ -12,14 +12,14 @@
 
 struct QueryResult {
     QStringList columns;
-    QVector<QVariantList> rows; // NULL as an invalid QVariant, dates as QDate, numbers as double
+    QVector<QVariantList> rows;  // NULL as an invalid QVariant, dates as QDate, numbers as double
     QVariant value(int row, const QString& column) const { return rows[row][columns.indexOf(column)]; }
 };
 
 // Runs a statement of the report on a host database (dd/mm/yyyy, Portuguese
 // day names). Throws zdb::DbError.
-QueryResult runReportQuery(const QString& url, const QString& statement, double company = 0,
-                           const QDate& from = {}, const QDate& to = {});
+QueryResult runReportQuery(const QString& url, const QString& statement, double company = 0, const QDate& from = {},
+                           const QDate& to = {});
 
 class ReportFixture {
 public:

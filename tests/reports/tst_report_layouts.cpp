@@ -19,13 +19,13 @@ const QString kSynthetic = QStringLiteral(":/reports/layouts/Relatorio.json");
 const QString kAnalytic = QStringLiteral(":/reports/layouts/RelatorioAnalitico.json");
 
 // Fields as the report statements return them.
-const QStringList kDayFields {"data_alcada", "caixa_previsto", "valor_comprado", "valor_faturado",
-                              "total_pagar", "caixa_disponivel", "realizado"};
-const QStringList kAnalyticFields = kDayFields + QStringList {"ordem_compra_gado", "abate", "pecuarista",
-                                                              "parcela_comprado", "parcela_faturado",
-                                                              "parcela_realizada"};
-const QStringList kTotalFields {"caixa_previsto", "valor_comprado", "valor_faturado", "caixa_disponivel",
-                                "total_pagar", "realizado"};
+const QStringList kDayFields{"data_alcada", "caixa_previsto",   "valor_comprado", "valor_faturado",
+                             "total_pagar", "caixa_disponivel", "realizado"};
+const QStringList kAnalyticFields =
+    kDayFields + QStringList{"ordem_compra_gado", "abate", "pecuarista", "parcela_comprado", "parcela_faturado",
+                             "parcela_realizada"};
+const QStringList kTotalFields{"caixa_previsto",   "valor_comprado", "valor_faturado",
+                               "caixa_disponivel", "total_pagar",    "realizado"};
 
 // Body of a page: A4 less the margins, the header and the footer.
 constexpr int kBodyTop = 6350 + 34131;
@@ -38,8 +38,8 @@ QString day(int n)
 }
 
 // One day's figures; total_pagar is what was bought plus what was invoiced.
-std::vector<QVariant> dayRow(const QString& text, double previsto, double comprado, double faturado,
-                             double disponivel, double realizado)
+std::vector<QVariant> dayRow(const QString& text, double previsto, double comprado, double faturado, double disponivel,
+                             double realizado)
 {
     return {text, previsto, comprado, faturado, comprado + faturado, disponivel, realizado};
 }
@@ -62,9 +62,9 @@ std::vector<QVariant> quietDay(const QString& text)
 struct LayoutReport : Report {
     RowsCursor rows, totals;
     LayoutReport(const QString& resource, RowsCursor data)
-        : Report(loadLayout(resource)),
-          rows(std::move(data)),
-          totals(kTotalFields, {{"123456.78", "1234.56", "0", "-98765.4", "1234.56", "42"}})
+        : Report(loadLayout(resource))
+        , rows(std::move(data))
+        , totals(kTotalFields, {{"123456.78", "1234.56", "0", "-98765.4", "1234.56", "42"}})
     {
         setPipeline(layout().mainPipeline, &rows);
         setPipeline(QStringLiteral("ppDBPipelineTotalGeral"), &totals);
@@ -77,11 +77,11 @@ struct LayoutReport : Report {
 struct Item {
     int page = 0;
     BandType band = BandType::Detail;
-    int placement = 0;           // index in Document::placements
+    int placement = 0;  // index in Document::placements
     QString component;
     Command::Kind kind = Command::Text;
     quint8 flags = 0;
-    int x = 0, y = 0;            // text origin
+    int x = 0, y = 0;  // text origin
     QRect frame;
     QString text;
     const Style* style = nullptr;
@@ -150,7 +150,7 @@ double textWidth(const QFont& font, const QString& text)
     return QFontMetricsF(font, &device).horizontalAdvance(text) * 10.0;
 }
 
-} // namespace
+}  // namespace
 
 class TestReportLayouts : public QObject {
     Q_OBJECT
@@ -181,12 +181,12 @@ void TestReportLayouts::settings_data()
 {
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("mainPipeline");
-    QTest::addColumn<QStringList>("filledByWindow"); // user, company, period
+    QTest::addColumn<QStringList>("filledByWindow");  // user, company, period
     QTest::addColumn<QString>("logo");
     QTest::newRow("synthetic") << kSynthetic << "ppDBPipeline1"
-                               << QStringList {"ppNomeUsuario", "ppLblEmpresa", "pplblPeriodo"} << "ppImage1";
-    QTest::newRow("analytic") << kAnalytic << "ppDBPipeline2"
-                              << QStringList {"ppLabel30", "ppLabel15", "ppLabel19"} << "ppImage2";
+                               << QStringList{"ppNomeUsuario", "ppLblEmpresa", "pplblPeriodo"} << "ppImage1";
+    QTest::newRow("analytic") << kAnalytic << "ppDBPipeline2" << QStringList{"ppLabel30", "ppLabel15", "ppLabel19"}
+                              << "ppImage2";
 }
 
 // What the window and the print base rely on: page, output and the components they fill.
@@ -256,9 +256,10 @@ void TestReportLayouts::windowLabels()
 // Brazilian separators, right-aligned on their columns.
 void TestReportLayouts::syntheticLines()
 {
-    LayoutReport r(kSynthetic, RowsCursor(kDayFields, {dayRow(day(0), 10000, 1234.56, 0, 8765.44, 0),
-                                                       dayRow(day(0), 0, 0, 2500, 6265.44, 1000),
-                                                       dayRow(day(1), 1234567.891, 0, 0, -500.5, 0)}));
+    LayoutReport r(kSynthetic,
+                   RowsCursor(kDayFields,
+                              {dayRow(day(0), 10000, 1234.56, 0, 8765.44, 0), dayRow(day(0), 0, 0, 2500, 6265.44, 1000),
+                               dayRow(day(1), 1234567.891, 0, 0, -500.5, 0)}));
     r.generate();
     QCOMPARE(r.document().pageCount(), 1);
     const std::vector<Item> items = itemsOf(r);
@@ -300,10 +301,9 @@ void TestReportLayouts::syntheticTotals()
     QCOMPARE(summary.size(), size_t(1));
     QCOMPARE(summary[0].y, kBodyTop + 3969);
     const std::vector<Item> items = itemsOf(r);
-    const QList<QPair<QString, QString>> expected {
-        {"ppLabel12", "TOTAL"},         {"ppDBText22", "123.456,78"}, {"ppDBText23", "1.234,56"},
-        {"ppDBText24", "0,00"},         {"ppDBText25", "1.234,56"},   {"ppDBText26", "-98.765,40"},
-        {"ppDBText28", "42,00"}};
+    const QList<QPair<QString, QString>> expected{
+        {"ppLabel12", "TOTAL"},     {"ppDBText22", "123.456,78"}, {"ppDBText23", "1.234,56"}, {"ppDBText24", "0,00"},
+        {"ppDBText25", "1.234,56"}, {"ppDBText26", "-98.765,40"}, {"ppDBText28", "42,00"}};
     for (const auto& [component, text] : expected) {
         const std::vector<Item> drawn = drawnBy(items, component);
         QCOMPARE(drawn.size(), size_t(1));
@@ -324,12 +324,12 @@ void TestReportLayouts::analyticDays()
         "AGROPECUARIA SANTA TEREZINHA DO VALE DO RIO GRANDE LTDA - FAZENDA BOA ESPERANCA DOS CAMPOS GERAIS");
     const auto first = dayRow(day(0), 100000, 3734.56, 0, 96265.44, 0);
     const auto third = dayRow(day(2), 20000, 0, 0, 20000, 1500);
-    LayoutReport r(kAnalytic,
-                   RowsCursor(kAnalyticFields,
-                              {analyticRow(first, "OC 101", "Abate: 28/02/2027", "JOSE DA SILVA", 1234.56, 0, 0),
-                               analyticRow(first, "OC 102", "Abate: 27/02/2027", "MARIA SOUZA", 2500, 0, 0),
-                               quietDay(day(1)),
-                               analyticRow(third, "OC 103", "Abate: 01/03/2027", longName, 0, 0, 1500)}));
+    LayoutReport r(
+        kAnalytic,
+        RowsCursor(kAnalyticFields,
+                   {analyticRow(first, "OC 101", "Abate: 28/02/2027", "JOSE DA SILVA", 1234.56, 0, 0),
+                    analyticRow(first, "OC 102", "Abate: 27/02/2027", "MARIA SOUZA", 2500, 0, 0), quietDay(day(1)),
+                    analyticRow(third, "OC 103", "Abate: 01/03/2027", longName, 0, 0, 1500)}));
     r.generate();
     QCOMPARE(r.document().pageCount(), 1);
     const std::vector<Item> items = itemsOf(r);
@@ -389,8 +389,10 @@ void TestReportLayouts::analyticDays()
 void TestReportLayouts::slaughterDateFitsItsField()
 {
     const QString abate = QStringLiteral("Abate: 28/02/2027");
-    LayoutReport r(kAnalytic, RowsCursor(kAnalyticFields, {analyticRow(dayRow(day(0), 1000, 100, 0, 900, 0), "OC 101",
-                                                                        abate, "JOSE DA SILVA", 100, 0, 0)}));
+    LayoutReport r(
+        kAnalytic,
+        RowsCursor(kAnalyticFields,
+                   {analyticRow(dayRow(day(0), 1000, 100, 0, 900, 0), "OC 101", abate, "JOSE DA SILVA", 100, 0, 0)}));
     r.generate();
     const std::vector<Item> drawn = drawnBy(itemsOf(r), "ppDBText15");
     QCOMPARE(drawn.size(), size_t(1));
@@ -409,10 +411,11 @@ void TestReportLayouts::analyticDayKeptTogether()
     std::vector<std::vector<QVariant>> rows;
     auto addDay = [&](int n, int orders) {
         for (int i = 0; i < orders; ++i)
-            rows.push_back(analyticRow(dayRow(day(n), 1000, 100, 0, 900, 0), QStringLiteral("OC %1").arg(1000 * (n + 1) + i),
-                                       "Abate: 01/03/2027", "PECUARISTA", 100, 0, 0));
+            rows.push_back(analyticRow(dayRow(day(n), 1000, 100, 0, 900, 0),
+                                       QStringLiteral("OC %1").arg(1000 * (n + 1) + i), "Abate: 01/03/2027",
+                                       "PECUARISTA", 100, 0, 0));
     };
-    addDay(0, 55); // 3704 + 55 * 3969 leaves less than the next day needs
+    addDay(0, 55);  // 3704 + 55 * 3969 leaves less than the next day needs
     addDay(1, 10);
     LayoutReport r(kAnalytic, RowsCursor(kAnalyticFields, rows));
     r.generate();
@@ -428,15 +431,13 @@ void TestReportLayouts::analyticDayKeptTogether()
 void TestReportLayouts::footerOnEveryPage_data()
 {
     QTest::addColumn<QString>("resource");
-    QTest::addColumn<QStringList>("names"); // title, user, "Emissão:", date, "Pag.:", page count
+    QTest::addColumn<QStringList>("names");  // title, user, "Emissão:", date, "Pag.:", page count
     QTest::addColumn<QString>("title");
-    QTest::newRow("synthetic") << kSynthetic
-                               << QStringList {"ppLabel1", "ppNomeUsuario", "ppLabel3", "ppSystemVariable2",
-                                               "ppLabel4", "ppSystemVariable3"}
+    QTest::newRow("synthetic") << kSynthetic << QStringList{"ppLabel1",          "ppNomeUsuario", "ppLabel3",
+                                                            "ppSystemVariable2", "ppLabel4",      "ppSystemVariable3"}
                                << "Relatório de Caixa Disponível (Síntetico)";
-    QTest::newRow("analytic") << kAnalytic
-                              << QStringList {"ppLabel13", "ppLabel30", "ppLabel28", "ppSystemVariable1",
-                                              "ppLabel29", "ppSystemVariable4"}
+    QTest::newRow("analytic") << kAnalytic << QStringList{"ppLabel13",         "ppLabel30", "ppLabel28",
+                                                          "ppSystemVariable1", "ppLabel29", "ppSystemVariable4"}
                               << "Relatório de Caixa Disponível (Analitico)";
 }
 
@@ -449,10 +450,10 @@ void TestReportLayouts::footerOnEveryPage()
     QFETCH(QString, title);
     std::vector<std::vector<QVariant>> rows;
     if (resource == kSynthetic) {
-        for (int i = 0; i < 150; ++i) // 61 lines a page
+        for (int i = 0; i < 150; ++i)  // 61 lines a page
             rows.push_back(dayRow(day(i), 1000, 100, 0, 900, 0));
     } else {
-        for (int d = 0; d < 40; ++d) // 15 days of three orders a page
+        for (int d = 0; d < 40; ++d)  // 15 days of three orders a page
             for (int i = 0; i < 3; ++i)
                 rows.push_back(analyticRow(dayRow(day(d), 1000, 100, 0, 900, 0), "OC 1", "Abate: 01/03/2027",
                                            "PECUARISTA", 100, 0, 0));
@@ -507,13 +508,37 @@ void TestReportLayouts::pdfText()
     const testtools::ToolRun read = testtools::pdfText(pdf);
     ZID_TOOL_SUCCEEDS(read, "pdftotext");
     const QString text = QString::fromUtf8(read.out);
-    for (const char* expected :
-         {"Relatório de Caixa Disponível (Analitico)", "ZID050", "Empresa:", "(01) FRIGORIFICO TESTE LTDA",
-          "Período:", "01/03/2027 à 02/03/2027", "Valor a Pagar", "Valor Comprado", "Valor Faturado",
-          "Total a Pagar", "Realizado", "Caixa Disponível", "Caixa Previsto", "Data", "01/03/2027",
-          "02/03/2027", "OC 101", "Abate: 28/02/2027", "JOSE DA SILVA", "1.234,56", "98.765,44", "5.000,00",
-          "0,00", "TOTAL", "123.456,78", "-98.765,40", "MORVANTA Software", "Usuário: TESTE", "Emissão:",
-          "15/12/2026 07:30", "Pag.:"})
+    for (const char* expected : {"Relatório de Caixa Disponível (Analitico)",
+                                 "ZID050",
+                                 "Empresa:",
+                                 "(01) FRIGORIFICO TESTE LTDA",
+                                 "Período:",
+                                 "01/03/2027 à 02/03/2027",
+                                 "Valor a Pagar",
+                                 "Valor Comprado",
+                                 "Valor Faturado",
+                                 "Total a Pagar",
+                                 "Realizado",
+                                 "Caixa Disponível",
+                                 "Caixa Previsto",
+                                 "Data",
+                                 "01/03/2027",
+                                 "02/03/2027",
+                                 "OC 101",
+                                 "Abate: 28/02/2027",
+                                 "JOSE DA SILVA",
+                                 "1.234,56",
+                                 "98.765,44",
+                                 "5.000,00",
+                                 "0,00",
+                                 "TOTAL",
+                                 "123.456,78",
+                                 "-98.765,40",
+                                 "MORVANTA Software",
+                                 "Usuário: TESTE",
+                                 "Emissão:",
+                                 "15/12/2026 07:30",
+                                 "Pag.:"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     QVERIFY(QRegularExpression(QStringLiteral("Pag\\.:\\s*1")).match(text).hasMatch());
 }

@@ -14,16 +14,19 @@ using testdb::Backend;
 
 namespace {
 
-const QDate kDay(2026, 3, 10);      // a Tuesday
+const QDate kDay(2026, 3, 10);  // a Tuesday
 const QDate kSlaughter(2026, 3, 8);
 
-QVariant nothing() { return {}; }
+QVariant nothing()
+{
+    return {};
+}
 
 void daily(ReportFixture& f, int id, int company, const QDate& day, const QVariantList& amounts)
 {
     f.insert(QStringLiteral("varko_pec.alcada_compra_diaria"),
-             {"id_alcada_compra_diaria", "codigo_empresa", "data", "caixa_previsto", "valor_comprado",
-              "valor_faturado", "realizado", "caixa_disponivel"},
+             {"id_alcada_compra_diaria", "codigo_empresa", "data", "caixa_previsto", "valor_comprado", "valor_faturado",
+              "realizado", "caixa_disponivel"},
              QVariantList{id, company, day} + amounts);
 }
 
@@ -60,12 +63,14 @@ void settlement(ReportFixture& f, int id, int order, bool closed, const QList<in
 void payable(ReportFixture& f, int seq, int supplier, double value, const QList<double>& paymentsOnDay = {})
 {
     static int payment = 0;
-    f.insert(QStringLiteral("varko_fin.titulo_pagar"),
-             {"sequencial_titulo_pagar", "codigo_empresa", "codigo_fornecedor", "data_emissao", "data_vencimento", "valor"},
-             {seq, 1, supplier, kSlaughter, kDay, value});
+    f.insert(
+        QStringLiteral("varko_fin.titulo_pagar"),
+        {"sequencial_titulo_pagar", "codigo_empresa", "codigo_fornecedor", "data_emissao", "data_vencimento", "valor"},
+        {seq, 1, supplier, kSlaughter, kDay, value});
     for (double v : paymentsOnDay)
         f.insert(QStringLiteral("varko_fin.pagamento_titulo"),
-                 {"sequencial_pagamento", "sequencial_titulo_pagar", "data", "valor_liquido"}, {++payment, seq, kDay, v});
+                 {"sequencial_pagamento", "sequencial_titulo_pagar", "data", "valor_liquido"},
+                 {++payment, seq, kDay, v});
 }
 
 void paymentForm(ReportFixture& f, int id, int settlement, int seq, const QString& situacao)
@@ -82,7 +87,8 @@ void conversion(ReportFixture& f, int id, const QVariant& settlement, const QLis
              {"sequencial_conversao", "codigo_empresa", "id_acerto", "data"}, {id, 1, settlement, kSlaughter});
     for (const auto& [origin, destination] : items)
         f.insert(QStringLiteral("varko_fin.item_conversao_pagar"),
-                 {"id_item_conversao_pagar", "sequencial_conversao", "sequencial_titulo_origem", "sequencial_titulo_destino"},
+                 {"id_item_conversao_pagar", "sequencial_conversao", "sequencial_titulo_origem",
+                  "sequencial_titulo_destino"},
                  {++item, id, origin, destination});
 }
 
@@ -96,9 +102,9 @@ QStringList analyticRows(const QueryResult& r)
         for (const char* c : {"ordem_compra_gado", "pecuarista", "abate", "parcela_comprado", "parcela_faturado",
                               "parcela_realizada", "total_pagar"}) {
             const QVariant v = r.value(i, QLatin1String(c));
-            cells << QStringLiteral("%1=%2").arg(QLatin1String(c),
-                                                 v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2)
-                                                                                        : v.toString());
+            cells << QStringLiteral("%1=%2").arg(
+                QLatin1String(c),
+                v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2) : v.toString());
         }
         out << cells.join(u' ');
     }
@@ -106,26 +112,34 @@ QStringList analyticRows(const QueryResult& r)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestReportQueries : public QObject {
     Q_OBJECT
 
 private slots:
-    void companyList_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void companyList_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void companyList()
     {
         ZID_FETCH_BACKEND(backend);
         ReportFixture f(backend);
-        const QString user = backend == Backend::SQLite ? QStringLiteral("user()") : QStringLiteral("upper(session_user)");
-        for (const auto& [code, name, allowed] : {std::tuple{7, "Frigorífico Sete", true},
-                                                  std::tuple{150, "Unidade Cento e Cinquenta", true},
-                                                  std::tuple{8, "Escondida", false}}) {
-            f.insert(QStringLiteral("varko_fis.empresa"), {"codigo_empresa", "razao_social"}, {code, QString::fromUtf8(name)});
+        const QString user =
+            backend == Backend::SQLite ? QStringLiteral("user()") : QStringLiteral("upper(session_user)");
+        for (const auto& [code, name, allowed] :
+             {std::tuple{7, "Frigorífico Sete", true}, std::tuple{150, "Unidade Cento e Cinquenta", true},
+              std::tuple{8, "Escondida", false}}) {
+            f.insert(QStringLiteral("varko_fis.empresa"), {"codigo_empresa", "razao_social"},
+                     {code, QString::fromUtf8(name)});
             if (allowed) {
                 QSqlQuery q(f.connection());
-                QVERIFY(q.exec(QStringLiteral("INSERT INTO varko.usuario_empresa (usuario, codigo_empresa) SELECT %1, %2")
-                                   .arg(user).arg(code)));
+                QVERIFY(
+                    q.exec(QStringLiteral("INSERT INTO varko.usuario_empresa (usuario, codigo_empresa) SELECT %1, %2")
+                               .arg(user)
+                               .arg(code)));
             }
         }
         const QueryResult r = f.run(QStringLiteral("Q_empresa"));
@@ -133,31 +147,40 @@ private slots:
         QStringList rows;
         for (const auto& row : r.rows)
             rows << QString::number(row[0].toDouble()) + u'|' + row[1].toString();
-        QCOMPARE(rows, (QStringList{QStringLiteral("0|< Todas >"), QString::fromUtf8("7|( 07) Frigorífico Sete"),
-                                    QStringLiteral("150|(###) Unidade Cento e Cinquenta")}));
+        QCOMPARE(rows,
+                 (QStringList{QStringLiteral("0|< Todas >"), QString::fromUtf8("7|( 07) Frigorífico Sete"),
+                              QStringLiteral("150|(###) Unidade Cento e Cinquenta")}));
     }
 
-    void dailyAndTotals_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void dailyAndTotals_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void dailyAndTotals()
     {
         ZID_FETCH_BACKEND(backend);
         ReportFixture f(backend);
         daily(f, 1, 1, kDay, {1000, 300, 200, 50, 450});
         daily(f, 2, 1, kDay.addDays(1), {nothing(), nothing(), 100, nothing(), nothing()});
-        daily(f, 3, 1, kDay.addDays(2), {1, 1, 1, 1, 1}); // after the period
-        daily(f, 4, 0, kDay, {7, 7, 7, 7, 7});             // company 0, "< Todas >"
+        daily(f, 3, 1, kDay.addDays(2), {1, 1, 1, 1, 1});  // after the period
+        daily(f, 4, 0, kDay, {7, 7, 7, 7, 7});  // company 0, "< Todas >"
 
         QueryResult r = f.run(QStringLiteral("Q_Sintetico"), 1, kDay, kDay.addDays(1));
-        QCOMPARE(r.columns, (QStringList{"id_alcada_compra_diaria", "codigo_empresa", "data_alcada", "caixa_previsto",
-                                         "valor_comprado", "valor_faturado", "caixa_disponivel", "total_pagar", "realizado"}));
+        QCOMPARE(r.columns,
+                 (QStringList{"id_alcada_compra_diaria", "codigo_empresa", "data_alcada", "caixa_previsto",
+                              "valor_comprado", "valor_faturado", "caixa_disponivel", "total_pagar", "realizado"}));
         QCOMPARE(r.rows.size(), 2);
-        QCOMPARE(r.rows[0], (QVariantList{1.0, 1.0, QStringLiteral("10/03/2026       TER"), 1000.0, 300.0, 200.0, 450.0,
-                                          500.0, 50.0}));
-        QCOMPARE(r.rows[1], (QVariantList{2.0, 1.0, QStringLiteral("11/03/2026       QUA"), 0.0, 0.0, 100.0, 0.0, 100.0, 0.0}));
+        QCOMPARE(
+            r.rows[0],
+            (QVariantList{1.0, 1.0, QStringLiteral("10/03/2026       TER"), 1000.0, 300.0, 200.0, 450.0, 500.0, 50.0}));
+        QCOMPARE(r.rows[1],
+                 (QVariantList{2.0, 1.0, QStringLiteral("11/03/2026       QUA"), 0.0, 0.0, 100.0, 0.0, 100.0, 0.0}));
 
         r = f.run(QStringLiteral("Q_TotalGeral"), 1, kDay, kDay.addDays(1));
-        QCOMPARE(r.columns, (QStringList{"caixa_previsto", "valor_comprado", "valor_faturado", "caixa_disponivel",
-                                         "total_pagar", "realizado"}));
+        QCOMPARE(r.columns,
+                 (QStringList{"caixa_previsto", "valor_comprado", "valor_faturado", "caixa_disponivel", "total_pagar",
+                              "realizado"}));
         QCOMPARE(r.rows, (QVector<QVariantList>{{1000.0, 300.0, 300.0, 450.0, 600.0, 50.0}}));
 
         r = f.run(QStringLiteral("Q_Sintetico"), 0, kDay, kDay);
@@ -178,12 +201,12 @@ private slots:
     {
         testdb::addBackendColumn();
         QTest::addColumn<QList<int>>("ordered");
-        QTest::addColumn<QString>("receipts"); // property:head:inLot, ...
+        QTest::addColumn<QString>("receipts");  // property:head:inLot, ...
         QTest::addColumn<bool>("invoicedLot");
         QTest::addColumn<bool>("pendingLot");
         QTest::addColumn<double>("valorParcela");
         QTest::addColumn<QString>("situacao");
-        QTest::addColumn<double>("expected"); // -1: no row of the order
+        QTest::addColumn<double>("expected");  // -1: no row of the order
 
         const struct {
             const char* tag;
@@ -255,9 +278,11 @@ private slots:
             const QStringList p = r.split(u':');
             ++receipt;
             f.insert(QStringLiteral("varko_pec.recebimento_gado"),
-                     {"id_recebimento_gado", "id_ordem_compra_gado", "id_propriedade_rural"}, {receipt, 10, p[0].toInt()});
+                     {"id_recebimento_gado", "id_ordem_compra_gado", "id_propriedade_rural"},
+                     {receipt, 10, p[0].toInt()});
             f.insert(QStringLiteral("varko_pec.item_recebimento_gado"),
-                     {"id_item_recebimento_gado", "id_recebimento_gado", "quantidade"}, {receipt, receipt, p[1].toInt()});
+                     {"id_item_recebimento_gado", "id_recebimento_gado", "quantidade"},
+                     {receipt, receipt, p[1].toInt()});
             if (p[2] == QLatin1String("1"))
                 f.insert(QStringLiteral("varko_pec.lote_abate_curral"), {"id_item_recebimento_gado", "id_lote_abate"},
                          {receipt, 20});
@@ -268,13 +293,18 @@ private slots:
             QCOMPARE(rows, QStringList());
             return;
         }
-        QCOMPARE(rows, QStringList{QStringLiteral("ordem_compra_gado=OC 10 pecuarista=Pecuarista: 100 - Fazendeiro Teste "
-                                                  "abate=Abate: 08/03/2026 parcela_comprado=%1 parcela_faturado=0.00 "
-                                                  "parcela_realizada=0.00 total_pagar=1000.00")
-                                       .arg(expected, 0, 'f', 2)});
+        QCOMPARE(rows,
+                 QStringList{QStringLiteral("ordem_compra_gado=OC 10 pecuarista=Pecuarista: 100 - Fazendeiro Teste "
+                                            "abate=Abate: 08/03/2026 parcela_comprado=%1 parcela_faturado=0.00 "
+                                            "parcela_realizada=0.00 total_pagar=1000.00")
+                                 .arg(expected, 0, 'f', 2)});
     }
 
-    void divisionByZeroFails_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void divisionByZeroFails_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void divisionByZeroFails()
     {
         ZID_FETCH_BACKEND(backend);
@@ -295,7 +325,8 @@ private slots:
                  {"id_recebimento_gado", "id_ordem_compra_gado", "id_propriedade_rural"}, {41, 10, 1});
         f.insert(QStringLiteral("varko_pec.item_recebimento_gado"),
                  {"id_item_recebimento_gado", "id_recebimento_gado", "quantidade"}, {41, 41, 5});
-        f.insert(QStringLiteral("varko_pec.lote_abate_curral"), {"id_item_recebimento_gado", "id_lote_abate"}, {41, 20});
+        f.insert(QStringLiteral("varko_pec.lote_abate_curral"), {"id_item_recebimento_gado", "id_lote_abate"},
+                 {41, 20});
         try {
             f.run(QStringLiteral("Q_Analitico"), 1, kDay, kDay);
             QFAIL("the analytic query ran over a division by zero");
@@ -307,7 +338,11 @@ private slots:
     // Sets C and D: open payables and payments of settlements, of automatic
     // and of manual conversions, with their de-duplication rules; and a day
     // with an installment but no movement in its daily row.
-    void invoicedAndPaid_data() { testdb::addBackendColumn(); testdb::addBackendRows(); }
+    void invoicedAndPaid_data()
+    {
+        testdb::addBackendColumn();
+        testdb::addBackendRows();
+    }
     void invoicedAndPaid()
     {
         ZID_FETCH_BACKEND(backend);
@@ -318,21 +353,21 @@ private slots:
         entity(f, 900, QStringLiteral("Transportadora Teste"), true);
         order(f, 10, QStringLiteral("EN"), 100, 5000);
         order(f, 11, QStringLiteral("AB"), 100, 700);
-        lot(f, 21, 10, false); // keeps order 10 short of invoiced
+        lot(f, 21, 10, false);  // keeps order 10 short of invoiced
         settlement(f, 30, 10, true);
         settlement(f, 31, 11, false);
         f.insert(QStringLiteral("varko_pec.acerto_nota_fiscal"), {"id_acerto", "sequencial_nota_entrada"}, {30, 70});
         f.insert(QStringLiteral("varko_mat.vencimentos_nota"), {"sequencial_nota_entrada", "sequencial_titulo_pagar"},
                  {70, 1});
 
-        payable(f, 1, 100, 1000);              // two forms, still one payable: 1000 open
+        payable(f, 1, 100, 1000);  // two forms, still one payable: 1000 open
         paymentForm(f, 1, 30, 1, QStringLiteral("C"));
         paymentForm(f, 2, 30, 1, QStringLiteral("C"));
         payable(f, 5, 100, 1000, {300, 200});  // payments of one day add up: 500 paid, 500 open
         paymentForm(f, 3, 30, 5, QStringLiteral("C"));
-        payable(f, 4, 100, 999);               // form not confirmed
+        payable(f, 4, 100, 999);  // form not confirmed
         paymentForm(f, 4, 30, 4, QStringLiteral("P"));
-        payable(f, 6, 100, 700);               // settlement still open
+        payable(f, 6, 100, 700);  // settlement still open
         paymentForm(f, 5, 31, 6, QStringLiteral("C"));
 
         // Automatic conversion, the destination named twice: 600 open; two
@@ -349,10 +384,11 @@ private slots:
                  {1, 10, kDay.addDays(1), 700, 14});
 
         const QueryResult r = f.run(QStringLiteral("Q_Analitico"), 1, kDay, kDay.addDays(1));
-        QCOMPARE(r.columns, (QStringList{"id_alcada_compra_diaria", "codigo_empresa", "data_alcada", "caixa_previsto",
-                                         "valor_comprado", "valor_faturado", "realizado", "caixa_disponivel",
-                                         "total_pagar", "ordem_compra_gado", "data_parcela", "parcela_comprado",
-                                         "parcela_faturado", "parcela_realizada", "abate", "pecuarista"}));
+        QCOMPARE(r.columns,
+                 (QStringList{"id_alcada_compra_diaria", "codigo_empresa", "data_alcada", "caixa_previsto",
+                              "valor_comprado", "valor_faturado", "realizado", "caixa_disponivel", "total_pagar",
+                              "ordem_compra_gado", "data_parcela", "parcela_comprado", "parcela_faturado",
+                              "parcela_realizada", "abate", "pecuarista"}));
         QCOMPARE(r.rows.size(), 4);
         for (int i = 0; i < r.rows.size(); ++i) {
             // Ordered by installment date, each row carrying its day.
@@ -362,15 +398,16 @@ private slots:
         QCOMPARE(r.value(0, "data_alcada").toString(), QStringLiteral("10/03/2026       TER"));
         QCOMPARE(r.value(0, "caixa_disponivel").toDouble(), 6300.0);
         const QStringList rows = analyticRows(r);
-        QCOMPARE(rows, (QStringList{
-            "ordem_compra_gado= pecuarista= abate= parcela_comprado=0.00 parcela_faturado=0.00 "
-            "parcela_realizada=0.00 total_pagar=0.00",
-            "ordem_compra_gado= pecuarista=Fornecedor: 900 - Transportadora Teste abate=Abate:  "
-            "parcela_comprado=0.00 parcela_faturado=300.00 parcela_realizada=50.00 total_pagar=2000.00",
-            "ordem_compra_gado= pecuarista=Pecuarista: 100 - Fazendeiro Teste abate= parcela_comprado=700.00 "
-            "parcela_faturado=0.00 parcela_realizada=0.00 total_pagar=0.00",
-            "ordem_compra_gado=OC 10 pecuarista=Pecuarista: 100 - Fazendeiro Teste abate=Abate: 08/03/2026 "
-            "parcela_comprado=0.00 parcela_faturado=2100.00 parcela_realizada=600.00 total_pagar=2000.00"}));
+        QCOMPARE(rows,
+                 (QStringList{
+                     "ordem_compra_gado= pecuarista= abate= parcela_comprado=0.00 parcela_faturado=0.00 "
+                     "parcela_realizada=0.00 total_pagar=0.00",
+                     "ordem_compra_gado= pecuarista=Fornecedor: 900 - Transportadora Teste abate=Abate:  "
+                     "parcela_comprado=0.00 parcela_faturado=300.00 parcela_realizada=50.00 total_pagar=2000.00",
+                     "ordem_compra_gado= pecuarista=Pecuarista: 100 - Fazendeiro Teste abate= parcela_comprado=700.00 "
+                     "parcela_faturado=0.00 parcela_realizada=0.00 total_pagar=0.00",
+                     "ordem_compra_gado=OC 10 pecuarista=Pecuarista: 100 - Fazendeiro Teste abate=Abate: 08/03/2026 "
+                     "parcela_comprado=0.00 parcela_faturado=2100.00 parcela_realizada=600.00 total_pagar=2000.00"}));
     }
 
     // The two backends give the same rows on the demo plant.
@@ -393,7 +430,8 @@ private slots:
             for (const auto& row : r.rows) {
                 QStringList cells;
                 for (const QVariant& v : row)
-                    cells << (v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 6) : v.toString());
+                    cells << (v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 6)
+                                                                     : v.toString());
                 lines << cells.join(u'\t');
             }
             return lines;

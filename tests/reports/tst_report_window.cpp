@@ -58,7 +58,7 @@ print(json.dumps(out))
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }
 
-} // namespace
+}  // namespace
 
 class TestReportWindow : public QObject {
     Q_OBJECT
@@ -69,7 +69,7 @@ private:
     std::unique_ptr<zapp::Application> m_app;
     std::unique_ptr<TDataModule_Library> m_dataModule;
     zui::ScriptedDialogs* m_dialogs = nullptr;
-    QStringList m_errors; // what reached the exception event
+    QStringList m_errors;  // what reached the exception event
     std::unique_ptr<TF_RSaldoDisponivelVencimento> m_window;
     QTemporaryDir m_dir;
 
@@ -189,7 +189,7 @@ private slots:
         QTest::addColumn<double>("company");
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
-        QTest::addColumn<QString>("message"); // what the user is told; empty: the report comes out
+        QTest::addColumn<QString>("message");  // what the user is told; empty: the report comes out
         const QDate first(2026, 11, 1), last(2026, 11, 30);
         const QString inverted = QStringLiteral("Atenção! A Data Inicial não pode ser maior que a Data Final");
         const QString empty = QStringLiteral("Não há dados para a Impressão do Relatório! ");
@@ -201,8 +201,8 @@ private slots:
         QTest::newRow("inverted period") << false << false << 1.0 << last << first << inverted;
         QTest::newRow("inverted period, print") << true << true << 1.0 << last << first << inverted;
         QTest::newRow("no rows: < Todas >") << true << false << 0.0 << first << last << empty;
-        QTest::newRow("no rows: analytic before any purchase") << false << true << 1.0 << QDate(2020, 1, 1)
-                                                              << QDate(2020, 1, 31) << empty;
+        QTest::newRow("no rows: analytic before any purchase")
+            << false << true << 1.0 << QDate(2020, 1, 1) << QDate(2020, 1, 31) << empty;
     }
     void runFlow()
     {
@@ -217,7 +217,7 @@ private slots:
         int previewPages = 0;
         QStringList firstPage;
         if (imprime) {
-            window().B_Imprime->click(); // the print dialog is cancelled
+            window().B_Imprime->click();  // the print dialog is cancelled
         } else {
             clickAndPreview(window().B_Visualiza, [&](TF_Preview& preview) {
                 previewPages = preview.ppViewer1->pageCount();
@@ -247,12 +247,12 @@ private slots:
         }
         QVERIFY(previewPages >= 1);
         QCOMPARE(report->deviceType(), QStringLiteral("Screen"));
-        const QString period = from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ")
-            + to.toString(QStringLiteral("dd/MM/yyyy"));
+        const QString period = from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
+            to.toString(QStringLiteral("dd/MM/yyyy"));
         QVERIFY2(firstPage.contains(period), qPrintable(firstPage.join('|')));
         QVERIFY(firstPage.contains(QStringLiteral("Usuário: ") + UsuarioBanco()));
         QVERIFY(firstPage.contains(window().DBLookupComboBox1->currentText()));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the preview is released
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the preview is released
         QVERIFY(!window().F_Preview);
     }
 
@@ -262,8 +262,10 @@ private slots:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("with slashes") << "01/11/2026" << "30/11/2026";
-        QTest::newRow("digits only") << "01112026" << "30112026";
+        QTest::newRow("with slashes") << "01/11/2026"
+                                      << "30/11/2026";
+        QTest::newRow("digits only") << "01112026"
+                                     << "30112026";
     }
     void datesTypedAsShown()
     {
@@ -354,7 +356,8 @@ private slots:
         const QRect screen = owned->screen()->availableGeometry();
         // (within a window frame's few pixels)
         const QPoint off = owned->geometry().center() - screen.center();
-        QVERIFY2(off.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2 off the centre").arg(off.x()).arg(off.y())));
+        QVERIFY2(off.manhattanLength() <= 8,
+                 qPrintable(QStringLiteral("%1,%2 off the centre").arg(off.x()).arg(off.y())));
     }
 
     void secondClickWhileRunningDoesNothing()
@@ -424,19 +427,19 @@ private slots:
         QTest::addColumn<QDate>("to");
         QTest::addColumn<bool>("unwritable");
         QTest::addColumn<int>("outcome");
-        QTest::addColumn<QString>("message"); // also the one message the user saw
+        QTest::addColumn<QString>("message");  // also the one message the user saw
         const QDate first(2026, 11, 1), last(2026, 11, 30);
         QTest::newRow("written") << QVariant(1) << first << last << false << int(W::Outcome::Done) << QString();
         QTest::newRow("no company chosen") << QVariant() << first << last << false << int(W::Outcome::NoData)
                                            << QStringLiteral("Não há dados para a Impressão do Relatório! ");
-        QTest::newRow("company not in the list") << QVariant(999) << first << last << false
-                                                 << int(W::Outcome::UnknownCompany) << QString();
+        QTest::newRow("company not in the list")
+            << QVariant(999) << first << last << false << int(W::Outcome::UnknownCompany) << QString();
         QTest::newRow("inverted period") << QVariant(1) << last << first << false << int(W::Outcome::InvertedPeriod)
-                                         << QStringLiteral("Atenção! A Data Inicial não pode ser maior que a Data Final");
+                                         << QStringLiteral(
+                                                "Atenção! A Data Inicial não pode ser maior que a Data Final");
         QTest::newRow("no rows") << QVariant(0) << first << last << false << int(W::Outcome::NoData)
                                  << QStringLiteral("Não há dados para a Impressão do Relatório! ");
-        QTest::newRow("unwritable spreadsheet") << QVariant(1) << first << last << true
-                                                << int(W::Outcome::ExportFailed)
+        QTest::newRow("unwritable spreadsheet") << QVariant(1) << first << last << true << int(W::Outcome::ExportFailed)
                                                 << QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
                                                                   "instalado o programa: Office ou OpenOffice.");
     }
@@ -450,7 +453,7 @@ private slots:
         QFETCH(QString, message);
         const QString name = QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".xlsx");
         const QString xlsx = path(unwritable ? QStringLiteral("missing/") + name : name);
-        m_dialogs->answers = {zui::Button::No}; // not opening the sheet
+        m_dialogs->answers = {zui::Button::No};  // not opening the sheet
         const W::Result result = window().run({company, from, to, W::Variant::Sintetico}, W::Output::Files, {}, xlsx);
         QCOMPARE(int(result.outcome), outcome);
         QCOMPARE(result.message, message);
@@ -464,7 +467,7 @@ private slots:
             return;
         }
         if (outcome == int(W::Outcome::Done)) {
-            QCOMPARE(m_dialogs->messages.size(), 1); // the offer to open the sheet
+            QCOMPARE(m_dialogs->messages.size(), 1);  // the offer to open the sheet
             QCOMPARE(m_dialogs->messages[0].icon, zui::Icon::Question);
             return;
         }
@@ -493,7 +496,11 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("TOTAL")));
 
         // An existing file: "No" writes nothing and says nothing more.
-        const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         m_dialogs->messages.clear();
         m_dialogs->answers = {zui::Button::No};
         window().exportar_pdf(window().Relatorio.get(), file);
@@ -531,7 +538,8 @@ private slots:
         m_dialogs->answers = {zui::Button::No};
         exportChosen({}, file);
         QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"));
+        QCOMPARE(m_dialogs->messages[0].text,
+                 QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"));
         QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral(".:: Processo Concluído ::."));
         QCOMPARE(m_dialogs->messages[0].icon, zui::Icon::Question);
 
@@ -552,15 +560,12 @@ private slots:
             const zdb::Field& f = q.field(c);
             switch (f.dataType()) {
             case zdb::FieldType::Float:
-            case zdb::FieldType::Integer:
-                QCOMPARE(first[c].toDouble(), f.asFloat());
-                break;
+            case zdb::FieldType::Integer: QCOMPARE(first[c].toDouble(), f.asFloat()); break;
             case zdb::FieldType::Date:
             case zdb::FieldType::DateTime:
                 QCOMPARE(first[c].toString().left(15), QStringLiteral("date:") + f.asDate().toString(Qt::ISODate));
                 break;
-            default:
-                QCOMPARE(first[c].toString(), f.displayText());
+            default: QCOMPARE(first[c].toString(), f.displayText());
             }
         }
 
@@ -605,7 +610,8 @@ private slots:
         window().exportar_excel2(none, nowhere);
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].text,
-                 QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."));
+                 QStringLiteral(
+                     "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."));
         QVERIFY(!window().lastExportError().isEmpty());
         QVERIFY(!QFile::exists(nowhere));
     }
@@ -665,12 +671,12 @@ private slots:
         QCOMPARE(m_dialogs->messages.constLast().text, QStringLiteral("Relatório exportado com sucesso"));
         const QJsonObject sheet = readXlsx(file)[0].toObject();
         const QJsonArray rows = sheet[QStringLiteral("rows")].toArray();
-        QCOMPARE(rows[0].toArray().size(), 4); // NumeroTotalColunas columns only
+        QCOMPARE(rows[0].toArray().size(), 4);  // NumeroTotalColunas columns only
         const QJsonArray data = rows[1].toArray();
         QCOMPARE(data[0].toString(), QStringLiteral("Nome bem comprido do pecuarista"));
         QCOMPARE(data[1].toDouble(), 12.5);
         QCOMPARE(data[2].toString(), QStringLiteral("date:2026-11-02T00:00:00"));
-        QCOMPARE(data[3].toDouble(), 1234.56); // a text that reads as a number under the regional settings
+        QCOMPARE(data[3].toDouble(), 1234.56);  // a text that reads as a number under the regional settings
         // Widths grow to a title longer than the default (length + 3) and to a
         // longer value (length + 10); other columns keep the default.
         const QJsonObject widths = sheet[QStringLiteral("widths")].toObject();

@@ -17,8 +17,7 @@ const QString dc = QStringLiteral("http://schemas.datacontract.org/2004/07/");
 
 }  // namespace
 
-class TstApisul : public QObject
-{
+class TstApisul : public QObject {
     Q_OBJECT
 
 private slots:
@@ -45,9 +44,10 @@ void TstApisul::registration()
     QCOMPARE(roundtrip::typeClasses(ApisulLog::bindingTable).size(), 44);
     // An XML type resolves to the type class, never the element class.
     QCOMPARE(RemClassRegistry().findType(dc + "ApisulLog.Integracao.Modelo", "SMPModeloIntegracao"),
-             static_cast<const TypeDesc *>(&SMPModeloIntegracao2::classDesc));
-    QCOMPARE(RemClassRegistry().findType(dc + "ApisulLog.Negocio.Integracao.Modelo.REST.PreSMP", "ArrayOfPreSMPVeiculoModeloIntegracao"),
-             static_cast<const TypeDesc *>(&desc_ArrayOfPreSMPVeiculoModeloIntegracao));
+             static_cast<const TypeDesc*>(&SMPModeloIntegracao2::classDesc));
+    QCOMPARE(RemClassRegistry().findType(dc + "ApisulLog.Negocio.Integracao.Modelo.REST.PreSMP",
+                                         "ArrayOfPreSMPVeiculoModeloIntegracao"),
+             static_cast<const TypeDesc*>(&desc_ArrayOfPreSMPVeiculoModeloIntegracao));
     QCOMPARE(RemClassRegistry().arrayItemName(SMPPontoDocumentoSMPModeloIntegracao2::classDesc, "ListDocumentoSMP"),
              QStringLiteral("SMPPontoDocumentoSMPModeloIntegracao"));
 }
@@ -56,25 +56,39 @@ void TstApisul::operations_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("param");      // the one registered parameter besides the token, or empty
+    QTest::addColumn<QString>("param");  // the one registered parameter besides the token, or empty
     QTest::addColumn<QString>("paramAttrs");
     QTest::addColumn<QString>("resultNs");
     const QString modelo = dc + "ApisulLog.Integracao.Modelo", chamada = dc + "ApisulLog.Integracao.Modelo.Chamada";
     const QString retorno = dc + "ApisulLog.Integracao.Modelo.Retorno";
-    const auto ns = [](const QString &n) { return QStringLiteral("[Namespace=\"%1\"]").arg(n); };
-    QTest::newRow("1") << 0 << "InsereSMP" << "smp" << ns(modelo) << retorno;
-    QTest::newRow("2") << 1 << "BuscaSMP" << "buscaSMPModeloIntegracao" << ns(chamada) << retorno;
-    QTest::newRow("3") << 2 << "BuscaListaSMP" << "" << "" << retorno;
-    QTest::newRow("4") << 3 << "CancelaSMP" << "cancelaSMPModeloIntegracao" << ns(chamada) << retorno;
-    QTest::newRow("5") << 4 << "InserePontoSMP" << "listPontoSMP"
-                       << QStringLiteral("[Namespace=\"%1\", ArrayItemName=\"SMPPontoModeloIntegracao\"]").arg(modelo) << retorno;
-    QTest::newRow("6") << 5 << "FinalizaSMP" << "finalizaSMPModeloIntegracao" << ns(chamada) << retorno;
-    QTest::newRow("7") << 6 << "BuscaTiposCarga" << "buscaTiposCargaModeloIntegracao" << ns(chamada) << retorno;
-    QTest::newRow("8") << 7 << "BuscaTipoCarga" << "buscaTipoCargaModeloIntegracao" << ns(chamada) << retorno;
-    QTest::newRow("9") << 8 << "BuscaSMPPlanoViagem" << "buscaSMPPlanoViagem" << ns(chamada) << retorno;
-    QTest::newRow("10") << 9 << "AtualizaPreSMPCarregamento" << "preSMPModeloIntegracao" << ns(modelo) << retorno;
-    QTest::newRow("11") << 10 << "ReprogramaSMP" << "reprogramacaoModeloIntegracao" << ns(modelo) << retorno;
-    QTest::newRow("12") << 11 << "InserePreSMP" << "preSMP" << ns(dc + "ApisulLog.Negocio.Integracao.Modelo.REST.PreSMP")
+    const auto ns = [](const QString& n) { return QStringLiteral("[Namespace=\"%1\"]").arg(n); };
+    QTest::newRow("1") << 0 << "InsereSMP"
+                       << "smp" << ns(modelo) << retorno;
+    QTest::newRow("2") << 1 << "BuscaSMP"
+                       << "buscaSMPModeloIntegracao" << ns(chamada) << retorno;
+    QTest::newRow("3") << 2 << "BuscaListaSMP"
+                       << ""
+                       << "" << retorno;
+    QTest::newRow("4") << 3 << "CancelaSMP"
+                       << "cancelaSMPModeloIntegracao" << ns(chamada) << retorno;
+    QTest::newRow("5") << 4 << "InserePontoSMP"
+                       << "listPontoSMP"
+                       << QStringLiteral("[Namespace=\"%1\", ArrayItemName=\"SMPPontoModeloIntegracao\"]").arg(modelo)
+                       << retorno;
+    QTest::newRow("6") << 5 << "FinalizaSMP"
+                       << "finalizaSMPModeloIntegracao" << ns(chamada) << retorno;
+    QTest::newRow("7") << 6 << "BuscaTiposCarga"
+                       << "buscaTiposCargaModeloIntegracao" << ns(chamada) << retorno;
+    QTest::newRow("8") << 7 << "BuscaTipoCarga"
+                       << "buscaTipoCargaModeloIntegracao" << ns(chamada) << retorno;
+    QTest::newRow("9") << 8 << "BuscaSMPPlanoViagem"
+                       << "buscaSMPPlanoViagem" << ns(chamada) << retorno;
+    QTest::newRow("10") << 9 << "AtualizaPreSMPCarregamento"
+                        << "preSMPModeloIntegracao" << ns(modelo) << retorno;
+    QTest::newRow("11") << 10 << "ReprogramaSMP"
+                        << "reprogramacaoModeloIntegracao" << ns(modelo) << retorno;
+    QTest::newRow("12") << 11 << "InserePreSMP"
+                        << "preSMP" << ns(dc + "ApisulLog.Negocio.Integracao.Modelo.REST.PreSMP")
                         << dc + "ApisulLog.Negocio.Integracao.Modelo.Retorno";
 }
 
@@ -98,7 +112,7 @@ void TstApisul::operations()
         QCOMPARE(info->paramInfo(name, param)->attributes, paramAttrs);
         QCOMPARE(info->paramInfo(name, param)->flags, 4);
     }
-    const ParamInfo *result = info->paramInfo(name, name + "Result");
+    const ParamInfo* result = info->paramInfo(name, name + "Result");
     QVERIFY(result);
     QCOMPARE(result->ns, resultNs);
     QCOMPARE(result->flags, 4);
@@ -106,15 +120,15 @@ void TstApisul::operations()
 
 void TstApisul::roundTrip_data()
 {
-    QTest::addColumn<const ClassDesc *>("cls");
-    for (const ClassDesc *c : roundtrip::typeClasses(ApisulLog::bindingTable))
+    QTest::addColumn<const ClassDesc*>("cls");
+    for (const ClassDesc* c : roundtrip::typeClasses(ApisulLog::bindingTable))
         QTest::newRow(c->name) << c;
 }
 
 // Every member filled (lists with two items, nested contracts two levels deep), written, read back alike.
 void TstApisul::roundTrip()
 {
-    QFETCH(const ClassDesc *, cls);
+    QFETCH(const ClassDesc*, cls);
     for (int seed = 0; seed < 2; ++seed) {
         std::unique_ptr<TRemotable> obj(cls->create());
         roundtrip::fill(*obj, 2, seed);
@@ -137,14 +151,17 @@ void TstApisul::inheritedMembersFirst()
     p.setTempoPermanencia(45);
     const QString xml = canonicalXml(serializeObject(p, "urn:t", "root"));
     const QString modelo = "{" + dc + "ApisulLog.Integracao.Modelo}";
-    QCOMPARE(xml, QStringLiteral("{urn:t}root\n  %1Apelido\n    \"Doca 1\"\n  %1TempoPermanencia\n    \"45\"\n"
-                                 "  %1StatusPonto\n    \"3\"").arg(modelo));
+    QCOMPARE(xml,
+             QStringLiteral("{urn:t}root\n  %1Apelido\n    \"Doca 1\"\n  %1TempoPermanencia\n    \"45\"\n"
+                            "  %1StatusPonto\n    \"3\"")
+                 .arg(modelo));
     // A result with no members of its own is read through its base's members.
-    const QByteArray answer = "<r xmlns='" + (dc + "ApisulLog.Modelo.Retorno").toUtf8() + "'><MensagensErro/>"
-                              "<TransacaoOk>true</TransacaoOk><MensagensSucesso><RetornoMensagem><Codigo>7</Codigo>"
-                              "<Mensagem>ok</Mensagem></RetornoMensagem></MensagensSucesso></r>";
+    const QByteArray answer = "<r xmlns='" + (dc + "ApisulLog.Modelo.Retorno").toUtf8() +
+        "'><MensagensErro/>"
+        "<TransacaoOk>true</TransacaoOk><MensagensSucesso><RetornoMensagem><Codigo>7</Codigo>"
+        "<Mensagem>ok</Mensagem></RetornoMensagem></MensagensSucesso></r>";
     std::unique_ptr<TRemotable> r(deserializeObject(answer, RetornoInserePontoSMP2::classDesc));
-    auto *ret = static_cast<RetornoInserePontoSMP2 *>(r.get());
+    auto* ret = static_cast<RetornoInserePontoSMP2*>(r.get());
     QVERIFY(ret->TransacaoOk());
     QCOMPARE(ret->MensagensSucesso().size(), 1);
     QCOMPARE(ret->MensagensSucesso().at(0)->Codigo(), 7);
@@ -152,13 +169,13 @@ void TstApisul::inheritedMembersFirst()
 
 void TstApisul::nillableValueMembers()
 {
-    const auto flagsOf = [](const ClassDesc &c, const char *member) {
+    const auto flagsOf = [](const ClassDesc& c, const char* member) {
         for (int i = 0; i < c.count; ++i)
             if (qstrcmp(c.members[i].name, member) == 0)
                 return int(c.members[i].flags);
         return -1;
     };
-    for (const char *m : {"Autonomo", "Emblemado", "IdTipoClassificacao"}) {
+    for (const char* m : {"Autonomo", "Emblemado", "IdTipoClassificacao"}) {
         QCOMPARE(flagsOf(VeiculoModeloIntegracao2::classDesc, m), int(mfOptional));
         QCOMPARE(flagsOf(PreSMPVeiculoModeloIntegracao2::classDesc, m), mfOptional | mfNillable);
     }
@@ -171,12 +188,14 @@ void TstApisul::callOnTheWire()
 {
     LoopServer server;
     const QByteArray retorno = (dc + "ApisulLog.Integracao.Modelo.Retorno").toUtf8();
-    server.reply(200, envelope("<InserePontoSMPResponse xmlns='http://tempuri.org/'><InserePontoSMPResult "
-                               "xmlns:a='" + retorno + "' xmlns:b='" + (dc + "ApisulLog.Modelo.Retorno").toUtf8() +
-                               "'><b:TransacaoOk>true</b:TransacaoOk></InserePontoSMPResult></InserePontoSMPResponse>"));
+    server.reply(200,
+                 envelope("<InserePontoSMPResponse xmlns='http://tempuri.org/'><InserePontoSMPResult "
+                          "xmlns:a='" +
+                          retorno + "' xmlns:b='" + (dc + "ApisulLog.Modelo.Retorno").toUtf8() +
+                          "'><b:TransacaoOk>true</b:TransacaoOk></InserePontoSMPResult></InserePontoSMPResponse>"));
     ISMP svc;
     svc.setURL(server.url());
-    auto *ponto = new SMPPontoModeloIntegracao2;
+    auto* ponto = new SMPPontoModeloIntegracao2;
     ponto->setCidade("Araçatuba");
     ponto->setIdTipoPontoSMP(2);
     std::unique_ptr<RetornoInserePontoSMP2> r(svc.InserePontoSMP(4711, {ponto}, 9000000001LL));
@@ -191,7 +210,8 @@ void TstApisul::callOnTheWire()
                                           "        %1SMPPontoModeloIntegracao\n"
                                           "          %1Cidade\n            \"Araçatuba\"\n"
                                           "          %1IdTipoPontoSMP\n            \"2\"\n"
-                                          "      {http://tempuri.org/}idSMP\n        \"9000000001\"").arg(modelo)),
+                                          "      {http://tempuri.org/}idSMP\n        \"9000000001\"")
+                               .arg(modelo)),
              qPrintable(body));
 }
 

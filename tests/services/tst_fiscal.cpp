@@ -21,36 +21,36 @@ const QString tempuri = QStringLiteral("http://tempuri.org/");
 const QString arraysNs = QStringLiteral("http://schemas.microsoft.com/2003/10/Serialization/Arrays");
 const QString messageNs = QStringLiteral("http://schemas.microsoft.com/Message");
 
-QString dc(const char *clrNamespace)
+QString dc(const char* clrNamespace)
 {
     return QStringLiteral("http://schemas.datacontract.org/2004/07/") + QString::fromUtf8(clrNamespace);
 }
 
-QString utf8(const char *s)
+QString utf8(const char* s)
 {
     return QString::fromUtf8(s);
 }
 
 // The types, lists and enumerations a binding registered itself.
-QList<TypeInfo> ownTypes(const BindingTable &table)
+QList<TypeInfo> ownTypes(const BindingTable& table)
 {
-    QSet<const void *> own;
+    QSet<const void*> own;
     for (int i = 0; i < table.count; ++i)
         if (table.ops[i].op == roXSClass || table.ops[i].op == roXSInfo)
             own.insert(table.ops[i].subject);
     QList<TypeInfo> out;
-    for (const TypeInfo &t : RemClassRegistry().types())
+    for (const TypeInfo& t : RemClassRegistry().types())
         if (own.contains(t.type))
             out.append(t);
     return out;
 }
 
-bool isElementClass(const TypeDesc *t)
+bool isElementClass(const TypeDesc* t)
 {
-    return t->kind == TypeKind::Class && !static_cast<const ClassDesc *>(t)->create;
+    return t->kind == TypeKind::Class && !static_cast<const ClassDesc*>(t)->create;
 }
 
-int methodIndex(const InterfaceDesc &intf, const char *name)
+int methodIndex(const InterfaceDesc& intf, const char* name)
 {
     for (int i = 0; i < intf.count; ++i)
         if (qstrcmp(intf.methods[i].name, name) == 0)
@@ -60,13 +60,16 @@ int methodIndex(const InterfaceDesc &intf, const char *name)
 
 // A contract with one byte-stream member: no contract of the services holds one, but answers may.
 const MemberDesc uploadMembers[] = {{"Arquivo", &xsBase64Binary, mfOptional | mfNillable}};
-const ClassDesc uploadDesc{{TypeKind::Class, "Upload"}, nullptr, uploadMembers, 1, 0,
-                           +[]() -> TRemotable * { return new TRemotable(uploadDesc); }};
+const ClassDesc uploadDesc{{TypeKind::Class, "Upload"},
+                           nullptr,
+                           uploadMembers,
+                           1,
+                           0,
+                           +[]() -> TRemotable* { return new TRemotable(uploadDesc); }};
 
 }  // namespace
 
-class TstFiscal : public QObject
-{
+class TstFiscal : public QObject {
     Q_OBJECT
 
 private slots:
@@ -80,8 +83,8 @@ private slots:
     // enumerations and list types (the byte stream among the latter).
     void registrations_data()
     {
-        QTest::addColumn<const InterfaceDesc *>("intf");
-        QTest::addColumn<const BindingTable *>("table");
+        QTest::addColumn<const InterfaceDesc*>("intf");
+        QTest::addColumn<const BindingTable*>("table");
         QTest::addColumn<QString>("guid");
         QTest::addColumn<int>("operations");
         QTest::addColumn<int>("contracts");
@@ -98,8 +101,8 @@ private slots:
 
     void registrations()
     {
-        QFETCH(const InterfaceDesc *, intf);
-        QFETCH(const BindingTable *, table);
+        QFETCH(const InterfaceDesc*, intf);
+        QFETCH(const BindingTable*, table);
         const auto info = InvRegistry().interfaceInfo(*intf);
         QVERIFY(info);
         QTEST(utf8(intf->guid), "guid");
@@ -110,19 +113,20 @@ private slots:
         const QString first = utf8(intf->methods[0].name);
         QCOMPARE(info->soapAction(first), tempuri + utf8(intf->name) + u'/' + first);
         for (int i = 0; i < intf->count; ++i) {
-            const MethodDesc &m = intf->methods[i];
+            const MethodDesc& m = intf->methods[i];
             const QString name = utf8(m.name);
             QCOMPARE(info->methods.value(name).returnName, name + QStringLiteral("Result"));
             QCOMPARE(info->methods.value(name).flags, 5);
-            const ParamInfo *result = info->paramInfo(name, name + QStringLiteral("Result"));
-            QVERIFY2(result && result->attributes == "[Namespace=\"" + dc("RUV.WebService") + "\"]" && result->flags == 4,
+            const ParamInfo* result = info->paramInfo(name, name + QStringLiteral("Result"));
+            QVERIFY2(result && result->attributes == "[Namespace=\"" + dc("RUV.WebService") + "\"]" &&
+                         result->flags == 4,
                      m.name);
             const auto type = RemClassRegistry().typeInfo(*m.result);
             QVERIFY2(type && type->ns == dc("RUV.WebService") && type->xmlName().startsWith(u"RetornoOf"), m.name);
         }
 
         int contracts = 0, wrappers = 0, elements = 0, enums = 0, lists = 0;
-        for (const TypeInfo &t : ownTypes(*table)) {
+        for (const TypeInfo& t : ownTypes(*table)) {
             if (isElementClass(t.type))
                 ++elements;
             else if (t.type->kind == TypeKind::Class)
@@ -144,15 +148,15 @@ private slots:
     void sharedTypesAreReferred()
     {
         QHash<QString, int> names;
-        for (const TypeInfo &t : RemClassRegistry().types())
+        for (const TypeInfo& t : RemClassRegistry().types())
             if (!isElementClass(t.type))
                 ++names[t.ns + u' ' + t.xmlName()];
-        for (const BindingTable *table : {&WSCTe::bindingTable, &WSNFe::bindingTable, &WSMDFe::bindingTable})
-            for (const TypeInfo &t : ownTypes(*table))
+        for (const BindingTable* table : {&WSCTe::bindingTable, &WSNFe::bindingTable, &WSMDFe::bindingTable})
+            for (const TypeInfo& t : ownTypes(*table))
                 if (!isElementClass(t.type))
                     QVERIFY2(names.value(t.ns + u' ' + t.xmlName()) == 1, qPrintable(t.ns + u' ' + t.xmlName()));
 
-        const auto param = [](const InterfaceDesc &intf, const char *op, int p) {
+        const auto param = [](const InterfaceDesc& intf, const char* op, int p) {
             return intf.methods[methodIndex(intf, op)].params[p].type;
         };
         QCOMPARE(param(WSCTe::ICTe::interfaceDesc, "BuscarCTes", 0), &WSCargas::Protocolos4::classDesc);
@@ -161,8 +165,9 @@ private slots:
         QCOMPARE(WSMDFe::desc_ArrayOfValePedagio.item, &WSNFe::ValePedagio2::classDesc);
         QCOMPARE(RemClassRegistry().findType(dc("Dominio.ObjetosDeValor.WebService.CTe"), QStringLiteral("CTe")),
                  &WSCargas::CTe4::classDesc);
-        QCOMPARE(RemClassRegistry().findType(dc("Dominio.ObjetosDeValor.WebService.CTe"), QStringLiteral("CTeComplementar")),
-                 &WSCTe::CTeComplementar3::classDesc);
+        QCOMPARE(
+            RemClassRegistry().findType(dc("Dominio.ObjetosDeValor.WebService.CTe"), QStringLiteral("CTeComplementar")),
+            &WSCTe::CTeComplementar3::classDesc);
         QCOMPARE(RemClassRegistry().findType(messageNs, QStringLiteral("StreamBody")), &WSCTe::desc_StreamBody);
         // The same member name takes another enumeration in each endorsement record.
         QCOMPARE(WSCTe::DadosAverbacao2::classDesc.members[18].type, &WSCTe::desc_IntegradoraAverbacao);
@@ -171,7 +176,7 @@ private slots:
 
     void parameterRegistrations_data()
     {
-        QTest::addColumn<const InterfaceDesc *>("intf");
+        QTest::addColumn<const InterfaceDesc*>("intf");
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("param");
         QTest::addColumn<bool>("registered");
@@ -181,42 +186,64 @@ private slots:
                             *mdfe = &WSMDFe::IMDFe::interfaceDesc;
         const QString stream = "[Namespace=\"" + messageNs + "\"]";
         const QString strings = "[Namespace=\"" + arraysNs + "\", ArrayItemName=\"string\"]";
-        QTest::newRow("CT-e upload") << cte << "EnviarArquivoXMLCTe" << "arquivo" << true << stream << 0;
-        QTest::newRow("CT-e keys") << cte << "VerificarSituacaoCTe" << "chavesCTe" << true << strings << 4;
-        QTest::newRow("CT-e enumeration") << cte << "BuscarCTes" << "tipoDocumentoRetorno" << true
-                                          << "[Namespace=\"" + dc("Dominio.ObjetosDeValor.Embarcador.Enumeradores") + "\"]" << 0;
-        QTest::newRow("CT-e contract") << cte << "BuscarCTes" << "protocolo" << true
+        QTest::newRow("CT-e upload") << cte << "EnviarArquivoXMLCTe"
+                                     << "arquivo" << true << stream << 0;
+        QTest::newRow("CT-e keys") << cte << "VerificarSituacaoCTe"
+                                   << "chavesCTe" << true << strings << 4;
+        QTest::newRow("CT-e enumeration")
+            << cte << "BuscarCTes"
+            << "tipoDocumentoRetorno" << true
+            << "[Namespace=\"" + dc("Dominio.ObjetosDeValor.Embarcador.Enumeradores") + "\"]" << 0;
+        QTest::newRow("CT-e contract") << cte << "BuscarCTes"
+                                       << "protocolo" << true
                                        << "[Namespace=\"" + dc("Dominio.ObjetosDeValor.WebService.Carga") + "\"]" << 4;
-        QTest::newRow("CT-e token list") << cte << "IntegrarCTesAnteriores" << "TokensXMLCtes" << true
+        QTest::newRow("CT-e token list") << cte << "IntegrarCTesAnteriores"
+                                         << "TokensXMLCtes" << true
                                          << "[Namespace=\"" + dc("Dominio.ObjetosDeValor.Embarcador.CTe") +
-                                                "\", ArrayItemName=\"TokenCte\"]" << 4;
-        QTest::newRow("CT-e string") << cte << "AnularCTe" << "cnpjTomador" << true << "" << 4;
-        QTest::newRow("CT-e decimal") << cte << "AnularCTe" << "valorCTeSustituicao" << false << "" << 0;
-        QTest::newRow("CT-e int") << cte << "GerarCCe" << "protocoloCTe" << false << "" << 0;
-        QTest::newRow("NF-e image") << nfe << "EnviarStreamImagemCanhoto" << "imagem" << true << stream << 0;
-        QTest::newRow("NF-e dateTime") << nfe << "EnviarImagemCanhoto" << "dataEntregaNotaCliente" << true << "" << 4;
-        QTest::newRow("NF-e decimal") << nfe << "EnvioNFeColeta" << "taraContainer" << false << "" << 0;
-        QTest::newRow("NF-e seals") << nfe << "EnvioNFeColeta" << "listaLacres" << true << strings << 4;
-        QTest::newRow("NF-e toll voucher") << nfe << "IntegrarNotasFiscaisComAverbacaoeValePedagio" << "ValePedagio" << true
-                                           << "[Namespace=\"" + dc("Dominio.ObjetosDeValor.MDFe") + "\"]" << 4;
-        QTest::newRow("NF-e invoices") << nfe << "InformarNotasFiscaisPorNumeroControle" << "notasFiscais" << true
+                "\", ArrayItemName=\"TokenCte\"]"
+                                         << 4;
+        QTest::newRow("CT-e string") << cte << "AnularCTe"
+                                     << "cnpjTomador" << true << "" << 4;
+        QTest::newRow("CT-e decimal") << cte << "AnularCTe"
+                                      << "valorCTeSustituicao" << false << "" << 0;
+        QTest::newRow("CT-e int") << cte << "GerarCCe"
+                                  << "protocoloCTe" << false << "" << 0;
+        QTest::newRow("NF-e image") << nfe << "EnviarStreamImagemCanhoto"
+                                    << "imagem" << true << stream << 0;
+        QTest::newRow("NF-e dateTime") << nfe << "EnviarImagemCanhoto"
+                                       << "dataEntregaNotaCliente" << true << "" << 4;
+        QTest::newRow("NF-e decimal") << nfe << "EnvioNFeColeta"
+                                      << "taraContainer" << false << "" << 0;
+        QTest::newRow("NF-e seals") << nfe << "EnvioNFeColeta"
+                                    << "listaLacres" << true << strings << 4;
+        QTest::newRow("NF-e toll voucher")
+            << nfe << "IntegrarNotasFiscaisComAverbacaoeValePedagio"
+            << "ValePedagio" << true << "[Namespace=\"" + dc("Dominio.ObjetosDeValor.MDFe") + "\"]" << 4;
+        QTest::newRow("NF-e invoices") << nfe << "InformarNotasFiscaisPorNumeroControle"
+                                       << "notasFiscais" << true
                                        << "[Namespace=\"" + dc("Dominio.ObjetosDeValor.Embarcador.NFe") +
-                                              "\", ArrayItemName=\"NotaFiscal\"]" << 4;
-        QTest::newRow("MDF-e upload") << mdfe << "EnviarArquivoXMLMDFe" << "arquivo" << true << stream << 0;
-        QTest::newRow("MDF-e status") << mdfe << "AtualizarSituacaoMDFeAquaviario" << "statusMDFe" << true
-                                      << "[Namespace=\"" + dc("Dominio.Enumeradores") + "\"]" << 0;
-        QTest::newRow("MDF-e dateTime") << mdfe << "AtualizarSituacaoMDFeAquaviario" << "dataEvento" << false << "" << 0;
-        QTest::newRow("MDF-e enumeration") << mdfe << "BuscarMDFes" << "tipoDocumentoRetorno" << true
-                                           << "[Namespace=\"" + dc("Dominio.ObjetosDeValor.Embarcador.Enumeradores") + "\"]" << 0;
+                "\", ArrayItemName=\"NotaFiscal\"]"
+                                       << 4;
+        QTest::newRow("MDF-e upload") << mdfe << "EnviarArquivoXMLMDFe"
+                                      << "arquivo" << true << stream << 0;
+        QTest::newRow("MDF-e status") << mdfe << "AtualizarSituacaoMDFeAquaviario"
+                                      << "statusMDFe" << true << "[Namespace=\"" + dc("Dominio.Enumeradores") + "\"]"
+                                      << 0;
+        QTest::newRow("MDF-e dateTime") << mdfe << "AtualizarSituacaoMDFeAquaviario"
+                                        << "dataEvento" << false << "" << 0;
+        QTest::newRow("MDF-e enumeration")
+            << mdfe << "BuscarMDFes"
+            << "tipoDocumentoRetorno" << true
+            << "[Namespace=\"" + dc("Dominio.ObjetosDeValor.Embarcador.Enumeradores") + "\"]" << 0;
     }
 
     void parameterRegistrations()
     {
-        QFETCH(const InterfaceDesc *, intf);
+        QFETCH(const InterfaceDesc*, intf);
         QFETCH(QString, operation);
         QFETCH(QString, param);
         QVERIFY(methodIndex(*intf, qPrintable(operation)) >= 0);
-        const ParamInfo *p = InvRegistry().interfaceInfo(*intf)->paramInfo(operation, param);
+        const ParamInfo* p = InvRegistry().interfaceInfo(*intf)->paramInfo(operation, param);
         QTEST(p != nullptr, "registered");
         if (p) {
             QTEST(p->attributes, "attributes");
@@ -228,17 +255,17 @@ private slots:
     // and read back; and once new, when it writes no element at all.
     void roundTripEveryContract_data()
     {
-        QTest::addColumn<const ClassDesc *>("cls");
+        QTest::addColumn<const ClassDesc*>("cls");
         QTest::addColumn<int>("seed");
-        for (const BindingTable *table : {&WSCTe::bindingTable, &WSNFe::bindingTable, &WSMDFe::bindingTable})
-            for (const ClassDesc *cls : roundtrip::typeClasses(*table))
+        for (const BindingTable* table : {&WSCTe::bindingTable, &WSNFe::bindingTable, &WSMDFe::bindingTable})
+            for (const ClassDesc* cls : roundtrip::typeClasses(*table))
                 for (int seed : {0, 1, 2})
                     QTest::addRow("%s %s %d", table->name, cls->name, seed) << cls << seed;
     }
 
     void roundTripEveryContract()
     {
-        QFETCH(const ClassDesc *, cls);
+        QFETCH(const ClassDesc*, cls);
         QFETCH(int, seed);
         const std::unique_ptr<TRemotable> original(cls->create());
         if (seed < 2)
@@ -261,11 +288,11 @@ private slots:
         WSCTe::ICTe svc;
         svc.setURL(server.url());
         WSCTe::CamposCCe2 campos;
-        auto *nome = new WSCTe::CampoCCe2;
+        auto* nome = new WSCTe::CampoCCe2;
         nome->setNomeCampo(QStringLiteral("xNome"));
         nome->setTipoCampo(WSCTe::TipoCampoCCe::Texto);
         nome->setValorAlterado(utf8("Ação & <Cia>"));
-        auto *item = new WSCTe::CampoCCe2;
+        auto* item = new WSCTe::CampoCCe2;
         item->setIndicadorRepeticao(false);
         item->setNumeroItemAlterado(2);
         item->setTipoCampo(WSCTe::TipoCampoCCe::Data);
@@ -294,12 +321,13 @@ private slots:
     void invoicesWithTollVoucherRequest()
     {
         LoopServer server;
-        server.reply(200, roundtrip::answer("IntegrarNotasFiscaisComAverbacaoeValePedagio", "<a:Status>false</a:Status>"));
+        server.reply(200,
+                     roundtrip::answer("IntegrarNotasFiscaisComAverbacaoeValePedagio", "<a:Status>false</a:Status>"));
         WSNFe::INFe svc;
         svc.setURL(server.url());
         WSCargas::Protocolos4 protocolo;
         protocolo.setProtocoloIntegracaoCarga(41);
-        auto *token = new WSNFe::TokenNF2;
+        auto* token = new WSNFe::TokenNF2;
         token->setToken(QStringLiteral("t-1"));
         token->setTipoNotaFiscalIntegrada(WSNFe::TipoNotaFiscalIntegrada::RemessaPallet);
         WSNFe::ValePedagio2 vale;
@@ -337,18 +365,19 @@ private slots:
     void manifestRequest()
     {
         LoopServer server;
-        server.reply(200, roundtrip::answer("SolicitarEmissaoMDFe",
-                                 "<a:Objeto xmlns:b='" + dc("Dominio.ObjetosDeValor.WebService.MDFe").toUtf8() +
-                                     "'><b:protocoloMDFeManual>77</b:protocoloMDFeManual></a:Objeto>"
-                                     "<a:Status>true</a:Status>"));
+        server.reply(200,
+                     roundtrip::answer("SolicitarEmissaoMDFe",
+                                       "<a:Objeto xmlns:b='" + dc("Dominio.ObjetosDeValor.WebService.MDFe").toUtf8() +
+                                           "'><b:protocoloMDFeManual>77</b:protocoloMDFeManual></a:Objeto>"
+                                           "<a:Status>true</a:Status>"));
         WSMDFe::IMDFe svc;
         svc.setURL(server.url());
         WSMDFe::MDFeManual2 manual;
-        auto *ciot = new WSMDFe::CIOT2;
+        auto* ciot = new WSMDFe::CIOT2;
         ciot->setNumero(QStringLiteral("1234"));
         manual.setListaCIOT({ciot});
         manual.setProtocolosDasCargas({5, -1});
-        auto *veiculo = new WSCargas::Veiculo4;
+        auto* veiculo = new WSCargas::Veiculo4;
         veiculo->setAnoFabricacao(2020);
         manual.setVeiculo(veiculo);
         const std::unique_ptr<WSMDFe::RetornoOfProtocoloMDFeManualUBGeyIFJ2> r(svc.SolicitarEmissaoMDFe(&manual));
@@ -377,7 +406,8 @@ private slots:
         server.reply(200, roundtrip::answer("ConsultaStatusMDFePorChaveCTe", "<a:Objeto>Encerrado</a:Objeto>"));
         WSMDFe::IMDFe svc;
         svc.setURL(server.url());
-        const std::unique_ptr<WSMDFe::RetornoOfStatusMDFeCgwIm_SdB2> r(svc.ConsultaStatusMDFePorChaveCTe(QStringLiteral("k")));
+        const std::unique_ptr<WSMDFe::RetornoOfStatusMDFeCgwIm_SdB2> r(
+            svc.ConsultaStatusMDFePorChaveCTe(QStringLiteral("k")));
         QCOMPARE(r->Objeto(), WSCargas::StatusMDFe::Encerrado);
     }
 
@@ -386,7 +416,8 @@ private slots:
     void uploadBody()
     {
         LoopServer server;
-        server.reply(200, roundtrip::answer("EnviarArquivoXMLCTe", "<a:Objeto>tk-1</a:Objeto><a:Status>true</a:Status>"));
+        server.reply(200,
+                     roundtrip::answer("EnviarArquivoXMLCTe", "<a:Objeto>tk-1</a:Objeto><a:Status>true</a:Status>"));
         WSCTe::ICTe svc;
         svc.setURL(server.url());
         const QByteArray file("<?xml version=\"1.0\"?>\0\xff\r\n", 25);
@@ -406,8 +437,9 @@ private slots:
         try {
             delete nfe.EnviarStreamImagemCanhoto(QByteArray("12345"));
             QFAIL("an upload past the limit was sent");
-        } catch (const ESOAPError &e) {
-            QCOMPARE(e.message(), QStringLiteral("\"imagem\": the byte stream holds 5 bytes, more than the limit of 4 bytes"));
+        } catch (const ESOAPError& e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("\"imagem\": the byte stream holds 5 bytes, more than the limit of 4 bytes"));
         }
         QCOMPARE(server.requests().size(), 2);
     }
@@ -427,8 +459,9 @@ private slots:
         QTest::newRow("every byte") << base64 << qint64(256) << all << "";
         QTest::newRow("with blanks") << base64.left(76) + "\n " + base64.mid(76) << qint64(256) << all << "";
         QTest::newRow("empty") << QByteArray() << qint64(0) << QByteArray() << "";
-        QTest::newRow("past the limit") << base64 << qint64(255) << QByteArray()
-                                        << "Element \"Arquivo\": the byte stream holds 256 bytes, more than the limit of 255 bytes";
+        QTest::newRow("past the limit")
+            << base64 << qint64(255) << QByteArray()
+            << "Element \"Arquivo\": the byte stream holds 256 bytes, more than the limit of 255 bytes";
         QTest::newRow("not base64") << QByteArray("AAA*") << qint64(256) << QByteArray()
                                     << "Element \"Arquivo\": the value is not base64Binary";
     }
@@ -448,7 +481,7 @@ private slots:
             // Written back the same, in one piece of base64 text.
             const QByteArray again = serializeObject(*o, QStringLiteral("urn:zid:test"), QStringLiteral("Upload"));
             QVERIFY2(again.contains(">" + QByteArray(text).replace("\n ", "") + "</"), again.constData());
-        } catch (const ESOAPParseError &e) {
+        } catch (const ESOAPParseError& e) {
             QCOMPARE(e.message(), error);
         }
     }
@@ -457,8 +490,8 @@ private slots:
     // round-trip document of the service's contracts and a request of every operation validate against them.
     void wsdlAndSchemas_data()
     {
-        QTest::addColumn<const InterfaceDesc *>("intf");
-        QTest::addColumn<const BindingTable *>("table");
+        QTest::addColumn<const InterfaceDesc*>("intf");
+        QTest::addColumn<const BindingTable*>("table");
         QTest::newRow("ICTe") << &WSCTe::ICTe::interfaceDesc << &WSCTe::bindingTable;
         QTest::newRow("INFe") << &WSNFe::INFe::interfaceDesc << &WSNFe::bindingTable;
         QTest::newRow("IMDFe") << &WSMDFe::IMDFe::interfaceDesc << &WSMDFe::bindingTable;
@@ -466,13 +499,14 @@ private slots:
 
     void wsdlAndSchemas()
     {
-        QFETCH(const InterfaceDesc *, intf);
-        QFETCH(const BindingTable *, table);
-        QCOMPARE(roundtrip::wsdlOperations(buildWsdl(*intf, QStringLiteral("http://localhost:8080/service"))), intf->count);
+        QFETCH(const InterfaceDesc*, intf);
+        QFETCH(const BindingTable*, table);
+        QCOMPARE(roundtrip::wsdlOperations(buildWsdl(*intf, QStringLiteral("http://localhost:8080/service"))),
+                 intf->count);
 
-        QList<const TypeDesc *> roots;
+        QList<const TypeDesc*> roots;
         QList<QPair<QString, QByteArray>> documents;
-        for (const ClassDesc *cls : roundtrip::typeClasses(*table)) {
+        for (const ClassDesc* cls : roundtrip::typeClasses(*table)) {
             roots.append(cls);
             const TypeInfo info = *RemClassRegistry().typeInfo(*cls);
             for (int seed : {0, 1, 2}) {
@@ -485,12 +519,12 @@ private slots:
         }
         const TSOAPSerializer serializer(*InvRegistry().interfaceInfo(*intf));
         for (int i = 0; i < intf->count; ++i) {
-            const MethodDesc &m = intf->methods[i];
+            const MethodDesc& m = intf->methods[i];
             QList<Value> args;
             for (int p = 0; p < m.count; ++p)
                 args.append(roundtrip::valueFor(m.params[p].type, 2, i + p));
             documents.append({utf8(m.name), roundtrip::operationDocument(serializer.writeRequest(i, args))});
-            for (Value &v : args)
+            for (Value& v : args)
                 destroyValue(v);
         }
         const roundtrip::LintResult lint = roundtrip::lint(*intf, roots, documents);

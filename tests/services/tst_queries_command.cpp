@@ -11,11 +11,10 @@
 using testdb::Backend;
 using testdb::TestDatabase;
 
-class TstQueriesCommand : public QObject
-{
+class TstQueriesCommand : public QObject {
     Q_OBJECT
 
-    static testdb::ProgramRun zid050(const QStringList &args)
+    static testdb::ProgramRun zid050(const QStringList& args)
     {
         return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("queries")} + args);
     }
@@ -26,12 +25,14 @@ private slots:
         const auto list = zid050({"list"});
         QCOMPARE(list.exitCode, 0);
         QCOMPARE(list.out.trimmed().split(u'\n'), integrationQueryNames());
-        for (const char *dialect : {"oracle", "postgresql"}) {
+        for (const char* dialect : {"oracle", "postgresql"}) {
             const auto show = zid050({"show", "SafeTraceCaixas", "--dialect", dialect});
             QCOMPARE(show.exitCode, 0);
-            QCOMPARE(show.out.trimmed(), integrationQueryText("SafeTraceCaixas", QLatin1String(dialect) == "oracle"
-                                                                                       ? zdb::Dialect::Oracle
-                                                                                       : zdb::Dialect::PostgreSQL).trimmed());
+            QCOMPARE(show.out.trimmed(),
+                     integrationQueryText("SafeTraceCaixas",
+                                          QLatin1String(dialect) == "oracle" ? zdb::Dialect::Oracle
+                                                                             : zdb::Dialect::PostgreSQL)
+                         .trimmed());
         }
         QCOMPARE(zid050({"show", "Nenhuma"}).exitCode, 2);
         QCOMPARE(zid050({"show", "RavexItens", "--dialect", "sqlite"}).exitCode, 2);
@@ -60,7 +61,9 @@ private slots:
             return;
         }
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("SEQUENCIAL_PEDIDO\tDESTINATARIO_SAFE_TRACE\tSIF\tQTDE_REG\n7005\tSAFETRACE\t1234\t1\n"));
+        QCOMPARE(
+            r.out,
+            QStringLiteral("SEQUENCIAL_PEDIDO\tDESTINATARIO_SAFE_TRACE\tSIF\tQTDE_REG\n7005\tSAFETRACE\t1234\t1\n"));
         const auto settings = zid050({"run", "SafeTraceParametros", "--db", db->url(), "--param", "CODIGO_EMPRESA=1"});
         QCOMPARE(settings.exitCode, 0);
         QVERIFY2(settings.out.contains("\tsjorge\t********\tSAFETRACE\t") && !settings.out.contains("senha-de"),
@@ -77,7 +80,7 @@ private slots:
     {
         ZID_FETCH_BACKEND(backend);
         auto db = TestDatabase::create(backend, true);
-        const auto run = [&](const char *id) {
+        const auto run = [&](const char* id) {
             return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), {"boleto", "--db", db->url(), "--id", id});
         };
         const auto r = run("1");

@@ -18,8 +18,7 @@ const QString ravexNs = QStringLiteral("http://ravex.test/sivirafull/Service.asm
 
 }  // namespace
 
-class TstRavex : public QObject
-{
+class TstRavex : public QObject {
     Q_OBJECT
 
 private slots:
@@ -40,9 +39,8 @@ private slots:
 
 void TstRavex::initTestCase()
 {
-    setSettingsReader([](const QString &key) {
-        return key == QLatin1String("soap/RavexNamespace") ? ravexNs : QString();
-    });
+    setSettingsReader(
+        [](const QString& key) { return key == QLatin1String("soap/RavexNamespace") ? ravexNs : QString(); });
     registerBinding(WSIntegracaoRavex::bindingTable);
 }
 
@@ -56,17 +54,19 @@ void TstRavex::registration()
     QCOMPARE(soap->soapAction("ImportarViagem"), ravexNs + "/ImportarViagem");
     QVERIFY(soap->methods.isEmpty() && soap->params.isEmpty());  // no per-operation names are registered
     // Each type and list type under its XML name in the service namespace; the type classes come first.
-    QCOMPARE(RemClassRegistry().findType(ravexNs, "Retorno"), static_cast<const TypeDesc *>(&Retorno2::classDesc));
-    QCOMPARE(RemClassRegistry().findType(ravexNs, "ArrayOfAnomalia"), static_cast<const TypeDesc *>(&desc_ArrayOfAnomalia));
+    QCOMPARE(RemClassRegistry().findType(ravexNs, "Retorno"), static_cast<const TypeDesc*>(&Retorno2::classDesc));
+    QCOMPARE(RemClassRegistry().findType(ravexNs, "ArrayOfAnomalia"),
+             static_cast<const TypeDesc*>(&desc_ArrayOfAnomalia));
     QCOMPARE(RemClassRegistry().typeInfo(desc_ArrayOfAnomalia2)->xmlName(), QStringLiteral("ArrayOfAnomalia"));
-    QCOMPARE(RemClassRegistry().arrayItemName(ViagemPlanejada::classDesc, "Entregas"), QStringLiteral("EntregaPlanejada"));
+    QCOMPARE(RemClassRegistry().arrayItemName(ViagemPlanejada::classDesc, "Entregas"),
+             QStringLiteral("EntregaPlanejada"));
     QCOMPARE(RemClassRegistry().arrayItemName(Viagem::classDesc, "Entregas"), QString());
     QCOMPARE(roundtrip::typeClasses(WSIntegracaoRavex::bindingTable).size(), 31);
 }
 
 void TstRavex::interfaces_data()
 {
-    QTest::addColumn<const InterfaceDesc *>("intf");
+    QTest::addColumn<const InterfaceDesc*>("intf");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("soap");
     QTest::newRow("SOAP") << &SiviraFullWebServiceSoap::interfaceDesc << 27 << true;
@@ -76,7 +76,7 @@ void TstRavex::interfaces_data()
 
 void TstRavex::interfaces()
 {
-    QFETCH(const InterfaceDesc *, intf);
+    QFETCH(const InterfaceDesc*, intf);
     QFETCH(int, count);
     QFETCH(bool, soap);
     QCOMPARE(intf->count, count);
@@ -85,11 +85,19 @@ void TstRavex::interfaces()
     QCOMPARE(info->isDocument(), soap);
     if (!soap)
         QCOMPARE(info->soapAction("Autenticar"), QString());
-    const QStringList http{"sgrCancelaProgramacao", "sgrRetornaReservasCliente", "Autenticar", "GravarLog",
-                           "RetornarViagemDevolucao", "CancelarViagem", "RetornarAnomalias", "RetornarNFsEntregues",
-                           "RetornarStatusVeiculo", "ConsultarPlacaDisponivel", "CancelarViagemPlanejada"};
+    const QStringList http{"sgrCancelaProgramacao",
+                           "sgrRetornaReservasCliente",
+                           "Autenticar",
+                           "GravarLog",
+                           "RetornarViagemDevolucao",
+                           "CancelarViagem",
+                           "RetornarAnomalias",
+                           "RetornarNFsEntregues",
+                           "RetornarStatusVeiculo",
+                           "ConsultarPlacaDisponivel",
+                           "CancelarViagemPlanejada"};
     for (int i = 0; i < intf->count; ++i) {
-        const MethodDesc &m = intf->methods[i];
+        const MethodDesc& m = intf->methods[i];
         // Login and Senha first; the sgr operations then the unit's CNPJ and number.
         QCOMPARE(QString::fromLatin1(m.params[0].name), QStringLiteral("Login"));
         QCOMPARE(QString::fromLatin1(m.params[1].name), QStringLiteral("Senha"));
@@ -101,7 +109,7 @@ void TstRavex::interfaces()
                 QCOMPARE(m.params[p].type->kind, TypeKind::String);
             // The HTTP interfaces answer with element classes and the element lists.
             if (m.result && m.result->kind == TypeKind::Class)
-                QVERIFY(!static_cast<const ClassDesc *>(m.result)->create);
+                QVERIFY(!static_cast<const ClassDesc*>(m.result)->create);
         }
         if (m.result)
             QCOMPARE(QString::fromLatin1(m.returnName), QString::fromLatin1(m.name) + "Result");
@@ -112,15 +120,15 @@ void TstRavex::interfaces()
 
 void TstRavex::roundTrip_data()
 {
-    QTest::addColumn<const ClassDesc *>("cls");
-    for (const ClassDesc *c : roundtrip::typeClasses(WSIntegracaoRavex::bindingTable))
+    QTest::addColumn<const ClassDesc*>("cls");
+    for (const ClassDesc* c : roundtrip::typeClasses(WSIntegracaoRavex::bindingTable))
         QTest::newRow(c->name) << c;
 }
 
 // Filled with values, and empty (required members written, nillable ones as nil): both read back alike.
 void TstRavex::roundTrip()
 {
-    QFETCH(const ClassDesc *, cls);
+    QFETCH(const ClassDesc*, cls);
     for (int seed = 0; seed < 2; ++seed) {
         std::unique_ptr<TRemotable> obj(cls->create());
         roundtrip::fill(*obj, 2, seed);
@@ -143,7 +151,7 @@ void TstRavex::tripWithoutDeliveries()
     lines.removeFirst();
     QString elements;
     const QString prefix = "  {" + ravexNs + "}";
-    for (const QString &l : std::as_const(lines)) {
+    for (const QString& l : std::as_const(lines)) {
         if (l.startsWith(prefix))
             elements += (elements.isEmpty() ? "" : " ") + l.mid(prefix.size());
         else if (l.contains(QLatin1String("XMLSchema-instance}nil=true")))
@@ -151,31 +159,34 @@ void TstRavex::tripWithoutDeliveries()
         else
             elements += "=" + l.trimmed().remove(u'"');
     }
-    QCOMPARE(elements, QStringLiteral(
-        "Identificador=5501 EstimativaInicio=1899-12-30T00:00:00 EstimativaFim=1899-12-30T00:00:00 IdCliente=0 "
-        "IdEmbarcador=nil IdUnidade=nil IdCooperativa=nil IdTransportadora=nil TemperaturaMinima=nil "
-        "TemperaturaMaxima=nil Peso=nil Valor=nil Cubagem=nil ViagemPrioritaria=0 QtdCaixas=0 "
-        "PossuiOrdemEspecial=false InicioCarregamento=nil FimCarregamento=nil InicioPreFrio=nil"));
+    QCOMPARE(
+        elements,
+        QStringLiteral(
+            "Identificador=5501 EstimativaInicio=1899-12-30T00:00:00 EstimativaFim=1899-12-30T00:00:00 IdCliente=0 "
+            "IdEmbarcador=nil IdUnidade=nil IdCooperativa=nil IdTransportadora=nil TemperaturaMinima=nil "
+            "TemperaturaMaxima=nil Peso=nil Valor=nil Cubagem=nil ViagemPrioritaria=0 QtdCaixas=0 "
+            "PossuiOrdemEspecial=false InicioCarregamento=nil FimCarregamento=nil InicioPreFrio=nil"));
 }
 
 // A DataSet as an ASP.NET service answers it: the inline schema, then the data as a diffgram.
 static QByteArray dataSetAnswer()
 {
-    return "<sgrAdicionarProgramacaoResponse xmlns='" + ravexNs.toUtf8() + "'><sgrAdicionarProgramacaoResult>"
-           "<ReturnID>7</ReturnID><ReturnDescription>ok</ReturnDescription><ReturnDataset>"
-           "<xs:schema id='NewDataSet' xmlns='' xmlns:xs='http://www.w3.org/2001/XMLSchema' "
-           "xmlns:msdata='urn:schemas-microsoft-com:xml-msdata'><xs:element name='NewDataSet' msdata:IsDataSet='true'>"
-           "<xs:complexType><xs:choice minOccurs='0' maxOccurs='unbounded'><xs:element name='Table'><xs:complexType>"
-           "<xs:sequence><xs:element name='CDPROGRAMACAO' type='xs:string' minOccurs='0'/></xs:sequence>"
-           "</xs:complexType></xs:element></xs:choice></xs:complexType></xs:element></xs:schema>"
-           "<diffgr:diffgram xmlns:msdata='urn:schemas-microsoft-com:xml-msdata' "
-           "xmlns:diffgr='urn:schemas-microsoft-com:xml-diffgram-v1'><NewDataSet xmlns=''>"
-           "<Table diffgr:id='Table1' msdata:rowOrder='0'><CDPROGRAMACAO>P-77</CDPROGRAMACAO></Table></NewDataSet>"
-           "</diffgr:diffgram></ReturnDataset></sgrAdicionarProgramacaoResult></sgrAdicionarProgramacaoResponse>";
+    return "<sgrAdicionarProgramacaoResponse xmlns='" + ravexNs.toUtf8() +
+        "'><sgrAdicionarProgramacaoResult>"
+        "<ReturnID>7</ReturnID><ReturnDescription>ok</ReturnDescription><ReturnDataset>"
+        "<xs:schema id='NewDataSet' xmlns='' xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+        "xmlns:msdata='urn:schemas-microsoft-com:xml-msdata'><xs:element name='NewDataSet' msdata:IsDataSet='true'>"
+        "<xs:complexType><xs:choice minOccurs='0' maxOccurs='unbounded'><xs:element name='Table'><xs:complexType>"
+        "<xs:sequence><xs:element name='CDPROGRAMACAO' type='xs:string' minOccurs='0'/></xs:sequence>"
+        "</xs:complexType></xs:element></xs:choice></xs:complexType></xs:element></xs:schema>"
+        "<diffgr:diffgram xmlns:msdata='urn:schemas-microsoft-com:xml-msdata' "
+        "xmlns:diffgr='urn:schemas-microsoft-com:xml-diffgram-v1'><NewDataSet xmlns=''>"
+        "<Table diffgr:id='Table1' msdata:rowOrder='0'><CDPROGRAMACAO>P-77</CDPROGRAMACAO></Table></NewDataSet>"
+        "</diffgr:diffgram></ReturnDataset></sgrAdicionarProgramacaoResult></sgrAdicionarProgramacaoResponse>";
 }
 
 // The inner XML of the first element named `name` in canonical form, whatever its prefixes.
-static QString canonicalContent(const QByteArray &xml, const QString &name)
+static QString canonicalContent(const QByteArray& xml, const QString& name)
 {
     const QString text = QString::fromUtf8(xml);
     const auto start = QRegularExpression("<(\\w+:)?" + name + "[ >]").match(text);
@@ -200,7 +211,7 @@ void TstRavex::returnDatasets()
     COMPARE_LINES(canonicalXml("<w>" + held.toUtf8() + "</w>"), canonicalContent(dataSetAnswer(), "ReturnDataset"));
     // Written back the same, in the other class registered under that XML name too.
     sgrEditarProgramacaoResult e;
-    auto *ds = new ReturnDataset2;
+    auto* ds = new ReturnDataset2;
     ds->setSchema(held);
     e.setReturnDataset(ds);
     const QByteArray xml = serializeObject(e, ravexNs, "r");
@@ -211,35 +222,36 @@ void TstRavex::returnDatasets()
 // itself is not at hand offline, so a stand-in declares its element xs:schema).
 void TstRavex::wsdlSchemaValidates_data()
 {
-    QTest::addColumn<const InterfaceDesc *>("intf");
+    QTest::addColumn<const InterfaceDesc*>("intf");
     QTest::addColumn<QByteArray>("answer");
     QTest::newRow("SOAP, a DataSet") << &SiviraFullWebServiceSoap::interfaceDesc << dataSetAnswer();
     QTest::newRow("HTTP GET, an element class")
         << &SiviraFullWebServiceHttpGet::interfaceDesc
         << "<Retorno xmlns='" + ravexNs.toUtf8() + "'><Id>3</Id><Mensagem>ok</Mensagem></Retorno>";
-    QTest::newRow("HTTP POST, a list")
-        << &SiviraFullWebServiceHttpPost::interfaceDesc
-        << "<ArrayOfAnomalia xmlns='" + ravexNs.toUtf8() + "'><Anomalia><TipoRetorno>1</TipoRetorno><IdSetor>2</IdSetor>"
-           "<IdArea>3</IdArea><IdUsuario>4</IdUsuario><IdOperador>5</IdOperador><IdViagem>6</IdViagem>"
-           "<DevolucaoContabil>false</DevolucaoContabil></Anomalia></ArrayOfAnomalia>";
+    QTest::newRow("HTTP POST, a list") << &SiviraFullWebServiceHttpPost::interfaceDesc
+                                       << "<ArrayOfAnomalia xmlns='" + ravexNs.toUtf8() +
+            "'><Anomalia><TipoRetorno>1</TipoRetorno><IdSetor>2</IdSetor>"
+            "<IdArea>3</IdArea><IdUsuario>4</IdUsuario><IdOperador>5</IdOperador><IdViagem>6</IdViagem>"
+            "<DevolucaoContabil>false</DevolucaoContabil></Anomalia></ArrayOfAnomalia>";
 }
 
 void TstRavex::wsdlSchemaValidates()
 {
-    QFETCH(const InterfaceDesc *, intf);
+    QFETCH(const InterfaceDesc*, intf);
     QFETCH(QByteArray, answer);
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is not installed");
     QTemporaryDir dir;
-    const auto write = [&](const QString &name, const QByteArray &data) {
+    const auto write = [&](const QString& name, const QByteArray& data) {
         QFile f(dir.filePath(name));
         return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
     };
-    QVERIFY(write("XMLSchema.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' "
-                                   "targetNamespace='http://www.w3.org/2001/XMLSchema'><xs:element name='schema'>"
-                                   "<xs:complexType><xs:sequence><xs:any processContents='skip' minOccurs='0' "
-                                   "maxOccurs='unbounded'/></xs:sequence><xs:anyAttribute processContents='skip'/>"
-                                   "</xs:complexType></xs:element></xs:schema>"));
+    QVERIFY(write("XMLSchema.xsd",
+                  "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+                  "targetNamespace='http://www.w3.org/2001/XMLSchema'><xs:element name='schema'>"
+                  "<xs:complexType><xs:sequence><xs:any processContents='skip' minOccurs='0' "
+                  "maxOccurs='unbounded'/></xs:sequence><xs:anyAttribute processContents='skip'/>"
+                  "</xs:complexType></xs:element></xs:schema>"));
     QVERIFY(write("answer.xml", answer));
     // The schema of wsdl:types as a document of its own, the namespaces of the WSDL declared on it.
     QXmlStreamReader r(buildWsdl(*intf));
@@ -253,8 +265,8 @@ void TstRavex::wsdlSchemaValidates()
             outer = r.namespaceDeclarations();
         if (depth == 0 && r.isStartElement() && r.name() == u"schema") {
             const QXmlStreamNamespaceDeclarations own = r.namespaceDeclarations();
-            for (const auto &d : std::as_const(outer))
-                if (std::none_of(own.begin(), own.end(), [&](const auto &o) { return o.prefix() == d.prefix(); }))
+            for (const auto& d : std::as_const(outer))
+                if (std::none_of(own.begin(), own.end(), [&](const auto& o) { return o.prefix() == d.prefix(); }))
                     w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
         }
         if (r.isStartElement() && (depth > 0 || r.name() == u"schema"))
@@ -288,9 +300,10 @@ void TstRavex::httpPorts()
 {
     QFETCH(bool, get);
     LoopServer server;
-    server.reply(200, "<?xml version='1.0' encoding='utf-8'?><Retorno xmlns='" + ravexNs.toUtf8()
-                          + "'><Id>42</Id><Mensagem>Placa inválida</Mensagem></Retorno>");
-    const auto check = [&](Retorno2 *result) {
+    server.reply(200,
+                 "<?xml version='1.0' encoding='utf-8'?><Retorno xmlns='" + ravexNs.toUtf8() +
+                     "'><Id>42</Id><Mensagem>Placa inválida</Mensagem></Retorno>");
+    const auto check = [&](Retorno2* result) {
         std::unique_ptr<Retorno2> r(result);
         QCOMPARE(r->Id(), 42);
         QCOMPARE(r->Mensagem(), QStringLiteral("Placa inválida"));
@@ -313,11 +326,13 @@ void TstRavex::httpPorts()
     }
 
     // A list answers as its own element; an error status is the HTTP error.
-    server.reply(200, "<ArrayOfAnomalia xmlns='" + ravexNs.toUtf8() + "'><Anomalia><Motivo>avaria</Motivo></Anomalia>"
-                      "<Anomalia><Motivo>atraso</Motivo></Anomalia></ArrayOfAnomalia>");
+    server.reply(200,
+                 "<ArrayOfAnomalia xmlns='" + ravexNs.toUtf8() +
+                     "'><Anomalia><Motivo>avaria</Motivo></Anomalia>"
+                     "<Anomalia><Motivo>atraso</Motivo></Anomalia></ArrayOfAnomalia>");
     SiviraFullWebServiceHttpPost post;
     post.setURL(server.url());
-    const QList<Anomalia *> list = post.RetornarAnomalias("u", "s", "1", "true", "false", "24");
+    const QList<Anomalia*> list = post.RetornarAnomalias("u", "s", "1", "true", "false", "24");
     QCOMPARE(list.size(), 2);
     QCOMPARE(list[1]->Motivo(), QStringLiteral("atraso"));
     qDeleteAll(list);
@@ -328,14 +343,16 @@ void TstRavex::httpPorts()
 void TstRavex::callOnTheWire()
 {
     LoopServer server;
-    server.reply(200, envelope("<ImportarViagemResponse xmlns='" + ravexNs.toUtf8() + "'><ImportarViagemResult>"
-                               "<Id>991</Id><Mensagem>Viagem importada</Mensagem><Identificador>5501</Identificador>"
-                               "</ImportarViagemResult></ImportarViagemResponse>"));
+    server.reply(200,
+                 envelope("<ImportarViagemResponse xmlns='" + ravexNs.toUtf8() +
+                          "'><ImportarViagemResult>"
+                          "<Id>991</Id><Mensagem>Viagem importada</Mensagem><Identificador>5501</Identificador>"
+                          "</ImportarViagemResult></ImportarViagemResponse>"));
     SiviraFullWebServiceSoap svc;
     svc.setURL(server.url());
     Viagem v;
     v.setIdentificador("5501");
-    auto *inicio = new TXSDateTime(QStringLiteral("2026-12-11T08:00:00"));
+    auto* inicio = new TXSDateTime(QStringLiteral("2026-12-11T08:00:00"));
     v.setEstimativaInicio(inicio);
     std::unique_ptr<Retorno2> r(svc.ImportarViagem("usuario", "senha", &v));
     QVERIFY(r);
@@ -344,9 +361,13 @@ void TstRavex::callOnTheWire()
     QCOMPARE(server.last().headers.value("soapaction"), "\"" + ravexNs.toUtf8() + "/ImportarViagem\"");
     const QString body = canonicalXml(server.last().body);
     const QString ns = "{" + ravexNs + "}";
-    QVERIFY2(body.contains(ns + "ImportarViagem\n      " + ns + "Login\n        \"usuario\"\n      " + ns + "Senha\n"
-                           "        \"senha\"\n      " + ns + "Viagem\n        " + ns + "Identificador\n          \"5501\"\n"
-                           "        " + ns + "EstimativaInicio\n          \"2026-12-11T08:00:00\""),
+    QVERIFY2(body.contains(ns + "ImportarViagem\n      " + ns + "Login\n        \"usuario\"\n      " + ns +
+                           "Senha\n"
+                           "        \"senha\"\n      " +
+                           ns + "Viagem\n        " + ns +
+                           "Identificador\n          \"5501\"\n"
+                           "        " +
+                           ns + "EstimativaInicio\n          \"2026-12-11T08:00:00\""),
              qPrintable(body));
 }
 

@@ -14,34 +14,33 @@
 
 using namespace zsoap;
 
-Q_DECLARE_METATYPE(const zsoap::InterfaceDesc *)
+Q_DECLARE_METATYPE(const zsoap::InterfaceDesc*)
 
 namespace {
 
 const QString pamcardNs = QStringLiteral("http://pamcard.test/ws");
 const QString safetraceNs = QStringLiteral("http://safetrace.test/ws");
 
-QString utf8(const char *s)
+QString utf8(const char* s)
 {
     return QString::fromUtf8(s);
 }
 
 // One call of each service: what it answers, how the binding is called, what it must send and read.
-struct Call
-{
-    const char *name;
+struct Call {
+    const char* name;
     QByteArray answer;  // body content of the answer envelope
-    std::function<QString(const QUrl &)> call;
+    std::function<QString(const QUrl&)> call;
     QByteArray action;
     QString result;
     QString request;  // the operation element and its parameters, canonical, without the envelope lines
 };
 
 // Runs `op` on a fresh binding of service S pointed at the loop server.
-template<class S, class Op>
-std::function<QString(const QUrl &)> on(Op op)
+template <class S, class Op>
+std::function<QString(const QUrl&)> on(Op op)
 {
-    return [op](const QUrl &url) {
+    return [op](const QUrl& url) {
         S svc;
         svc.setURL(url);
         return op(svc);
@@ -52,11 +51,11 @@ std::function<QString(const QUrl &)> on(Op op)
 // parameter with the service namespace; rpc style leaves it unqualified and types it xsd:string.
 enum Style { Document, Rpc };
 
-QString textRequest(Style style, const QString &ns, const char *op,
-                    std::initializer_list<std::pair<const char *, const char *>> params)
+QString textRequest(Style style, const QString& ns, const char* op,
+                    std::initializer_list<std::pair<const char*, const char*>> params)
 {
     QString out = u'{' + ns + u'}' + utf8(op);
-    for (const auto &[name, value] : params) {
+    for (const auto& [name, value] : params) {
         out += QStringLiteral("\n {") + (style == Document ? ns : QString()) + u'}' + utf8(name);
         if (style == Rpc)
             out += QStringLiteral("\n  @{http://www.w3.org/2001/XMLSchema-instance}type="
@@ -68,13 +67,13 @@ QString textRequest(Style style, const QString &ns, const char *op,
 
 const QString tempuri = QStringLiteral("http://tempuri.org/");
 
-const QList<Call> &calls()
+const QList<Call>& calls()
 {
     static const QList<Call> list = {
         {"InvoiceCare ObterDadosNFe",
          "<ObterDadosNFeResponse xmlns='http://tempuri.org/'><ObterDadosNFeResult>&lt;nfe/&gt;</ObterDadosNFeResult>"
          "</ObterDadosNFeResponse>",
-         on<InvoiceCare::InvoiceCareServicesSoap>([](auto &s) { return s.ObterDadosNFe("user", "secret", "3524"); }),
+         on<InvoiceCare::InvoiceCareServicesSoap>([](auto& s) { return s.ObterDadosNFe("user", "secret", "3524"); }),
          "\"http://tempuri.org/ObterDadosNFe\"", "<nfe/>",
          textRequest(Document, tempuri, "ObterDadosNFe",
                      {{"userName", "user"}, {"Password", "secret"}, {"chaveNFe", "3524"}})},
@@ -82,50 +81,54 @@ const QList<Call> &calls()
          "<ObterListagemNFeResponse xmlns='http://tempuri.org/'><ObterListagemNFeResult>lista</ObterListagemNFeResult>"
          "</ObterListagemNFeResponse>",
          on<InvoiceCare::InvoiceCareServicesSoap>(
-             [](auto &s) { return s.ObterListagemNFe("user", "secret", 2, "07/2024"); }),
+             [](auto& s) { return s.ObterListagemNFe("user", "secret", 2, "07/2024"); }),
          "\"http://tempuri.org/ObterListagemNFe\"", "lista",
          textRequest(Document, tempuri, "ObterListagemNFe",
                      {{"userName", "user"}, {"Password", "secret"}, {"tipoNfe", "2"}, {"PeriodoMesAno", "07/2024"}})},
         {"ISDM XmlArmazenado",
          "<NS1:XmlArmazenadoResponse xmlns:NS1='urn:U_SDM-ISDM'><return xsi:type='xsd:unsignedByte'>200</return>"
          "</NS1:XmlArmazenadoResponse>",
-         on<SDM::ISDM>([](auto &s) { return QString::number(s.XmlArmazenado("g", "k")); }),
+         on<SDM::ISDM>([](auto& s) { return QString::number(s.XmlArmazenado("g", "k")); }),
          "\"urn:U_SDM-ISDM#XmlArmazenado\"", "200",
          textRequest(Rpc, QStringLiteral("urn:U_SDM-ISDM"), "XmlArmazenado", {{"grupo", "g"}, {"chave", "k"}})},
         {"ISDMCep AS_GetProviderNames",
          "<NS1:AS_GetProviderNamesResponse xmlns:NS1='urn:U_SDM-ISDMCep'><return xsi:type='SOAP-ENC:Array' "
          "xmlns:SOAP-ENC='http://schemas.xmlsoap.org/soap/encoding/'><item xsi:type='xsd:string'>Cep</item>"
          "<item xsi:type='xsd:int'>2</item></return></NS1:AS_GetProviderNamesResponse>",
-         on<SDMCep::ISDMCep>([](auto &s) {
+         on<SDMCep::ISDMCep>([](auto& s) {
              const QVariantList names = s.AS_GetProviderNames().toList();
              return names.value(0).toString() + u'+' + names.value(1).toString();
          }),
          "\"urn:U_SDM-ISDMCep#AS_GetProviderNames\"", "Cep+2", "{urn:U_SDM-ISDMCep}AS_GetProviderNames"},
         {"LeitorCarnesWS xml",
          "<ns2:xmlResponse xmlns:ns2='http://safetrace.test/ws'><return>recebido</return></ns2:xmlResponse>",
-         on<LeitorCarnes::LeitorCarnesWS>([](auto &s) { return s.xml("<carnes/>", "12", "senha"); }),
-         "\"\"", "recebido",
+         on<LeitorCarnes::LeitorCarnesWS>([](auto& s) { return s.xml("<carnes/>", "12", "senha"); }), "\"\"",
+         "recebido",
          textRequest(Document, safetraceNs, "xml",
                      {{"xml", "<carnes/>"}, {"codigoEmpresa", "12"}, {"senha", "senha"}})},
         {"VisiLog getRotasPer",
          "<getRotasPerResponse xmlns='http://tempuri.org/'><getRotasPerResult>rotas</getRotasPerResult></getRotasPerResponse>",
          on<VisiLogRotas::VisiLog_Rotas_PRO_WSSoap>(
-             [](auto &s) { return s.getRotasPer("key", "L1", "A", "R9", "2024-01-01", "2024-01-31"); }),
+             [](auto& s) { return s.getRotasPer("key", "L1", "A", "R9", "2024-01-01", "2024-01-31"); }),
          "\"http://tempuri.org/getRotasPer\"", "rotas",
          textRequest(Document, tempuri, "getRotasPer",
-                     {{"SeacAut", "key"}, {"Lote", "L1"}, {"status", "A"}, {"codRota", "R9"}, {"dateI", "2024-01-01"},
+                     {{"SeacAut", "key"},
+                      {"Lote", "L1"},
+                      {"status", "A"},
+                      {"codRota", "R9"},
+                      {"dateI", "2024-01-01"},
                       {"dateF", "2024-01-31"}})},
         {"VisiLog deletePedidosLote",
          "<deletePedidosLoteResponse xmlns='http://tempuri.org/'><deletePedidosLoteResult>ok</deletePedidosLoteResult>"
          "</deletePedidosLoteResponse>",
-         on<VisiLogRotas::VisiLog_Rotas_PRO_WSSoap>([](auto &s) { return s.deletePedidosLote("key", "L1", "erro"); }),
+         on<VisiLogRotas::VisiLog_Rotas_PRO_WSSoap>([](auto& s) { return s.deletePedidosLote("key", "L1", "erro"); }),
          "\"http://tempuri.org/deletePedidosLote\"", "ok",
          textRequest(Document, tempuri, "deletePedidosLote",
                      {{"SeacAut", "key"}, {"Lote", "L1"}, {"Justificativa", "erro"}})},
         {"ATM averbaCTe",
          "<NS1:averbaCTeResponse xmlns:NS1='urn:ATMWebSvr'><return xsi:type='xsd:string'>Averbação 1</return>"
          "</NS1:averbaCTeResponse>",
-         on<ATMWebSvr::ATMWebSvrPortType>([](auto &s) { return s.averbaCTe("u", "p", "c", "<cte/>"); }),
+         on<ATMWebSvr::ATMWebSvrPortType>([](auto& s) { return s.averbaCTe("u", "p", "c", "<cte/>"); }),
          "\"urn:ATMWebSvr#averbaCTe\"", utf8("Averbação 1"),
          textRequest(Rpc, QStringLiteral("urn:ATMWebSvr"), "averbaCTe",
                      {{"usuario", "u"}, {"senha", "p"}, {"codatm", "c"}, {"xmlCTe", "<cte/>"}})},
@@ -134,26 +137,25 @@ const QList<Call> &calls()
 }
 
 // The canonical request from the operation element down, indented one blank per level.
-QString operationOf(const QByteArray &body)
+QString operationOf(const QByteArray& body)
 {
     QStringList lines = canonicalXml(body).split(u'\n');
     lines = lines.mid(lines.indexOf(QRegularExpression(QStringLiteral("^    \\{.*"))));
-    lines.removeIf([](const QString &l) { return l.contains(QStringLiteral("}encodingStyle=")); });
-    for (QString &l : lines)
+    lines.removeIf([](const QString& l) { return l.contains(QStringLiteral("}encodingStyle=")); });
+    for (QString& l : lines)
         l = l.mid(4).replace(QStringLiteral("  "), QStringLiteral(" "));
     return lines.join(u'\n');
 }
 
 }  // namespace
 
-class TstServices : public QObject
-{
+class TstServices : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        setSettingsReader([](const QString &key) {
+        setSettingsReader([](const QString& key) {
             if (key == u"soap/PamCardNamespace")
                 return pamcardNs;
             if (key == u"soap/SafeTraceNamespace")
@@ -165,31 +167,40 @@ private slots:
 
     void registeredOnceWithTheirIdentities_data()
     {
-        QTest::addColumn<const InterfaceDesc *>("intf");
+        QTest::addColumn<const InterfaceDesc*>("intf");
         QTest::addColumn<QString>("guid");
         QTest::addColumn<QString>("ns");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<bool>("document");
         QTest::addColumn<int>("operations");
         QTest::newRow("WSTransacional") << &WSTransacional::WSTransacional::interfaceDesc
-            << "{A6A849BF-5D18-B19D-674A-39B261FB9539}" << pamcardNs << "" << true << 1;
-        QTest::newRow("InvoiceCareServicesSoap") << &InvoiceCare::InvoiceCareServicesSoap::interfaceDesc
-            << "{FD8528D2-28B5-6B58-DB7B-2B480F856475}" << "http://tempuri.org/" << "utf-8" << true << 2;
+                                        << "{A6A849BF-5D18-B19D-674A-39B261FB9539}" << pamcardNs << "" << true << 1;
+        QTest::newRow("InvoiceCareServicesSoap")
+            << &InvoiceCare::InvoiceCareServicesSoap::interfaceDesc << "{FD8528D2-28B5-6B58-DB7B-2B480F856475}"
+            << "http://tempuri.org/"
+            << "utf-8" << true << 2;
         QTest::newRow("ISDM") << &SDM::ISDM::interfaceDesc << "{6607CE3B-B9F4-6F4A-23F9-A2B5F01AC181}"
-            << "urn:U_SDM-ISDM" << "utf-8" << false << 9;
+                              << "urn:U_SDM-ISDM"
+                              << "utf-8" << false << 9;
         QTest::newRow("ISDMCep") << &SDMCep::ISDMCep::interfaceDesc << "{FBC15975-7967-BAC4-3087-4AD43087F34B}"
-            << "urn:U_SDM-ISDMCep" << "utf-8" << false << 9;
+                                 << "urn:U_SDM-ISDMCep"
+                                 << "utf-8" << false << 9;
         QTest::newRow("LeitorCarnesWS") << &LeitorCarnes::LeitorCarnesWS::interfaceDesc
-            << "{A48CE8A4-A109-2C0F-7C19-6F8A7CD753CD}" << safetraceNs << "UTF-8" << true << 1;
-        QTest::newRow("VisiLog_Rotas_PRO_WSSoap") << &VisiLogRotas::VisiLog_Rotas_PRO_WSSoap::interfaceDesc
-            << "{9077118E-58D1-808B-0617-66BCB229FBDB}" << "http://tempuri.org/" << "utf-8" << true << 3;
-        QTest::newRow("ATMWebSvrPortType") << &ATMWebSvr::ATMWebSvrPortType::interfaceDesc
-            << "{7B838219-78E4-EEC2-9CDB-E58C0CBE8435}" << "urn:ATMWebSvr" << "ISO-8859-1" << false << 7;
+                                        << "{A48CE8A4-A109-2C0F-7C19-6F8A7CD753CD}" << safetraceNs << "UTF-8" << true
+                                        << 1;
+        QTest::newRow("VisiLog_Rotas_PRO_WSSoap")
+            << &VisiLogRotas::VisiLog_Rotas_PRO_WSSoap::interfaceDesc << "{9077118E-58D1-808B-0617-66BCB229FBDB}"
+            << "http://tempuri.org/"
+            << "utf-8" << true << 3;
+        QTest::newRow("ATMWebSvrPortType")
+            << &ATMWebSvr::ATMWebSvrPortType::interfaceDesc << "{7B838219-78E4-EEC2-9CDB-E58C0CBE8435}"
+            << "urn:ATMWebSvr"
+            << "ISO-8859-1" << false << 7;
     }
 
     void registeredOnceWithTheirIdentities()
     {
-        QFETCH(const InterfaceDesc *, intf);
+        QFETCH(const InterfaceDesc*, intf);
         const int interfaces = InvRegistry().interfaceCount(), types = RemClassRegistry().typeCount();
         registerAllBindings();
         QCOMPARE(InvRegistry().interfaceCount(), interfaces);
@@ -206,7 +217,7 @@ private slots:
 
     void dataTypes()
     {
-        TRemotableTypeRegistry &reg = RemClassRegistry();
+        TRemotableTypeRegistry& reg = RemClassRegistry();
         QCOMPARE(reg.findType(pamcardNs, QStringLiteral("requestTO")), &WSTransacional::requestTO::classDesc);
         QCOMPARE(reg.findType(pamcardNs, QStringLiteral("responseTO")), &WSTransacional::desc_responseTO);
         QCOMPARE(reg.findType(QStringLiteral("urn:U_SDM"), QStringLiteral("NFeStruct")), &SDM::NFeStruct::classDesc);
@@ -220,7 +231,7 @@ private slots:
         QCOMPARE(wst->paramInfo(QStringLiteral("execute"), QStringLiteral("return"))->flags, 9);
 
         // The ATM declaration travels as 46 text fields after the account.
-        const MethodDesc &averba = ATMWebSvr::ATMWebSvrPortType::interfaceDesc.methods[4];
+        const MethodDesc& averba = ATMWebSvr::ATMWebSvrPortType::interfaceDesc.methods[4];
         QCOMPARE(utf8(averba.name), QStringLiteral("averbaATM"));
         QCOMPARE(averba.count, 49);
         QCOMPARE(utf8(averba.params[3].name), QStringLiteral("Serie"));
@@ -237,7 +248,7 @@ private slots:
     void callEachService()
     {
         QFETCH(int, index);
-        const Call &c = calls()[index];
+        const Call& c = calls()[index];
         LoopServer server;
         server.reply(200, envelope(c.answer));
         QCOMPARE(c.call(server.url()), c.result);
@@ -249,17 +260,19 @@ private slots:
     void transactionWithThreeFields()
     {
         LoopServer server;
-        server.reply(200, envelope("<ns2:executeResponse xmlns:ns2='" + pamcardNs.toUtf8() + "'><return>"
-                                   "<fields><key>status</key><value>ok</value></fields>"
-                                   "<fields><key>id</key><extra>x</extra><value>77</value></fields></return>"
-                                   "</ns2:executeResponse>"));
+        server.reply(200,
+                     envelope("<ns2:executeResponse xmlns:ns2='" + pamcardNs.toUtf8() +
+                              "'><return>"
+                              "<fields><key>status</key><value>ok</value></fields>"
+                              "<fields><key>id</key><extra>x</extra><value>77</value></fields></return>"
+                              "</ns2:executeResponse>"));
         WSTransacional::WSTransacional svc;
         svc.setURL(server.url());
         WSTransacional::requestTO req;
         req.setContext(QStringLiteral("FindCard"));
         WSTransacional::Array_Of_fieldTO fields;
         for (int i = 1; i <= 3; ++i) {
-            auto *f = new WSTransacional::fieldTO;
+            auto* f = new WSTransacional::fieldTO;
             f->setKey(QStringLiteral("k%1").arg(i));
             f->setValue(i == 2 ? QString() : QStringLiteral("v%1").arg(i));
             fields.append(f);
@@ -272,31 +285,36 @@ private slots:
 
         QCOMPARE(server.last().headers.value("soapaction"), QByteArray("\"\""));
         QCOMPARE(operationOf(server.last().body),
-                 "{" + pamcardNs + "}execute\n {}arg0\n  {}context\n   \"FindCard\"\n"
-                 "  {}fields\n   {}key\n    \"k1\"\n   {}value\n    \"v1\"\n"
-                 "  {}fields\n   {}key\n    \"k2\"\n   {}value\n"
-                 "  {}fields\n   {}key\n    \"k3\"\n   {}value\n    \"v3\"");
+                 "{" + pamcardNs +
+                     "}execute\n {}arg0\n  {}context\n   \"FindCard\"\n"
+                     "  {}fields\n   {}key\n    \"k1\"\n   {}value\n    \"v1\"\n"
+                     "  {}fields\n   {}key\n    \"k2\"\n   {}value\n"
+                     "  {}fields\n   {}key\n    \"k3\"\n   {}value\n    \"v3\"");
     }
 
     void providerInOutParameters()
     {
         LoopServer server;
-        server.reply(200, envelope(
-            "<NS1:AS_GetRecordsResponse xmlns:NS1='urn:U_SDM-ISDM'><return xsi:type='xsd:base64Binary'>AAEC</return>"
-            "<Params xsi:nil='true'/><OwnerData xsi:type='xsd:string'>depois</OwnerData>"
-            "<RecsOut xsi:type='xsd:int'>12</RecsOut></NS1:AS_GetRecordsResponse>"));
+        server.reply(
+            200,
+            envelope(
+                "<NS1:AS_GetRecordsResponse xmlns:NS1='urn:U_SDM-ISDM'><return xsi:type='xsd:base64Binary'>AAEC</return>"
+                "<Params xsi:nil='true'/><OwnerData xsi:type='xsd:string'>depois</OwnerData>"
+                "<RecsOut xsi:type='xsd:int'>12</RecsOut></NS1:AS_GetRecordsResponse>"));
         SDM::ISDM svc;
         svc.setURL(server.url());
         QVariant params(qint64(5)), owner(QStringLiteral("antes"));
         qint32 recsOut = -1;
-        const QVariant data = svc.AS_GetRecords(QStringLiteral("Q"), -1, 0, QStringLiteral("select"), params, owner, recsOut);
+        const QVariant data =
+            svc.AS_GetRecords(QStringLiteral("Q"), -1, 0, QStringLiteral("select"), params, owner, recsOut);
         QCOMPARE(data.toByteArray(), QByteArray("\x00\x01\x02", 3));
         QVERIFY(params.isNull());
         QCOMPARE(owner.toString(), QStringLiteral("depois"));
         QCOMPARE(recsOut, 12);
         // In/out parameters are sent, the out parameter is not.
         const QString sent = operationOf(server.last().body);
-        QVERIFY(sent.contains(QStringLiteral(" {}Params\n  @{http://www.w3.org/2001/XMLSchema-instance}type={http://www.w3.org/2001/XMLSchema}long\n  \"5\"")));
+        QVERIFY(sent.contains(QStringLiteral(
+            " {}Params\n  @{http://www.w3.org/2001/XMLSchema-instance}type={http://www.w3.org/2001/XMLSchema}long\n  \"5\"")));
         QVERIFY(sent.contains(QStringLiteral(" {}OwnerData\n")));
         QVERIFY(!sent.contains(QStringLiteral("RecsOut")));
     }
@@ -304,13 +322,15 @@ private slots:
     void recipientNotesAsReferencedStructs()
     {
         LoopServer server;
-        server.reply(200, envelope(
-            "<NS1:ConsultaNotasDestinadasResponse xmlns:NS1='urn:U_SDM-ISDM'>"
-            "<return xsi:type='SOAP-ENC:Array' SOAP-ENC:arrayType='NS2:NFeStruct[2]'>"
-            "<item href='#1'/><item href='#2'/></return></NS1:ConsultaNotasDestinadasResponse>"
-            "<NS2:NFeStruct id='1' xsi:type='NS2:NFeStruct'><chave>351</chave><nnf>10</nnf><eventos>0</eventos></NS2:NFeStruct>"
-            "<NS2:NFeStruct id='2' xsi:type='NS2:NFeStruct'><chave>352</chave><nnf>11</nnf><email>a@b</email></NS2:NFeStruct>",
-            "xmlns:SOAP-ENC='http://schemas.xmlsoap.org/soap/encoding/' xmlns:NS2='urn:U_SDM'"));
+        server.reply(
+            200,
+            envelope(
+                "<NS1:ConsultaNotasDestinadasResponse xmlns:NS1='urn:U_SDM-ISDM'>"
+                "<return xsi:type='SOAP-ENC:Array' SOAP-ENC:arrayType='NS2:NFeStruct[2]'>"
+                "<item href='#1'/><item href='#2'/></return></NS1:ConsultaNotasDestinadasResponse>"
+                "<NS2:NFeStruct id='1' xsi:type='NS2:NFeStruct'><chave>351</chave><nnf>10</nnf><eventos>0</eventos></NS2:NFeStruct>"
+                "<NS2:NFeStruct id='2' xsi:type='NS2:NFeStruct'><chave>352</chave><nnf>11</nnf><email>a@b</email></NS2:NFeStruct>",
+                "xmlns:SOAP-ENC='http://schemas.xmlsoap.org/soap/encoding/' xmlns:NS2='urn:U_SDM'"));
         SDM::ISDM svc;
         svc.setURL(server.url());
         const SDM::NFeStructArray notes = svc.ConsultaNotasDestinadas("g", "123", "2024-01-01", "2024-01-31", 50, "");
@@ -323,10 +343,12 @@ private slots:
     void postalCodes()
     {
         LoopServer server;
-        server.reply(200, envelope(
-            "<NS1:ConsultaCepResponse xmlns:NS1='urn:U_SDM-ISDMCep'><return><item><cod_munic>3550308</cod_munic>"
-            "<cep>01001000</cep><endereco>Praça da Sé</endereco><uf>SP</uf><nome_munic>São Paulo</nome_munic>"
-            "<bairro>Sé</bairro></item></return></NS1:ConsultaCepResponse>"));
+        server.reply(
+            200,
+            envelope(
+                "<NS1:ConsultaCepResponse xmlns:NS1='urn:U_SDM-ISDMCep'><return><item><cod_munic>3550308</cod_munic>"
+                "<cep>01001000</cep><endereco>Praça da Sé</endereco><uf>SP</uf><nome_munic>São Paulo</nome_munic>"
+                "<bairro>Sé</bairro></item></return></NS1:ConsultaCepResponse>"));
         SDMCep::ISDMCep svc;
         svc.setURL(server.url());
         const SDMCep::CepStructArray found = svc.ConsultaCep("hash", "01001000", "");

@@ -41,13 +41,14 @@ QString uniqueName()
         .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
 }
 
-} // namespace
+}  // namespace
 
 QString TestDatabase::unavailable(Backend backend)
 {
     if (backend == Backend::SQLite)
-        return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")) ? QString()
-                                                                           : QStringLiteral("Qt's SQLite driver is missing");
+        return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))
+            ? QString()
+            : QStringLiteral("Qt's SQLite driver is missing");
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         return QStringLiteral("Qt's PostgreSQL driver (QPSQL) is missing");
     if (serverUrl().isEmpty())
@@ -67,7 +68,7 @@ std::unique_ptr<TestDatabase> TestDatabase::createEmpty(Backend backend)
     const QString why = unavailable(backend);
     if (!why.isEmpty())
         throw zdb::DbError(why);
-    rolePassword(); // the schema stores it
+    rolePassword();  // the schema stores it
     hostdb::installOpenHook();
     std::unique_ptr<TestDatabase> t(new TestDatabase);
     t->m_backend = backend;
@@ -80,14 +81,13 @@ std::unique_ptr<TestDatabase> TestDatabase::createEmpty(Backend backend)
         const QString name = uniqueName();
         withConnection(serverUrl(), name + QStringLiteral("_admin"),
                        [&](QSqlDatabase& db) { hostdb::execScript(db, QStringLiteral("CREATE DATABASE ") + name); });
-        t->m_pgName = name; // dropped by the destructor from now on
+        t->m_pgName = name;  // dropped by the destructor from now on
         t->m_url = withDatabase(serverUrl(), name);
     }
     return t;
 }
 
-std::unique_ptr<TestDatabase> TestDatabase::create(Backend backend, bool withDemo, hostdb::DemoSize size,
-                                                   quint32 seed)
+std::unique_ptr<TestDatabase> TestDatabase::create(Backend backend, bool withDemo, hostdb::DemoSize size, quint32 seed)
 {
     std::unique_ptr<TestDatabase> t = createEmpty(backend);
     if (backend == Backend::SQLite)
@@ -128,16 +128,19 @@ QSqlDatabase TestDatabase::open(const QString& connectionName)
 void TestDatabase::setClockOffset(qint64 seconds)
 {
     withConnection(m_url, uniqueName() + QStringLiteral("_clock"), [&](QSqlDatabase& db) {
-        hostdb::execScript(db, QStringLiteral("UPDATE varko.host_setting SET value = '%1' WHERE name = 'CLOCK_OFFSET_SECONDS'")
-                     .arg(seconds));
+        hostdb::execScript(
+            db,
+            QStringLiteral("UPDATE varko.host_setting SET value = '%1' WHERE name = 'CLOCK_OFFSET_SECONDS'")
+                .arg(seconds));
     });
 }
 
 void TestDatabase::setClockOffset(QSqlDatabase& connection, qint64 seconds)
 {
-    hostdb::execWith(connection, zdb::dialectOf(connection) == zdb::Dialect::PostgreSQL
-                                     ? QStringLiteral("SELECT varko.set_clock_offset(?)")
-                                     : QStringLiteral("SELECT set_clock_offset(?)"),
+    hostdb::execWith(connection,
+                     zdb::dialectOf(connection) == zdb::Dialect::PostgreSQL
+                         ? QStringLiteral("SELECT varko.set_clock_offset(?)")
+                         : QStringLiteral("SELECT set_clock_offset(?)"),
                      {seconds});
 }
 
@@ -170,4 +173,4 @@ QTestData& newBackendRow(Backend backend, const QString& tag)
     return QTest::newRow(qPrintable(prefix + tag)) << backend;
 }
 
-} // namespace testdb
+}  // namespace testdb

@@ -22,15 +22,14 @@ public:
     static QString unavailable(Backend backend);
     // Schema only, or schema plus demo data. Throws zdb::DbError on failure.
     static std::unique_ptr<TestDatabase> create(Backend backend, bool withDemo = false,
-                                                hostdb::DemoSize size = hostdb::DemoSize::Small,
-                                                quint32 seed = 1);
+                                                hostdb::DemoSize size = hostdb::DemoSize::Small, quint32 seed = 1);
     // A database without the host schema: an empty folder (SQLite) or an
     // empty database (PostgreSQL), e.g. for zid050 demo-db.
     static std::unique_ptr<TestDatabase> createEmpty(Backend backend);
-    ~TestDatabase(); // closes its connections and drops the database
+    ~TestDatabase();  // closes its connections and drops the database
 
     Backend backend() const { return m_backend; }
-    QString url() const { return m_url; } // connection string for zdb / zid050 --db
+    QString url() const { return m_url; }  // connection string for zdb / zid050 --db
     // A host connection (functions installed, schemas attached) under a Qt
     // connection name, with the session's language parameters set as the
     // suite's host does after logging in (VARKO.SET_NLS_PARAMETERS).
@@ -69,23 +68,23 @@ void addBackendRows(const char* tag = "");
 // A row "sqlite/TAG" or "postgresql/TAG" with its backend already given.
 QTestData& newBackendRow(Backend backend, const QString& tag);
 
-} // namespace testdb
+}  // namespace testdb
 
 Q_DECLARE_METATYPE(testdb::Backend)
 
 // In a test function: skips (or fails, when ZID_TEST_PG_REQUIRED=1) when the
 // backend cannot be used.
-#define ZID_REQUIRE_BACKEND(backend)                                                \
-    do {                                                                            \
-        const QString why_ = testdb::TestDatabase::unavailable(backend);            \
-        if (!why_.isEmpty()) {                                                      \
-            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))               \
-                QFAIL(qPrintable(why_));                                            \
-            QSKIP(qPrintable(why_));                                                \
-        }                                                                           \
+#define ZID_REQUIRE_BACKEND(backend)                                                                                   \
+    do {                                                                                                               \
+        const QString why_ = testdb::TestDatabase::unavailable(backend);                                               \
+        if (!why_.isEmpty()) {                                                                                         \
+            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))                                                  \
+                QFAIL(qPrintable(why_));                                                                               \
+            QSKIP(qPrintable(why_));                                                                                   \
+        }                                                                                                              \
     } while (0)
 
 // The same with a "backend" column.
-#define ZID_FETCH_BACKEND(var)                                                      \
-    QFETCH(testdb::Backend, var);                                                   \
+#define ZID_FETCH_BACKEND(var)                                                                                         \
+    QFETCH(testdb::Backend, var);                                                                                      \
     ZID_REQUIRE_BACKEND(var)

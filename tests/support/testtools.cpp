@@ -35,4 +35,4 @@ ToolRun pdfText(const QString& pdf)
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
-} // namespace testtools
+}  // namespace testtools

@@ -28,24 +28,23 @@ bool hasPythonModule(const QString& module);
 // The text of a PDF as pdftotext -layout reads it.
 ToolRun pdfText(const QString& pdf);
 
-} // namespace testtools
+}  // namespace testtools
 
 // In a test function: fails when the tool or font the test needs is not there
 // (./run installs every one of them); it never turns into a skip.
-#define ZID_NEED_TOOL(present, why)                                                 \
-    do {                                                                            \
-        if (!(present))                                                             \
-            QFAIL(why);                                                             \
+#define ZID_NEED_TOOL(present, why)                                                                                    \
+    do {                                                                                                               \
+        if (!(present))                                                                                                \
+            QFAIL(why);                                                                                                \
     } while (0)
 
 // In a test function: the tool must be there (as above) and must succeed on
 // what the test hands it; a tool that fails on the module's output fails the
 // test everywhere.
-#define ZID_TOOL_SUCCEEDS(toolRun, what)                                            \
-    do {                                                                            \
-        ZID_NEED_TOOL((toolRun).found, what " is not installed");                   \
-        QVERIFY2((toolRun).exitCode == 0,                                           \
-                 qPrintable(QStringLiteral(what " failed (%1): %2")                 \
-                                .arg((toolRun).exitCode)                            \
-                                .arg((toolRun).err.left(2000))));                   \
+#define ZID_TOOL_SUCCEEDS(toolRun, what)                                                                               \
+    do {                                                                                                               \
+        ZID_NEED_TOOL((toolRun).found, what " is not installed");                                                      \
+        QVERIFY2((toolRun).exitCode == 0,                                                                              \
+                 qPrintable(                                                                                           \
+                     QStringLiteral(what " failed (%1): %2").arg((toolRun).exitCode).arg((toolRun).err.left(2000))));  \
     } while (0)

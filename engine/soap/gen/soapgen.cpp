@@ -62,29 +62,27 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Error : std::runtime_error
-{
+struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct Line
-{
+struct Line {
     std::string file;
     int number = 0;
-    Strings words;                             // positional words
-    std::map<std::string, std::string> keys;   // key=value words
+    Strings words;  // positional words
+    std::map<std::string, std::string> keys;  // key=value words
 
-    [[noreturn]] void fail(const std::string &what) const
+    [[noreturn]] void fail(const std::string& what) const
     {
         throw Error(file + ":" + std::to_string(number) + ": " + what);
     }
-    std::string key(const std::string &k, const std::string &fallback = {}) const
+    std::string key(const std::string& k, const std::string& fallback = {}) const
     {
         auto it = keys.find(k);
         return it == keys.end() ? fallback : it->second;
     }
-    bool has(const std::string &k) const { return keys.count(k) > 0; }
-    const std::string &word(size_t i) const
+    bool has(const std::string& k) const { return keys.count(k) > 0; }
+    const std::string& word(size_t i) const
     {
         if (i >= words.size())
             fail("missing argument " + std::to_string(i) + " of \"" + words[0] + "\"");
@@ -92,7 +90,7 @@ struct Line
     }
 };
 
-Line tokenize(const std::string &file, int number, const std::string &text)
+Line tokenize(const std::string& file, int number, const std::string& text)
 {
     Line line{file, number, {}, {}};
     size_t i = 0;
@@ -129,7 +127,7 @@ Line tokenize(const std::string &file, int number, const std::string &text)
     return line;
 }
 
-int parseFlags(const Line &l)
+int parseFlags(const Line& l)
 {
     const std::string s = l.key("flags", "0");
     try {
@@ -141,57 +139,49 @@ int parseFlags(const Line &l)
 
 // ---- model --------------------------------------------------------------------------------------------------
 
-struct Namespace
-{
+struct Namespace {
     std::string value;
     bool setting = false;
 };
 
-struct Member
-{
+struct Member {
     std::string name, type, item;
     int flags = 0;
 };
 
-struct Class
-{
+struct Class {
     std::string name, ns, xml, base;
     bool element = false;
     std::vector<Member> members;
     Line where;
 };
 
-struct Param
-{
+struct Param {
     std::string name, type;
     int mode = 0;
     bool nillable = false;
 };
 
-struct Operation
-{
+struct Operation {
     std::string name, returns, returnName;
     std::vector<Param> params;
 };
 
-struct Interface
-{
+struct Interface {
     std::string name, guid, ns;
     std::vector<Operation> ops;
     size_t autoInfoAt = std::string::npos;  // paraminfo=auto: where its registrations go
-    std::string http;                        // "get" or "post" for an HTTP port
+    std::string http;  // "get" or "post" for an HTTP port
 };
 
-struct Simple
-{
-    std::string kind;   // list, enum, simple
+struct Simple {
+    std::string kind;  // list, enum, simple
     std::string name, ns, xml, base;  // base: item type of a list, plain type of a simple type
     Strings wire;
 };
 
 // A registration call, kept in statement order.
-struct Reg
-{
+struct Reg {
     std::string op, subject;
     std::string a, b, c, d;
     int flags = 0;
@@ -199,41 +189,56 @@ struct Reg
 };
 
 const std::map<std::string, std::pair<std::string, std::string>> plainTypes = {
-    {"string", {"QString", "zsoap::xsString"}},        {"int", {"qint32", "zsoap::xsInt"}},
-    {"long", {"qint64", "zsoap::xsLong"}},             {"short", {"qint16", "zsoap::xsShort"}},
-    {"unsignedByte", {"quint8", "zsoap::xsUnsignedByte"}}, {"double", {"double", "zsoap::xsDouble"}},
-    {"boolean", {"bool", "zsoap::xsBoolean"}},         {"decimal", {"zsoap::TXSDecimal *", "zsoap::xsDecimal"}},
-    {"dateTime", {"zsoap::TXSDateTime *", "zsoap::xsDateTime"}}, {"anyType", {"QVariant", "zsoap::xsAnyType"}},
-    {"base64Binary", {"QByteArray", "zsoap::xsBase64Binary"}}, {"xml", {"QString", "zsoap::xsXml"}},
+    {"string", {"QString", "zsoap::xsString"}},
+    {"int", {"qint32", "zsoap::xsInt"}},
+    {"long", {"qint64", "zsoap::xsLong"}},
+    {"short", {"qint16", "zsoap::xsShort"}},
+    {"unsignedByte", {"quint8", "zsoap::xsUnsignedByte"}},
+    {"double", {"double", "zsoap::xsDouble"}},
+    {"boolean", {"bool", "zsoap::xsBoolean"}},
+    {"decimal", {"zsoap::TXSDecimal *", "zsoap::xsDecimal"}},
+    {"dateTime", {"zsoap::TXSDateTime *", "zsoap::xsDateTime"}},
+    {"anyType", {"QVariant", "zsoap::xsAnyType"}},
+    {"base64Binary", {"QByteArray", "zsoap::xsBase64Binary"}},
+    {"xml", {"QString", "zsoap::xsXml"}},
 };
 
-const std::map<std::string, std::string> plainKinds = {
-    {"string", "zsoap::TypeKind::String"}, {"int", "zsoap::TypeKind::Int"}, {"long", "zsoap::TypeKind::Long"},
-    {"short", "zsoap::TypeKind::Short"}, {"unsignedByte", "zsoap::TypeKind::UnsignedByte"},
-    {"double", "zsoap::TypeKind::Double"}, {"boolean", "zsoap::TypeKind::Boolean"},
-    {"decimal", "zsoap::TypeKind::Decimal"}, {"dateTime", "zsoap::TypeKind::DateTime"},
-    {"anyType", "zsoap::TypeKind::Variant"}, {"base64Binary", "zsoap::TypeKind::Bytes"},
-    {"xml", "zsoap::TypeKind::Xml"}};
+const std::map<std::string, std::string> plainKinds = {{"string", "zsoap::TypeKind::String"},
+                                                       {"int", "zsoap::TypeKind::Int"},
+                                                       {"long", "zsoap::TypeKind::Long"},
+                                                       {"short", "zsoap::TypeKind::Short"},
+                                                       {"unsignedByte", "zsoap::TypeKind::UnsignedByte"},
+                                                       {"double", "zsoap::TypeKind::Double"},
+                                                       {"boolean", "zsoap::TypeKind::Boolean"},
+                                                       {"decimal", "zsoap::TypeKind::Decimal"},
+                                                       {"dateTime", "zsoap::TypeKind::DateTime"},
+                                                       {"anyType", "zsoap::TypeKind::Variant"},
+                                                       {"base64Binary", "zsoap::TypeKind::Bytes"},
+                                                       {"xml", "zsoap::TypeKind::Xml"}};
 
 const std::set<std::string> keywords = {
-    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
-    "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
-    "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
-    "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
-    "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
-    "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
-    "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
-    "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
-    "emit", "signals", "slots", "foreach", "forever"};
+    "alignas",     "alignof",   "and",        "and_eq",    "asm",      "auto",         "bitand",
+    "bitor",       "bool",      "break",      "case",      "catch",    "char",         "char8_t",
+    "char16_t",    "char32_t",  "class",      "compl",     "concept",  "const",        "consteval",
+    "constexpr",   "constinit", "const_cast", "continue",  "co_await", "co_return",    "co_yield",
+    "decltype",    "default",   "delete",     "do",        "double",   "dynamic_cast", "else",
+    "enum",        "explicit",  "export",     "extern",    "false",    "float",        "for",
+    "friend",      "goto",      "if",         "inline",    "int",      "long",         "mutable",
+    "namespace",   "new",       "noexcept",   "not",       "not_eq",   "nullptr",      "operator",
+    "or",          "or_eq",     "private",    "protected", "public",   "register",     "reinterpret_cast",
+    "requires",    "return",    "short",      "signed",    "sizeof",   "static",       "static_assert",
+    "static_cast", "struct",    "switch",     "template",  "this",     "thread_local", "throw",
+    "true",        "try",       "typedef",    "typeid",    "typename", "union",        "unsigned",
+    "using",       "virtual",   "void",       "volatile",  "wchar_t",  "while",        "xor",
+    "xor_eq",      "emit",      "signals",    "slots",     "foreach",  "forever"};
 
-std::string ident(const std::string &name)
+std::string ident(const std::string& name)
 {
     return keywords.count(name) ? name + "_" : name;
 }
 
 // A C++ string literal; non-ASCII bytes as octal escapes so the source is plain ASCII.
-std::string lit(const std::string &s)
+std::string lit(const std::string& s)
 {
     std::string out = "\"";
     for (unsigned char c : s) {
@@ -251,13 +256,13 @@ std::string lit(const std::string &s)
     return out + "\"";
 }
 
-std::string litOrNull(const std::string &s)
+std::string litOrNull(const std::string& s)
 {
     return s.empty() ? "nullptr" : lit(s);
 }
 
 // An enumerator name from a wire name: accents dropped, anything else not allowed in a name becomes '_'.
-std::string enumerator(const std::string &wire)
+std::string enumerator(const std::string& wire)
 {
     static const std::map<std::string, char> fold = {
         {"\xc3\xa1", 'a'}, {"\xc3\xa0", 'a'}, {"\xc3\xa2", 'a'}, {"\xc3\xa3", 'a'}, {"\xc3\xa4", 'a'},
@@ -283,8 +288,7 @@ std::string enumerator(const std::string &wire)
     return ident(out);
 }
 
-class Binding
-{
+class Binding {
 public:
     std::string name;
     std::map<std::string, Namespace> namespaces;
@@ -296,7 +300,7 @@ public:
     std::map<std::string, Line> externLines;
     std::set<std::string> includes;
 
-    void read(const std::string &path)
+    void read(const std::string& path)
     {
         std::ifstream in(path);
         if (!in)
@@ -311,9 +315,9 @@ public:
         }
     }
 
-    void statement(const Line &l)
+    void statement(const Line& l)
     {
-        const std::string &kw = l.words[0];
+        const std::string& kw = l.words[0];
         if (kw == "namespace") {
             if (l.words.size() == 4 && l.words[2] == "setting")
                 namespaces[l.word(1)] = {l.word(3), true};
@@ -324,7 +328,7 @@ public:
             i.http = l.key("http");
             if (i.http != "" && i.http != "get" && i.http != "post")
                 l.fail("http can only be get or post");
-            const Namespace &n = namespaces[i.ns];
+            const Namespace& n = namespaces[i.ns];
             regs.push_back({"roInterface", i.name, n.value, l.key("encoding"), "", "", 0, n.setting});
             if (l.has("action")) {
                 std::string action = l.key("action");
@@ -355,10 +359,10 @@ public:
                 op.returns = l.words[3];
             interfaces.back().ops.push_back(op);
         } else if (kw == "param") {
-            Operation &op = lastOp(l);
+            Operation& op = lastOp(l);
             Param p{l.word(1), l.word(2), 0, false};
             for (size_t w = 3; w < l.words.size(); ++w) {
-                const std::string &word = l.words[w];
+                const std::string& word = l.words[w];
                 if (word == "nillable")
                     p.nillable = true;
                 else if (word == "in" || word == "inout" || word == "out")
@@ -368,11 +372,11 @@ public:
             }
             op.params.push_back(p);
         } else if (kw == "methodinfo") {
-            Operation &op = lastOp(l);
+            Operation& op = lastOp(l);
             regs.push_back({"roMethodInfo", interfaces.back().name, op.name, l.key("ext"), l.key("attrs"), "",
                             parseFlags(l), false});
         } else if (kw == "paraminfo") {
-            Operation &op = lastOp(l);
+            Operation& op = lastOp(l);
             regs.push_back({"roParamInfo", interfaces.back().name, op.name, l.word(1), l.key("ext"), l.key("attrs"),
                             parseFlags(l), false});
         } else if (kw == "class" || kw == "element") {
@@ -384,7 +388,7 @@ public:
                 if (l.word(2) != "of")
                     l.fail("expected: element NAME of CLASS");
                 c.base = l.word(3);
-                const Class *base = findClass(c.base);
+                const Class* base = findClass(c.base);
                 if (!base && !isExtern(c.base, "class"))
                     l.fail("unknown class \"" + c.base + "\"");
                 c.ns = base ? base->ns : ns(l);
@@ -393,7 +397,7 @@ public:
                 c.base = l.key("base");
             }
             c.xml = l.key("xml");
-            const Namespace &n = namespaces[c.ns];
+            const Namespace& n = namespaces[c.ns];
             regs.push_back({"roXSClass", c.name, n.value, c.name, c.xml == c.name ? "" : c.xml, "", 0, n.setting});
             classes.push_back(c);
         } else if (kw == "member") {
@@ -402,15 +406,17 @@ public:
             addMember({l.word(1), l.word(2), l.key("item"), parseFlags(l)});
         } else if (kw == "result" || kw == "page") {
             // The wrappers every answer of a service comes in: a result around one payload, a page around a list.
-            statement(tokenize(l.file, l.number, "class " + l.word(1) + " ns=" + l.key("ns") +
-                                                     (l.has("xml") ? " xml=" + l.key("xml") : std::string())));
+            statement(tokenize(l.file, l.number,
+                               "class " + l.word(1) + " ns=" + l.key("ns") +
+                                   (l.has("xml") ? " xml=" + l.key("xml") : std::string())));
             classes.back().where = l;
-            const std::string &payload = l.word(2);
+            const std::string& payload = l.word(2);
             if (kw == "result") {
                 addMember({"CodigoMensagem", "int", "", 1});
                 addMember({"DataRetorno", "string", "", 5});
                 addMember({"Mensagem", "string", "", 5});
-                addMember({"Objeto", payload, isList(payload) ? itemXmlName(payload, l) : "", isReference(payload, l) ? 5 : 1});
+                addMember({"Objeto", payload, isList(payload) ? itemXmlName(payload, l) : "",
+                           isReference(payload, l) ? 5 : 1});
                 addMember({"Status", "boolean", "", 1});
             } else {
                 if (!isList(payload))
@@ -442,7 +448,7 @@ public:
                     registered = false;
                 }
             }
-            const Namespace &n = namespaces[s.ns];
+            const Namespace& n = namespaces[s.ns];
             if (registered)
                 regs.push_back({"roXSInfo", s.name, n.value, s.name, s.xml == s.name ? "" : s.xml, "", 0, n.setting});
             simples.push_back(s);
@@ -451,7 +457,7 @@ public:
         }
     }
 
-    std::string ns(const Line &l)
+    std::string ns(const Line& l)
     {
         const std::string alias = l.key("ns");
         if (!namespaces.count(alias))
@@ -459,17 +465,17 @@ public:
         return alias;
     }
 
-    void addMember(const Member &m)
+    void addMember(const Member& m)
     {
         classes.back().members.push_back(m);
         if (!m.item.empty())
-            regs.push_back({"roExternalPropName", classes.back().name, m.name, "[ArrayItemName=\"" + m.item + "\"]",
-                            "", "", 0, false});
+            regs.push_back({"roExternalPropName", classes.back().name, m.name, "[ArrayItemName=\"" + m.item + "\"]", "",
+                            "", 0, false});
     }
 
     // Whether a type declared so far is written as a reference (string, anyType, contract, list): such a payload
     // is nillable.
-    bool isReference(const std::string &type, const Line &l) const
+    bool isReference(const std::string& type, const Line& l) const
     {
         check(type, l);
         if (plainTypes.count(type))
@@ -478,7 +484,7 @@ public:
     }
 
     // The item element name of a list type: its item type's XML name.
-    std::string itemXmlName(const std::string &list, const Line &l) const
+    std::string itemXmlName(const std::string& list, const Line& l) const
     {
         if (isExtern(list, "list")) {
             const std::string item = externLines.at(list).key("item");
@@ -489,42 +495,42 @@ public:
         return xmlOf(findSimple(list)->base).second;
     }
 
-    Operation &lastOp(const Line &l)
+    Operation& lastOp(const Line& l)
     {
         if (interfaces.empty() || interfaces.back().ops.empty())
             l.fail("statement outside an operation");
         return interfaces.back().ops.back();
     }
 
-    const Class *findClass(const std::string &n) const
+    const Class* findClass(const std::string& n) const
     {
-        for (const Class &c : classes)
+        for (const Class& c : classes)
             if (c.name == n)
                 return &c;
         return nullptr;
     }
 
-    const Simple *findSimple(const std::string &n) const
+    const Simple* findSimple(const std::string& n) const
     {
-        for (const Simple &s : simples)
+        for (const Simple& s : simples)
             if (s.name == n)
                 return &s;
         return nullptr;
     }
 
-    bool isExtern(const std::string &type, const char *kind) const
+    bool isExtern(const std::string& type, const char* kind) const
     {
         auto it = externs.find(type);
         return it != externs.end() && it->second == kind;
     }
 
-    bool isList(const std::string &type) const
+    bool isList(const std::string& type) const
     {
-        const Simple *s = findSimple(type);
+        const Simple* s = findSimple(type);
         return (s && s->kind == "list") || isExtern(type, "list");
     }
 
-    void check(const std::string &type, const Line &where) const
+    void check(const std::string& type, const Line& where) const
     {
         if (!plainTypes.count(type) && !findClass(type) && !findSimple(type) && !externs.count(type))
             where.fail("unknown type \"" + type + "\"");
@@ -532,12 +538,12 @@ public:
 
     // Types are written fully qualified: a member may bear the name of its own type, and a class the name of its
     // binding, and either would hide the type inside the class.
-    std::string qualified(const std::string &type) const
+    std::string qualified(const std::string& type) const
     {
         return "::" + (type.find("::") == std::string::npos ? name + "::" : std::string()) + type;
     }
 
-    std::string cppType(const std::string &type) const
+    std::string cppType(const std::string& type) const
     {
         if (auto it = plainTypes.find(type); it != plainTypes.end())
             return it->second.first;
@@ -546,7 +552,7 @@ public:
         return qualified(type);
     }
 
-    std::string descRef(const std::string &type) const
+    std::string descRef(const std::string& type) const
     {
         if (auto it = plainTypes.find(type); it != plainTypes.end())
             return "&" + it->second.second;
@@ -558,36 +564,36 @@ public:
     }
 
     // Type classes before the classes that derive from them.
-    std::vector<const Class *> ordered() const
+    std::vector<const Class*> ordered() const
     {
-        std::vector<const Class *> out;
+        std::vector<const Class*> out;
         std::set<std::string> done;
-        std::function<void(const Class &)> visit = [&](const Class &c) {
+        std::function<void(const Class&)> visit = [&](const Class& c) {
             if (done.count(c.name))
                 return;
             done.insert(c.name);
             if (!c.base.empty() && !isExtern(c.base, "class")) {
-                const Class *b = findClass(c.base);
+                const Class* b = findClass(c.base);
                 if (!b)
                     c.where.fail("unknown base class \"" + c.base + "\"");
                 visit(*b);
             }
             out.push_back(&c);
         };
-        for (const Class &c : classes)
+        for (const Class& c : classes)
             visit(c);
         return out;
     }
 
     // Namespace URI and XML name of a type of this binding.
-    std::pair<std::string, std::string> xmlOf(const std::string &type) const
+    std::pair<std::string, std::string> xmlOf(const std::string& type) const
     {
-        if (const Class *c = findClass(type))
+        if (const Class* c = findClass(type))
             return {namespaces.at(c->ns).value, c->xml.empty() ? c->name : c->xml};
-        if (const Simple *t = findSimple(type))
+        if (const Simple* t = findSimple(type))
             return {namespaces.at(t->ns).value, t->xml.empty() ? t->name : t->xml};
         if (auto it = externLines.find(type); it != externLines.end()) {
-            const Line &l = it->second;
+            const Line& l = it->second;
             const std::string alias = l.key("ns");
             return {alias.empty() ? "" : namespaces.at(alias).value, l.key("xml", type.substr(type.rfind("::") + 2))};
         }
@@ -605,11 +611,12 @@ public:
                    (regs[at].op == "roDefaultSOAPAction" || regs[at].op == "roInvokeOptions"))
                 ++at;
             std::vector<Reg> derived;
-            for (const Operation &op : i->ops) {
+            for (const Operation& op : i->ops) {
                 const std::string result = op.returnName.empty() ? op.name + "Result" : op.returnName;
-                derived.push_back({"roMethodInfo", i->name, op.name, "", "[ReturnName=\"" + result + "\"]", "", 5, false});
-                for (const Param &p : op.params) {
-                    const Simple *t = findSimple(p.type);
+                derived.push_back(
+                    {"roMethodInfo", i->name, op.name, "", "[ReturnName=\"" + result + "\"]", "", 5, false});
+                for (const Param& p : op.params) {
+                    const Simple* t = findSimple(p.type);
                     const auto [ns, xml] = xmlOf(p.type);
                     std::string attrs;
                     int flags = 4;
@@ -618,7 +625,8 @@ public:
                     } else if (t && t->kind == "list") {
                         attrs = "[Namespace=\"" + ns + "\", ArrayItemName=\"" + xmlOf(t->base).second + "\"]";
                     } else if (isExtern(p.type, "list")) {
-                        attrs = "[Namespace=\"" + ns + "\", ArrayItemName=\"" + externLines.at(p.type).key("item") + "\"]";
+                        attrs =
+                            "[Namespace=\"" + ns + "\", ArrayItemName=\"" + externLines.at(p.type).key("item") + "\"]";
                     } else if ((t && t->kind == "enum") || isExtern(p.type, "enum")) {
                         attrs = "[Namespace=\"" + ns + "\"]";
                         flags = 0;
@@ -639,17 +647,17 @@ public:
         }
     }
 
-    void writeHeader(std::ostream &h) const
+    void writeHeader(std::ostream& h) const
     {
         h << "// Generated by zid_soapgen from the schema files of services/" << name << "; do not edit.\n"
           << "#pragma once\n#include \"THTTPReqResp.h\"\n";
-        for (const std::string &inc : includes)
+        for (const std::string& inc : includes)
             h << "#include \"" << inc << ".h\"\n";
         h << "\nnamespace " << name << " {\n\n";
-        for (const Class &c : classes)
+        for (const Class& c : classes)
             h << "class " << c.name << ";\n";
         h << "\n";
-        for (const Simple &s : simples) {
+        for (const Simple& s : simples) {
             if (s.kind == "enum") {
                 h << "enum class " << s.name << " : int {";
                 std::set<std::string> used;
@@ -666,11 +674,14 @@ public:
             } else {
                 h << "using " << s.name << " = " << cppType(s.base) << ";\n";
             }
-            h << "extern const zsoap::" << (s.kind == "list" ? "ListDesc" : s.kind == "enum" ? "EnumDesc" : "TypeDesc")
+            h << "extern const zsoap::"
+              << (s.kind == "list"       ? "ListDesc"
+                      : s.kind == "enum" ? "EnumDesc"
+                                         : "TypeDesc")
               << " desc_" << s.name << ";\n";
         }
         h << "\n";
-        for (const Class *c : ordered()) {
+        for (const Class* c : ordered()) {
             const std::string base = c->base.empty() ? "zsoap::TRemotable" : c->base;
             h << "class " << c->name << " : public " << base << "\n{\npublic:\n"
               << "    " << c->name << "() : " << base << "(classDesc) {}\n"
@@ -679,7 +690,7 @@ public:
               << "    static constexpr int kCount = kFirst + " << c->members.size() << ";\n";
             std::set<std::string> names;
             for (size_t i = 0; i < c->members.size(); ++i) {
-                const Member &m = c->members[i];
+                const Member& m = c->members[i];
                 check(m.type, c->where);
                 std::string get = ident(m.name);
                 if (get == c->name)
@@ -699,14 +710,15 @@ public:
                 if (m.flags & 1)
                     h << "    bool " << m.name << "_Specified() const { return memberStored(" << idx << "); }\n";
             }
-            h << "\nprotected:\n    explicit " << c->name << "(const zsoap::ClassDesc &d) : " << base << "(d) {}\n};\n\n";
+            h << "\nprotected:\n    explicit " << c->name << "(const zsoap::ClassDesc &d) : " << base
+              << "(d) {}\n};\n\n";
         }
-        for (const Interface &i : interfaces) {
+        for (const Interface& i : interfaces) {
             h << "class " << i.name << " : public zsoap::TInvokable\n{\npublic:\n"
               << "    " << i.name << "() : zsoap::TInvokable(interfaceDesc) {}\n"
               << "    static const zsoap::InterfaceDesc interfaceDesc;\n"
               << "    // Results and the objects they hold belong to the caller.\n";
-            for (const Operation &op : i.ops)
+            for (const Operation& op : i.ops)
                 h << "    " << signature(op, "") << ";\n";
             h << "};\n\n";
         }
@@ -714,23 +726,23 @@ public:
     }
 
     // Strings, variants, byte arrays, lists and the simple types that alias one of them are passed as const&.
-    bool byReference(const std::string &type) const
+    bool byReference(const std::string& type) const
     {
         const std::string t = cppType(type);
         if (t == "QString" || t == "QVariant" || t == "QByteArray" || t.rfind("QList", 0) == 0 || isList(type))
             return true;
-        const Simple *s = findSimple(type);
+        const Simple* s = findSimple(type);
         return (s && s->kind == "simple" && byReference(s->base)) || isExtern(type, "simple");
     }
 
-    std::string signature(const Operation &op, const std::string &scope) const
+    std::string signature(const Operation& op, const std::string& scope) const
     {
         std::string s = (op.returns.empty() ? "void" : cppType(op.returns));
         if (s.back() != '*')
             s += " ";
         s += scope + ident(op.name) + "(";
         for (size_t k = 0; k < op.params.size(); ++k) {
-            const Param &p = op.params[k];
+            const Param& p = op.params[k];
             const std::string t = cppType(p.type);
             if (k)
                 s += ", ";
@@ -745,17 +757,17 @@ public:
         return s + ")";
     }
 
-    void writeSource(std::ostream &o) const
+    void writeSource(std::ostream& o) const
     {
         o << "// Generated by zid_soapgen from the schema files of services/" << name << "; do not edit.\n"
           << "#include \"" << name << ".h\"\n\n#include <iterator>\n\nnamespace " << name << " {\n\n";
-        for (const Simple &s : simples) {
+        for (const Simple& s : simples) {
             if (s.kind == "enum") {
                 o << "static const char *const wire_" << s.name << "[] = {";
                 for (size_t i = 0; i < s.wire.size(); ++i)
                     o << (i ? ", " : "") << lit(s.wire[i]);
-                o << "};\nconst zsoap::EnumDesc desc_" << s.name << "{{zsoap::TypeKind::Enum, " << lit(s.name) << "}, wire_"
-                  << s.name << ", " << s.wire.size() << "};\n";
+                o << "};\nconst zsoap::EnumDesc desc_" << s.name << "{{zsoap::TypeKind::Enum, " << lit(s.name)
+                  << "}, wire_" << s.name << ", " << s.wire.size() << "};\n";
             } else if (s.kind == "list") {
                 check(s.base, Line{});
                 o << "const zsoap::ListDesc desc_" << s.name << "{{zsoap::TypeKind::List, " << lit(s.name) << "}, "
@@ -767,43 +779,46 @@ public:
                   << "};\n";
             }
         }
-        for (const Class *c : ordered()) {
+        for (const Class* c : ordered()) {
             if (!c->members.empty()) {
                 o << "static const zsoap::MemberDesc members_" << c->name << "[] = {\n";
-                for (const Member &m : c->members)
+                for (const Member& m : c->members)
                     o << "    {" << lit(m.name) << ", " << descRef(m.type) << ", " << m.flags << "},\n";
                 o << "};\n";
             }
-            o << "const zsoap::ClassDesc " << c->name << "::classDesc{{zsoap::TypeKind::Class, " << lit(c->name) << "}, "
-              << (c->base.empty() ? "nullptr" : "&" + c->base + "::classDesc") << ", "
-              << (c->members.empty() ? "nullptr" : "members_" + c->name) << ", " << c->members.size() << ", "
-              << c->name << "::kFirst, "
+            o << "const zsoap::ClassDesc " << c->name << "::classDesc{{zsoap::TypeKind::Class, " << lit(c->name)
+              << "}, " << (c->base.empty() ? "nullptr" : "&" + c->base + "::classDesc") << ", "
+              << (c->members.empty() ? "nullptr" : "members_" + c->name) << ", " << c->members.size() << ", " << c->name
+              << "::kFirst, "
               // Answers always resolve to type classes, so element classes need no factory of their own.
               << (c->element ? std::string("nullptr") : "&zsoap::makeRemotable<" + c->name + ">") << "};\n";
         }
-        for (const Interface &i : interfaces) {
-            for (const Operation &op : i.ops) {
+        for (const Interface& i : interfaces) {
+            for (const Operation& op : i.ops) {
                 if (op.params.empty())
                     continue;
                 o << "static const zsoap::ParamDesc params_" << i.name << "_" << op.name << "[] = {";
-                for (const Param &p : op.params) {
+                for (const Param& p : op.params) {
                     check(p.type, Line{});
                     o << "{" << lit(p.name) << ", " << descRef(p.type) << ", " << p.mode << "}, ";
                 }
                 o << "};\n";
             }
             o << "static const zsoap::MethodDesc methods_" << i.name << "[] = {\n";
-            for (const Operation &op : i.ops)
+            for (const Operation& op : i.ops)
                 o << "    {" << lit(op.name) << ", "
                   << (op.params.empty() ? "nullptr" : "params_" + i.name + "_" + op.name) << ", " << op.params.size()
                   << ", " << (op.returns.empty() ? "nullptr" : descRef(op.returns)) << ", " << litOrNull(op.returnName)
                   << "},\n";
             o << "};\nconst zsoap::InterfaceDesc " << i.name << "::interfaceDesc{" << lit(i.name) << ", " << lit(i.guid)
               << ", methods_" << i.name << ", " << i.ops.size() << ", "
-              << (i.http == "get" ? "zsoap::ibHttpGet" : i.http == "post" ? "zsoap::ibHttpPost" : "zsoap::ibSoap") << "};\n\n";
+              << (i.http == "get"        ? "zsoap::ibHttpGet"
+                      : i.http == "post" ? "zsoap::ibHttpPost"
+                                         : "zsoap::ibSoap")
+              << "};\n\n";
         }
         o << "static const zsoap::RegOp registrations[] = {\n";
-        for (const Reg &r : regs) {
+        for (const Reg& r : regs) {
             std::string subject;
             if (r.op == "roInterface" || r.op == "roDefaultSOAPAction" || r.op == "roInvokeOptions" ||
                 r.op == "roMethodInfo" || r.op == "roParamInfo")
@@ -815,23 +830,25 @@ public:
             o << "    {zsoap::" << r.op << ", " << subject << ", " << lit(r.a) << ", " << lit(r.b) << ", " << lit(r.c)
               << ", " << lit(r.d) << ", " << r.flags << ", " << (r.aSetting ? "true" : "false") << "},\n";
         }
-        o << "};\nconst zsoap::BindingTable bindingTable{" << lit(name) << ", registrations, int(std::size(registrations))};\n\n"
+        o << "};\nconst zsoap::BindingTable bindingTable{" << lit(name)
+          << ", registrations, int(std::size(registrations))};\n\n"
           << "}  // namespace " << name << "\n";
     }
 
     // The service proxies: each operation packs its arguments and calls the transport. They are a file of their
     // own so that a program which only registers the bindings does not carry the HTTP stack.
-    void writeProxies(std::ostream &o) const
+    void writeProxies(std::ostream& o) const
     {
         o << "// Generated by zid_soapgen from the schema files of services/" << name << "; do not edit.\n"
           << "#include \"" << name << ".h\"\n\nnamespace " << name << " {\n\n";
-        for (const Interface &i : interfaces) {
+        for (const Interface& i : interfaces) {
             for (size_t k = 0; k < i.ops.size(); ++k) {
-                const Operation &op = i.ops[k];
+                const Operation& op = i.ops[k];
                 o << signature(op, i.name + "::") << "\n{\n    QList<zsoap::Value> a{";
                 for (size_t p = 0; p < op.params.size(); ++p)
                     o << (p ? ", " : "")
-                      << (op.params[p].mode == 2 ? "zsoap::Value()" : "zsoap::toValue(" + ident(op.params[p].name) + ")");
+                      << (op.params[p].mode == 2 ? "zsoap::Value()"
+                                                 : "zsoap::toValue(" + ident(op.params[p].name) + ")");
                 o << "};\n    " << (op.returns.empty() ? "" : "zsoap::Value r = ") << "invoke(" << k << ", a);\n";
                 for (size_t p = 0; p < op.params.size(); ++p)
                     if (op.params[p].mode != 0)
@@ -846,7 +863,7 @@ public:
     }
 };
 
-void writeFile(const std::string &path, const std::string &content)
+void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
@@ -856,7 +873,7 @@ void writeFile(const std::string &path, const std::string &content)
 
 }  // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc < 4) {
         std::cerr << "usage: zid_soapgen BINDING OUTDIR SCHEMA...\n";
@@ -877,7 +894,7 @@ int main(int argc, char **argv)
         writeFile(dir + "/" + b.name + ".h", h.str());
         writeFile(dir + "/" + b.name + ".cpp", s.str());
         writeFile(dir + "/" + b.name + "_proxies.cpp", proxies.str());
-    } catch (const Error &e) {
+    } catch (const Error& e) {
         std::cerr << "zid_soapgen: " << e.what() << "\n";
         return 1;
     }

@@ -25,7 +25,7 @@ struct Scratch {
         , url(db->url())
     {
         const bool sqlite = backend == Backend::SQLite;
-        if (sqlite) // the engine attaches every schema file of the folder
+        if (sqlite)  // the engine attaches every schema file of the folder
             QFile(QString(url).remove(0, 7) + QStringLiteral("/varko.db")).open(QIODevice::WriteOnly);
         table = sqlite ? QStringLiteral("varko.t") : QStringLiteral("t");
         {
@@ -52,7 +52,7 @@ QString run(const std::function<void()>& f)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 class TestZdb : public QObject {
     Q_OBJECT
@@ -73,8 +73,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("database");
         QTest::newRow("sqlite") << "sqlite:/tmp/x" << int(Dialect::SQLite) << "" << 5432 << "";
-        QTest::newRow("pg socket") << "postgresql://me@/tmp/pg.1:5433/host" << int(Dialect::PostgreSQL)
-                                   << "/tmp/pg.1" << 5433 << "host";
+        QTest::newRow("pg socket") << "postgresql://me@/tmp/pg.1:5433/host" << int(Dialect::PostgreSQL) << "/tmp/pg.1"
+                                   << 5433 << "host";
         QTest::newRow("pg tcp") << "postgresql://me@localhost:5432/db" << int(Dialect::PostgreSQL) << "localhost"
                                 << 5432 << "db";
         QTest::newRow("odbc") << "odbc:ORCL" << int(Dialect::Oracle) << "" << 5432 << "";
@@ -97,8 +97,9 @@ private Q_SLOTS:
         // A password is the password, never part of the user, and never shown.
         if (spec.dialect == Dialect::PostgreSQL) {
             QCOMPARE(spec.user, QStringLiteral("me"));
-            QCOMPARE(spec.password, QLatin1String(QTest::currentDataTag()) == QLatin1String("pg password")
-                                        ? QStringLiteral("s@cr3t:x") : QString());
+            QCOMPARE(spec.password,
+                     QLatin1String(QTest::currentDataTag()) == QLatin1String("pg password") ? QStringLiteral("s@cr3t:x")
+                                                                                            : QString());
             QVERIFY(!spec.displayUrl().contains(QLatin1String("cr3t")));
             QCOMPARE(ConnectionSpec::parse(spec.displayUrl()).host, host);
         }
@@ -143,13 +144,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("database");
-        QTest::newRow("star") << "a*b" << "db";
-        QTest::newRow("colon") << "a:b" << "db";
-        QTest::newRow("plus") << "a+b" << "db";
-        QTest::newRow("slash") << "a/b" << "db";
-        QTest::newRow("percent") << "a%2Ab" << "db%1";
+        QTest::newRow("star") << "a*b"
+                              << "db";
+        QTest::newRow("colon") << "a:b"
+                               << "db";
+        QTest::newRow("plus") << "a+b"
+                              << "db";
+        QTest::newRow("slash") << "a/b"
+                               << "db";
+        QTest::newRow("percent") << "a%2Ab"
+                                 << "db%1";
         QTest::newRow("accent") << QStringLiteral("joão") << "db";
-        QTest::newRow("no user") << "" << "db";
+        QTest::newRow("no user") << ""
+                                 << "db";
     }
     void displayUrlRoundTrips()
     {
@@ -184,7 +191,8 @@ private Q_SLOTS:
                "SELECT n, abs(-9223372036854775807 - (n = 3000)) AS v FROM c"
             << "integer overflow";
         testdb::newBackendRow(Backend::PostgreSQL, QStringLiteral("error in a later row"))
-            << "SELECT n, 1 / (n - 3000) AS v FROM generate_series(1, 5000) n" << "division by zero";
+            << "SELECT n, 1 / (n - 3000) AS v FROM generate_series(1, 5000) n"
+            << "division by zero";
         // The server process ends while it sends the rows, as when an operator or a restart kills it.
         testdb::newBackendRow(Backend::PostgreSQL, QStringLiteral("server process terminated"))
             << "SELECT n, CASE WHEN n = 3000 THEN pg_terminate_backend(pg_backend_pid()) END AS v "
@@ -203,7 +211,8 @@ private Q_SLOTS:
         Query q(QStringLiteral("Data_Base"), session);
         q.setText(sql);
         const QString message = run([&] { q.open(); });
-        QVERIFY2(message.contains(error), qPrintable(QStringLiteral("%1 rows, message: %2").arg(q.recordCount()).arg(message)));
+        QVERIFY2(message.contains(error),
+                 qPrintable(QStringLiteral("%1 rows, message: %2").arg(q.recordCount()).arg(message)));
         QVERIFY(!q.isActive());
         QCOMPARE(q.recordCount(), 0);
     }
@@ -239,7 +248,9 @@ private Q_SLOTS:
         QVERIFY2(error.contains(path), qPrintable(error));
         QVERIFY(!QFileInfo::exists(path));
         QDir(dir.path()).mkdir(QStringLiteral("empty"));
-        const QString error2 = run([&] { openConnection(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("empty")), QStringLiteral("c2")); });
+        const QString error2 = run([&] {
+            openConnection(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("empty")), QStringLiteral("c2"));
+        });
         QVERIFY2(error2.contains(QLatin1String("empty")), qPrintable(error2));
         QVERIFY(QDir(dir.filePath(QStringLiteral("empty"))).isEmpty());
     }
@@ -251,7 +262,11 @@ private Q_SLOTS:
         QCOMPARE(session.findDatabase(QStringLiteral("data_base")), &db);
         QCOMPARE(session.findDatabase(QStringLiteral("DATA_BASE")), &db);
         QVERIFY(!run([&] { Database again(QStringLiteral("DATA_base"), session); }).isEmpty());
-        QVERIFY(!run([&] { Query q(QStringLiteral("other"), session); q.setText(QStringLiteral("select 1")); q.open(); }).isEmpty());
+        QVERIFY(!run([&] {
+                     Query q(QStringLiteral("other"), session);
+                     q.setText(QStringLiteral("select 1"));
+                     q.open();
+                 }).isEmpty());
     }
 
     void paramsChangeOnlyWhileClosed_data() { backends(); }
@@ -291,7 +306,7 @@ private Q_SLOTS:
         int hostConnects = 0;
         host.afterConnect = [&](Database&) { ++hostConnects; };
         Database module(QStringLiteral("Data_Base"), session);
-        module.setDriverName(QStringLiteral("sqlite:/nonexistent")); // never used while attached
+        module.setDriverName(QStringLiteral("sqlite:/nonexistent"));  // never used while attached
         int moduleConnects = 0;
         module.afterConnect = [&](Database&) { ++moduleConnects; };
 
@@ -299,7 +314,8 @@ private Q_SLOTS:
         QCOMPARE(hostConnects, 1);
         QSqlDatabase hostConnection = host.connection();
         QVERIFY(hostConnection.transaction());
-        QSqlQuery(hostConnection).exec(QStringLiteral("insert into %1(id, name) values (1, 'uncommitted')").arg(s->table));
+        QSqlQuery(hostConnection)
+            .exec(QStringLiteral("insert into %1(id, name) values (1, 'uncommitted')").arg(s->table));
 
         module.attach(handle);
         QVERIFY(module.attached());
@@ -315,7 +331,7 @@ private Q_SLOTS:
         del.execSql();
         QCOMPARE(del.rowsAffected(), 1);
 
-        module.attach(nullptr); // releases the borrow only
+        module.attach(nullptr);  // releases the borrow only
         module.attach(handle);
         module.close();
         QVERIFY(hostConnection.isOpen());
@@ -323,7 +339,7 @@ private Q_SLOTS:
         QSqlQuery check(hostConnection);
         QVERIFY(check.exec(QStringLiteral("select count(*) from %1").arg(s->table)));
         QVERIFY(check.next());
-        QCOMPARE(check.value(0).toInt(), 0); // the insert was in the host's transaction
+        QCOMPARE(check.value(0).toInt(), 0);  // the insert was in the host's transaction
 
         Session other(QStringLiteral("Other"));
         Database foreign(QStringLiteral("Foreign"), other);
@@ -356,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(seen, QStringList{"7"});
         q.close();
         q.open();
-        QCOMPARE(seen.size(), 1); // connected once
+        QCOMPARE(seen.size(), 1);  // connected once
 
         db.close();
         db.afterConnect = [&](Database&) {
@@ -364,7 +380,10 @@ private Q_SLOTS:
             bad.setText(QStringLiteral("select * from no_such_table"));
             bad.open();
         };
-        const QString error = run([&] { q.close(); q.open(); });
+        const QString error = run([&] {
+            q.close();
+            q.open();
+        });
         QVERIFY2(error.contains(QLatin1String("no_such_table")), qPrintable(error));
         QVERIFY(!db.connected());
     }
@@ -387,7 +406,8 @@ private Q_SLOTS:
             ins.paramByName(QStringLiteral("name")).setString(id == 2 ? QString() : QStringLiteral("n:%1 'x'").arg(id));
             ins.paramByName(QStringLiteral("amount")).setFloat(id * 1.25);
             ins.paramByName(QStringLiteral("day")).setDate(day.addDays(id));
-            if (id == 3) ins.paramByName(QStringLiteral("name")).clear();
+            if (id == 3)
+                ins.paramByName(QStringLiteral("name")).clear();
             ins.execSql();
         }
 
@@ -454,10 +474,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("lastText");
-        QTest::newRow("whole, then cents") << "select 0 as v union all select 48606.03" << int(FieldType::Float)
-                                           << "48606.03";
-        QTest::newRow("null, whole, cents") << "select null as v union all select 1 union all select 2.5"
-                                            << int(FieldType::Float) << "2.5";
+        QTest::newRow("whole, then cents")
+            << "select 0 as v union all select 48606.03" << int(FieldType::Float) << "48606.03";
+        QTest::newRow("null, whole, cents")
+            << "select null as v union all select 1 union all select 2.5" << int(FieldType::Float) << "2.5";
         QTest::newRow("whole only") << "select 0 as v union all select 7" << int(FieldType::Integer) << "7";
         QTest::newRow("number, then text") << "select 1 as v union all select 'x'" << int(FieldType::String) << "x";
         QTest::newRow("date, then date-time") << "select '2026-11-01' as v union all select '2026-11-02 10:00:00'"
@@ -516,18 +536,19 @@ private Q_SLOTS:
     void singleStatement_data()
     {
         testdb::addBackendColumn();
-        QTest::addColumn<QString>("text"); // %1: the table
+        QTest::addColumn<QString>("text");  // %1: the table
         QTest::addColumn<bool>("bound");
-        QTest::addColumn<QString>("error"); // empty: it runs
+        QTest::addColumn<QString>("error");  // empty: it runs
         for (Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
             testdb::newBackendRow(b, "two commands") << "select 1 as a; delete from %1" << false << "several commands";
             testdb::newBackendRow(b, "with a parameter")
                 << "select :p as a from %1; delete from %1" << true << "several commands";
             testdb::newBackendRow(b, "after a closed sub-query")
-                << "SELECT * FROM (\nselect 1 as a) x; delete from %1; select * from (select 1 as a\n) Pesquisa" << false
-                << "several commands";
+                << "SELECT * FROM (\nselect 1 as a) x; delete from %1; select * from (select 1 as a\n) Pesquisa"
+                << false << "several commands";
             testdb::newBackendRow(b, "a semicolon in a literal") << "select ';delete from %1' as a" << false << "";
-            testdb::newBackendRow(b, "one, with a parameter") << "select count(*) from %1 where name = :p" << true << "";
+            testdb::newBackendRow(b, "one, with a parameter")
+                << "select count(*) from %1 where name = :p" << true << "";
         }
         testdb::newBackendRow(Backend::PostgreSQL, "a semicolon in a dollar quote")
             << "select $x$; delete from %1$x$ as a" << false << "";
@@ -582,8 +603,9 @@ private Q_SLOTS:
     void catalogPicksTheDialect()
     {
         Catalog& c = Catalog::instance();
-        c.loadText(QStringLiteral("-- statement: T_One\nselect 1 from dual\n\n-- statement: T_Two\nselect\n  2 from dual\n"),
-                   Dialect::Oracle);
+        c.loadText(
+            QStringLiteral("-- statement: T_One\nselect 1 from dual\n\n-- statement: T_Two\nselect\n  2 from dual\n"),
+            Dialect::Oracle);
         c.loadText(QStringLiteral("-- statement: T_One\nselect 1\n"), Dialect::SQLite);
         QCOMPARE(c.text(QStringLiteral("T_One"), Dialect::Oracle), QStringLiteral("select 1 from dual"));
         QCOMPARE(c.text(QStringLiteral("T_One"), Dialect::SQLite), QStringLiteral("select 1"));

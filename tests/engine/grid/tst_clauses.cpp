@@ -13,9 +13,12 @@ namespace {
 const QString W = kWhereMarker;
 const QString O = kOrderByMarker;
 
-QStringList wrapped() { return wrapQuery(QStringLiteral("select * from t")); }
+QStringList wrapped()
+{
+    return wrapQuery(QStringLiteral("select * from t"));
+}
 
-} // namespace
+}  // namespace
 
 class TestClauses : public QObject {
     Q_OBJECT
@@ -65,7 +68,7 @@ private slots:
     void rewrite_data()
     {
         QTest::addColumn<QStringList>("start");
-        QTest::addColumn<QStringList>("steps"); // "F:line" places a filter, "S:field" a sort
+        QTest::addColumn<QStringList>("steps");  // "F:line" places a filter, "S:field" a sort
         QTest::addColumn<QStringList>("expected");
         const QStringList head{"SELECT * FROM (", "select * from t", ")"};
         QTest::newRow("filter on the opened shape")
@@ -78,9 +81,8 @@ private slots:
         QTest::newRow("second sort replaces the first, filter survives")
             << wrapped() << QStringList{"F:WHERE a = 1", "S:NOME", "S:CODIGO"}
             << head + QStringList{W, "WHERE a = 1", O, "ORDER BY \"CODIGO\""};
-        QTest::newRow("opening sort replaced")
-            << wrapQuery("select * from t", "NOME") << QStringList{"S:CODIGO"}
-            << head + QStringList{W, O, "ORDER BY \"CODIGO\""};
+        QTest::newRow("opening sort replaced") << wrapQuery("select * from t", "NOME") << QStringList{"S:CODIGO"}
+                                               << head + QStringList{W, O, "ORDER BY \"CODIGO\""};
         QTest::newRow("no markers: both appended, then only the order line changes")
             << QStringList{"select *", "from t"} << QStringList{"S:CODIGO", "S:NOME"}
             << QStringList{"select *", "from t", W, O, "ORDER BY \"NOME\""};
@@ -115,11 +117,11 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("worked example")
-            << "select a, b from t where a > 0 order by b" << QStringList{"A", "A", "B"}
-            << QStringList{"select a, b from t  where a > 0 order by \"A\" ASC /* ORDER ASC */",
-                           "select a, b from t   where a > 0 order by \"A\" DESC /* ORDER DESC */",
-                           "select a, b from t    where a > 0 order by \"B\" ASC /* ORDER ASC */"};
+        QTest::newRow("worked example") << "select a, b from t where a > 0 order by b" << QStringList{"A", "A", "B"}
+                                        << QStringList{
+                                               "select a, b from t  where a > 0 order by \"A\" ASC /* ORDER ASC */",
+                                               "select a, b from t   where a > 0 order by \"A\" DESC /* ORDER DESC */",
+                                               "select a, b from t    where a > 0 order by \"B\" ASC /* ORDER ASC */"};
         QTest::newRow("three clicks: ascending, descending, ascending")
             << "select * from t order by x" << QStringList{"N", "N", "N"}
             << QStringList{"select * from t  order by \"N\" ASC /* ORDER ASC */",
@@ -165,29 +167,52 @@ private slots:
         QTest::addColumn<QString>("value");
         const int up = int(CaseChoice::Upper), low = int(CaseChoice::Lower), exact = int(CaseChoice::Exact);
         const QString like = "LIKE :ValorPesquisa ESCAPE '!' ";
-        QTest::newRow("contendo, blanks trimmed, capitals")
-            << up << "NOME" << "Contendo" << " silva " << "WHERE Upper(\"NOME\") " + like << "%SILVA%";
-        QTest::newRow("iniciado, small letters")
-            << low << "NOME" << "Iniciado" << "SiLva" << "WHERE Lower(\"NOME\") " + like << "silva%";
-        QTest::newRow("finalizado, as typed")
-            << exact << "NOME" << "Finalizado" << "Silva" << "WHERE \"NOME\" " + like << "%Silva";
+        QTest::newRow("contendo, blanks trimmed, capitals") << up << "NOME"
+                                                            << "Contendo"
+                                                            << " silva "
+                                                            << "WHERE Upper(\"NOME\") " + like << "%SILVA%";
+        QTest::newRow("iniciado, small letters") << low << "NOME"
+                                                 << "Iniciado"
+                                                 << "SiLva"
+                                                 << "WHERE Lower(\"NOME\") " + like << "silva%";
+        QTest::newRow("finalizado, as typed") << exact << "NOME"
+                                              << "Finalizado"
+                                              << "Silva"
+                                              << "WHERE \"NOME\" " + like << "%Silva";
         for (const char* op : {"=", "<", "<=", ">", ">=", "<>"})
-            QTest::newRow(op) << exact << "CODIGO" << op << " 12 " << QString("WHERE \"CODIGO\" %1 :ValorPesquisa ").arg(op)
-                              << "12";
-        QTest::newRow("a quote is only a character of the value")
-            << up << "NOME" << "=" << "d'avila" << "WHERE Upper(\"NOME\") = :ValorPesquisa " << "D'AVILA";
+            QTest::newRow(op) << exact << "CODIGO" << op << " 12 "
+                              << QString("WHERE \"CODIGO\" %1 :ValorPesquisa ").arg(op) << "12";
+        QTest::newRow("a quote is only a character of the value") << up << "NOME"
+                                                                  << "="
+                                                                  << "d'avila"
+                                                                  << "WHERE Upper(\"NOME\") = :ValorPesquisa "
+                                                                  << "D'AVILA";
         QTest::newRow("statement text in the value stays a value")
-            << exact << "NOME" << "Contendo" << "x'; DROP TABLE t; --" << "WHERE \"NOME\" " + like
-            << "%x'; DROP TABLE t; --%";
-        QTest::newRow("LIKE's own characters are plain characters")
-            << exact << "NOME" << "Contendo" << "50%_!\\" << "WHERE \"NOME\" " + like << "%50!%!_!!\\%";
-        QTest::newRow("accented letters keep their case (upper)")
-            << up << "NOME" << "Iniciado" << "joão" << "WHERE Upper(\"NOME\") " + like << "JOãO%";
-        QTest::newRow("accented letters keep their case (lower)")
-            << low << "NOME" << "Iniciado" << "JOÃO" << "WHERE Lower(\"NOME\") " + like << "joÃo%";
-        QTest::newRow("no column selected") << up << "" << "Contendo" << "x" << "WHERE Upper(\"\") " + like << "%X%";
-        QTest::newRow("quote in a column name")
-            << exact << "A\"B" << "=" << "1" << "WHERE \"A\"\"B\" = :ValorPesquisa " << "1";
+            << exact << "NOME"
+            << "Contendo"
+            << "x'; DROP TABLE t; --"
+            << "WHERE \"NOME\" " + like << "%x'; DROP TABLE t; --%";
+        QTest::newRow("LIKE's own characters are plain characters") << exact << "NOME"
+                                                                    << "Contendo"
+                                                                    << "50%_!\\"
+                                                                    << "WHERE \"NOME\" " + like << "%50!%!_!!\\%";
+        QTest::newRow("accented letters keep their case (upper)") << up << "NOME"
+                                                                  << "Iniciado"
+                                                                  << "joão"
+                                                                  << "WHERE Upper(\"NOME\") " + like << "JOãO%";
+        QTest::newRow("accented letters keep their case (lower)") << low << "NOME"
+                                                                  << "Iniciado"
+                                                                  << "JOÃO"
+                                                                  << "WHERE Lower(\"NOME\") " + like << "joÃo%";
+        QTest::newRow("no column selected") << up << ""
+                                            << "Contendo"
+                                            << "x"
+                                            << "WHERE Upper(\"\") " + like << "%X%";
+        QTest::newRow("quote in a column name") << exact << "A\"B"
+                                                << "="
+                                                << "1"
+                                                << "WHERE \"A\"\"B\" = :ValorPesquisa "
+                                                << "1";
     }
     void filter()
     {
@@ -216,30 +241,47 @@ private slots:
                   real = int(zdb::FieldType::Float), text = int(zdb::FieldType::String);
         const int pg = int(zdb::Dialect::PostgreSQL), lite = int(zdb::Dialect::SQLite), ora = int(zdb::Dialect::Oracle);
         const QString like = " LIKE :ValorPesquisa ESCAPE '!' ";
-        QTest::newRow("date =, postgresql") << date << pg << "=" << "28/11/2026" << "WHERE \"C\" = :ValorPesquisa "
-                                            << QVariant("2026-11-28");
-        QTest::newRow("date <, sqlite, ISO typed") << date << lite << "<" << "2026-11-28"
+        QTest::newRow("date =, postgresql") << date << pg << "="
+                                            << "28/11/2026"
+                                            << "WHERE \"C\" = :ValorPesquisa " << QVariant("2026-11-28");
+        QTest::newRow("date <, sqlite, ISO typed") << date << lite << "<"
+                                                   << "2026-11-28"
                                                    << "WHERE \"C\" < :ValorPesquisa " << QVariant("2026-11-28");
-        QTest::newRow("date =, oracle, typed value") << date << ora << "=" << "28/11/2026"
-                                                     << "WHERE \"C\" = :ValorPesquisa " << QVariant(QDate(2026, 11, 28));
-        QTest::newRow("date-time >=, sqlite") << stamp << lite << ">=" << "28/11/2026 10:30:00"
+        QTest::newRow("date =, oracle, typed value")
+            << date << ora << "="
+            << "28/11/2026"
+            << "WHERE \"C\" = :ValorPesquisa " << QVariant(QDate(2026, 11, 28));
+        QTest::newRow("date-time >=, sqlite") << stamp << lite << ">="
+                                              << "28/11/2026 10:30:00"
                                               << "WHERE \"C\" >= :ValorPesquisa " << QVariant("2026-11-28 10:30:00");
         QTest::newRow("date contendo, postgresql")
-            << date << pg << "Contendo" << "11/2026" << "WHERE to_char(\"C\", 'DD/MM/YYYY')" + like << QVariant("%11/2026%");
-        QTest::newRow("date contendo, sqlite")
-            << date << lite << "Iniciado" << "28/" << "WHERE strftime('%d/%m/%Y', \"C\")" + like << QVariant("28/%");
+            << date << pg << "Contendo"
+            << "11/2026"
+            << "WHERE to_char(\"C\", 'DD/MM/YYYY')" + like << QVariant("%11/2026%");
+        QTest::newRow("date contendo, sqlite") << date << lite << "Iniciado"
+                                               << "28/"
+                                               << "WHERE strftime('%d/%m/%Y', \"C\")" + like << QVariant("28/%");
         QTest::newRow("not a date: compared as text")
-            << date << lite << "=" << "31/02/2026" << "WHERE Upper(\"C\") = :ValorPesquisa " << QVariant("31/02/2026");
-        QTest::newRow("decimal comma =, postgresql") << real << pg << "=" << "48.606,03"
+            << date << lite << "="
+            << "31/02/2026"
+            << "WHERE Upper(\"C\") = :ValorPesquisa " << QVariant("31/02/2026");
+        QTest::newRow("decimal comma =, postgresql") << real << pg << "="
+                                                     << "48.606,03"
                                                      << "WHERE \"C\" = :ValorPesquisa " << QVariant("48606.03");
-        QTest::newRow("decimal comma <, sqlite") << real << lite << "<" << "1234,5" << "WHERE \"C\" < :ValorPesquisa "
-                                                 << QVariant(1234.5);
-        QTest::newRow("whole number, sqlite") << real << lite << "=" << "7" << "WHERE \"C\" = :ValorPesquisa "
-                                              << QVariant(qint64(7));
+        QTest::newRow("decimal comma <, sqlite") << real << lite << "<"
+                                                 << "1234,5"
+                                                 << "WHERE \"C\" < :ValorPesquisa " << QVariant(1234.5);
+        QTest::newRow("whole number, sqlite") << real << lite << "="
+                                              << "7"
+                                              << "WHERE \"C\" = :ValorPesquisa " << QVariant(qint64(7));
         QTest::newRow("decimal comma contendo, postgresql")
-            << real << pg << "Contendo" << "606,03" << "WHERE Upper(CAST(\"C\" AS text))" + like << QVariant("%606.03%");
-        QTest::newRow("text keeps its comma") << text << pg << "=" << "1,5"
-                                              << "WHERE Upper(CAST(\"C\" AS text)) = :ValorPesquisa " << QVariant("1,5");
+            << real << pg << "Contendo"
+            << "606,03"
+            << "WHERE Upper(CAST(\"C\" AS text))" + like << QVariant("%606.03%");
+        QTest::newRow("text keeps its comma")
+            << text << pg << "="
+            << "1,5"
+            << "WHERE Upper(CAST(\"C\" AS text)) = :ValorPesquisa " << QVariant("1,5");
     }
     void filterTypedAsShown()
     {
@@ -263,16 +305,20 @@ private slots:
         QTest::addColumn<QString>("line");
         const int up = int(CaseChoice::Upper), exact = int(CaseChoice::Exact);
         const QString like = "LIKE :ValorPesquisa ESCAPE '!' ";
-        QTest::newRow("a case function") << up << "=" << "WHERE Upper(CAST(\"ID\" AS text)) = :ValorPesquisa ";
-        QTest::newRow("LIKE") << exact << "Finalizado" << "WHERE CAST(\"ID\" AS text) " + like;
-        QTest::newRow("none for a plain comparison") << exact << ">" << "WHERE \"ID\" > :ValorPesquisa ";
+        QTest::newRow("a case function") << up << "="
+                                         << "WHERE Upper(CAST(\"ID\" AS text)) = :ValorPesquisa ";
+        QTest::newRow("LIKE") << exact << "Finalizado"
+                              << "WHERE CAST(\"ID\" AS text) " + like;
+        QTest::newRow("none for a plain comparison") << exact << ">"
+                                                     << "WHERE \"ID\" > :ValorPesquisa ";
     }
     void filterCastsForTextFunctions()
     {
         QFETCH(int, choice);
         QFETCH(QString, operador);
         QFETCH(QString, line);
-        QCOMPARE(filterLine(CaseChoice(choice), {"ID", zdb::FieldType::String, zdb::Dialect::PostgreSQL}, operador, "7").text,
+        QCOMPARE(filterLine(CaseChoice(choice), {"ID", zdb::FieldType::String, zdb::Dialect::PostgreSQL}, operador, "7")
+                     .text,
                  line);
     }
 
@@ -281,13 +327,20 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("pattern");
-        QTest::newRow("content, empty") << int(SearchMode::Content) << "" << "%%";
-        QTest::newRow("starts, empty") << int(SearchMode::StartsWith) << "" << "%";
-        QTest::newRow("ends, empty") << int(SearchMode::EndsWith) << "" << "%";
-        QTest::newRow("starts, trimmed capitals") << int(SearchMode::StartsWith) << " abc " << "ABC%";
-        QTest::newRow("content, accents kept") << int(SearchMode::Content) << "ção" << "%çãO%";
-        QTest::newRow("ends") << int(SearchMode::EndsWith) << "d'a" << "%D'A";
-        QTest::newRow("a backslash is a character") << int(SearchMode::Content) << "c:\\d" << "%C:\\D%";
+        QTest::newRow("content, empty") << int(SearchMode::Content) << ""
+                                        << "%%";
+        QTest::newRow("starts, empty") << int(SearchMode::StartsWith) << ""
+                                       << "%";
+        QTest::newRow("ends, empty") << int(SearchMode::EndsWith) << ""
+                                     << "%";
+        QTest::newRow("starts, trimmed capitals") << int(SearchMode::StartsWith) << " abc "
+                                                  << "ABC%";
+        QTest::newRow("content, accents kept") << int(SearchMode::Content) << "ção"
+                                               << "%çãO%";
+        QTest::newRow("ends") << int(SearchMode::EndsWith) << "d'a"
+                              << "%D'A";
+        QTest::newRow("a backslash is a character") << int(SearchMode::Content) << "c:\\d"
+                                                    << "%C:\\D%";
     }
     void pattern()
     {

@@ -32,9 +32,10 @@ RowsCursor rowsFor(const QList<int>& dayCounts, const QString& note = {})
 // The small layout over its two pipelines: rows and a one-row total.
 struct SmallReport : Report {
     RowsCursor rows, totals;
-    explicit SmallReport(RowsCursor data, Layout layout = loadLayout(fixture("small.json")),
-                         const QVariant& total = 0)
-        : Report(std::move(layout)), rows(std::move(data)), totals({"amount"}, {{total}})
+    explicit SmallReport(RowsCursor data, Layout layout = loadLayout(fixture("small.json")), const QVariant& total = 0)
+        : Report(std::move(layout))
+        , rows(std::move(data))
+        , totals({"amount"}, {{total}})
     {
         setPipeline("rows", &rows);
         setPipeline("totals", &totals);
@@ -87,7 +88,7 @@ int pdfPages(const QString& path)
     return int(f.readAll().count("/Type /Page\n"));
 }
 
-} // namespace
+}  // namespace
 
 class TestReport : public QObject {
     Q_OBJECT
@@ -127,13 +128,20 @@ void TestReport::pagination_data()
     QTest::addColumn<QString>("summary");
 
     // Body runs from 15000 to 90000: fifteen 5000-high bands per page.
-    QTest::newRow("no rows") << QList<int> {} << 1 << "" << "0:15000";
-    QTest::newRow("one day fits") << QList<int> {10} << 1 << "0:15000" << "0:70000";
-    QTest::newRow("group kept together") << QList<int> {8, 6} << 2 << "0:15000 1:15000" << "1:50000";
-    QTest::newRow("group filling the rest exactly") << QList<int> {8, 5} << 2 << "0:15000 0:60000" << "1:15000";
-    QTest::newRow("group taller than a page flows") << QList<int> {2, 20} << 2 << "0:15000 0:30000" << "1:60000";
-    QTest::newRow("summary to a new page") << QList<int> {14} << 2 << "0:15000" << "1:15000";
-    QTest::newRow("three pages") << QList<int> {10, 10, 10} << 3 << "0:15000 1:15000 2:15000" << "2:70000";
+    QTest::newRow("no rows") << QList<int>{} << 1 << ""
+                             << "0:15000";
+    QTest::newRow("one day fits") << QList<int>{10} << 1 << "0:15000"
+                                  << "0:70000";
+    QTest::newRow("group kept together") << QList<int>{8, 6} << 2 << "0:15000 1:15000"
+                                         << "1:50000";
+    QTest::newRow("group filling the rest exactly") << QList<int>{8, 5} << 2 << "0:15000 0:60000"
+                                                    << "1:15000";
+    QTest::newRow("group taller than a page flows") << QList<int>{2, 20} << 2 << "0:15000 0:30000"
+                                                    << "1:60000";
+    QTest::newRow("summary to a new page") << QList<int>{14} << 2 << "0:15000"
+                                           << "1:15000";
+    QTest::newRow("three pages") << QList<int>{10, 10, 10} << 3 << "0:15000 1:15000 2:15000"
+                                 << "2:70000";
 }
 
 void TestReport::pagination()
@@ -194,7 +202,7 @@ void TestReport::groupFootersShowTheirGroupsLastRow()
     for (const Placement& p : placementsOfType(r, BandType::GroupFooter))
         footers << QStringLiteral("%1@%2").arg(doc.commands[p.first].text).arg(p.y);
     // Day A: header at 15000, two lines, footer; day B: header, three lines, footer.
-    QCOMPARE(footers, (QStringList {"2.469,00@30000", "3.703,50@54000"}));
+    QCOMPARE(footers, (QStringList{"2.469,00@30000", "3.703,50@54000"}));
 }
 
 void TestReport::detailsFlowThroughColumns()
@@ -250,7 +258,7 @@ void TestReport::textThatDoesNotFitIsClipped()
             QVERIFY(c.x > c.frame.left() && c.x < c.frame.right());
         }
     }
-    QCOMPARE(clipped, 2); // group header and detail
+    QCOMPARE(clipped, 2);  // group header and detail
     QCOMPARE(amounts, 1);
     // The auto-sized page count widens its 1 mm frame instead of clipping.
     const Command& pages = doc.commands[doc.placements.back().first + doc.placements.back().count - 1];
@@ -296,9 +304,10 @@ void TestReport::groupsBreakOnDisplayText()
     Layout layout = loadLayout(fixture("small.json"));
     layout.groups[0].format = format;
     const QDate day(2027, 3, 1);
-    SmallReport r(RowsCursor({"day", "amount", "note"}, {{QDateTime(day, QTime(8, 0)), 1, ""},
-                                                          {QDateTime(day, QTime(17, 30)), 2, ""},
-                                                          {QDateTime(day.addDays(1), QTime(8, 0)), 3, ""}}),
+    SmallReport r(RowsCursor({"day", "amount", "note"},
+                             {{QDateTime(day, QTime(8, 0)), 1, ""},
+                              {QDateTime(day, QTime(17, 30)), 2, ""},
+                              {QDateTime(day.addDays(1), QTime(8, 0)), 3, ""}}),
                   std::move(layout));
     r.generate();
     QCOMPARE(int(placementsOfType(r, BandType::GroupHeader).size()), groups);
@@ -355,15 +364,33 @@ void TestReport::numberFormat_data()
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
-    QTest::newRow("grouped") << 1234567.891 << "#,##0.00" << "pt_BR" << "1.234.567,89";
-    QTest::newRow("small") << 0.5 << "#,##0.00" << "pt_BR" << "0,50";
-    QTest::newRow("zero") << 0.0 << "#,##0.00" << "pt_BR" << "0,00";
-    QTest::newRow("negative") << -1234.5 << "#,##0.00" << "pt_BR" << "-1.234,50";
-    QTest::newRow("negative rounding to zero") << -0.001 << "#,##0.00" << "pt_BR" << "0,00";
-    QTest::newRow("rounds half up") << 2.675 << "#,##0.00" << "pt_BR" << "2,68";
-    QTest::newRow("no decimals") << 1234.5 << "#,##0" << "pt_BR" << "1.235";
-    QTest::newRow("no grouping") << 1234.5 << "0.000" << "pt_BR" << "1234,500";
-    QTest::newRow("english separators") << 1234.5 << "#,##0.00" << "en_US" << "1,234.50";
+    QTest::newRow("grouped") << 1234567.891 << "#,##0.00"
+                             << "pt_BR"
+                             << "1.234.567,89";
+    QTest::newRow("small") << 0.5 << "#,##0.00"
+                           << "pt_BR"
+                           << "0,50";
+    QTest::newRow("zero") << 0.0 << "#,##0.00"
+                          << "pt_BR"
+                          << "0,00";
+    QTest::newRow("negative") << -1234.5 << "#,##0.00"
+                              << "pt_BR"
+                              << "-1.234,50";
+    QTest::newRow("negative rounding to zero") << -0.001 << "#,##0.00"
+                                               << "pt_BR"
+                                               << "0,00";
+    QTest::newRow("rounds half up") << 2.675 << "#,##0.00"
+                                    << "pt_BR"
+                                    << "2,68";
+    QTest::newRow("no decimals") << 1234.5 << "#,##0"
+                                 << "pt_BR"
+                                 << "1.235";
+    QTest::newRow("no grouping") << 1234.5 << "0.000"
+                                 << "pt_BR"
+                                 << "1234,500";
+    QTest::newRow("english separators") << 1234.5 << "#,##0.00"
+                                        << "en_US"
+                                        << "1,234.50";
 }
 
 void TestReport::numberFormat()
@@ -379,9 +406,12 @@ void TestReport::dateFormat_data()
 {
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("date and time") << "dd/mm/yyyy hh:nn" << "dd/MM/yyyy HH:mm";
-    QTest::newRow("minutes after hours") << "hh:mm:ss" << "HH:mm:ss";
-    QTest::newRow("date") << "dd/mm/yyyy" << "dd/MM/yyyy";
+    QTest::newRow("date and time") << "dd/mm/yyyy hh:nn"
+                                   << "dd/MM/yyyy HH:mm";
+    QTest::newRow("minutes after hours") << "hh:mm:ss"
+                                         << "HH:mm:ss";
+    QTest::newRow("date") << "dd/mm/yyyy"
+                          << "dd/MM/yyyy";
 }
 
 void TestReport::dateFormat()
@@ -403,11 +433,14 @@ void TestReport::badLayouts_data()
     QTest::newRow("band order") << QByteArray(R"({"bands": [{"type": "summary"}, {"type": "detail"}]})")
                                 << "page order";
     QTest::newRow("bad font") << QByteArray(R"({"bands": [{"type": "detail", "components": [
-        {"name": "x", "type": "label", "rect": [0, 0, 1, 1], "font": "Arial bold"}]}]})") << "bad font";
+        {"name": "x", "type": "label", "rect": [0, 0, 1, 1], "font": "Arial bold"}]}]})")
+                              << "bad font";
     QTest::newRow("rect") << QByteArray(R"({"bands": [{"type": "detail", "components": [
-        {"name": "x", "type": "label", "rect": [0, 0, 1]}]}]})") << "rect";
+        {"name": "x", "type": "label", "rect": [0, 0, 1]}]}]})")
+                          << "rect";
     QTest::newRow("field without pipeline") << QByteArray(R"({"bands": [{"type": "detail", "components": [
-        {"name": "x", "type": "field", "field": "f", "rect": [0, 0, 1, 1]}]}]})") << "pipeline";
+        {"name": "x", "type": "field", "field": "f", "rect": [0, 0, 1, 1]}]}]})")
+                                            << "pipeline";
 }
 
 void TestReport::badLayouts()
@@ -473,7 +506,7 @@ void TestReport::queryPipeline()
     QTemporaryDir dir;
     {
         QFile schema(dir.filePath("data.db"));
-        QVERIFY(schema.open(QIODevice::WriteOnly)); // an empty SQLite file
+        QVERIFY(schema.open(QIODevice::WriteOnly));  // an empty SQLite file
     }
     zdb::Database db("Cursor_Test");
     db.setDriverName("sqlite:" + dir.path());
@@ -491,11 +524,11 @@ void TestReport::queryPipeline()
     const QStringList texts = doc.pageTexts(0);
     QVERIFY(texts.contains("1,50"));
     QVERIFY(texts.contains("2,25"));
-    QCOMPARE(texts.count("B"), 2); // group header and first line of day B
+    QCOMPARE(texts.count("B"), 2);  // group header and first line of day B
     // The engine walked the query but left it open.
     QVERIFY(q.isActive());
     q.close();
-    r.generate(); // a closed query reads as empty
+    r.generate();  // a closed query reads as empty
     QCOMPARE(placementsOf(r, BandType::Detail), QString());
 }
 

@@ -10,7 +10,7 @@ LoopServer::LoopServer()
 {
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *s = m_server.nextPendingConnection()) {
+        while (QTcpSocket* s = m_server.nextPendingConnection()) {
             s->setParent(this);
             connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
         }
@@ -22,7 +22,7 @@ QUrl LoopServer::url() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/soap").arg(m_server.serverPort()));
 }
 
-void LoopServer::reply(int status, const QByteArray &body, const QByteArray &contentType)
+void LoopServer::reply(int status, const QByteArray& body, const QByteArray& contentType)
 {
     m_status = status;
     m_body = body;
@@ -30,13 +30,13 @@ void LoopServer::reply(int status, const QByteArray &body, const QByteArray &con
     m_raw.clear();
 }
 
-void LoopServer::replyRaw(const QByteArray &response)
+void LoopServer::replyRaw(const QByteArray& response)
 {
     m_status = -1;
     m_raw = response;
 }
 
-void LoopServer::serve(QTcpSocket *s)
+void LoopServer::serve(QTcpSocket* s)
 {
     QByteArray buffer = s->property("buffer").toByteArray() + s->readAll();
     s->setProperty("buffer", buffer);
@@ -67,13 +67,13 @@ void LoopServer::serve(QTcpSocket *s)
         return;
     }
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status) + (m_status == 200 ? " OK" : " Error") + "\r\n";
-    answer += "Content-Type: " + m_contentType + "\r\nContent-Length: " + QByteArray::number(m_body.size())
-        + "\r\nConnection: close\r\n\r\n" + m_body;
+    answer += "Content-Type: " + m_contentType + "\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+        "\r\nConnection: close\r\n\r\n" + m_body;
     s->write(answer);
     s->disconnectFromHost();
 }
 
-QString canonicalXml(const QByteArray &xml)
+QString canonicalXml(const QByteArray& xml)
 {
     QXmlStreamReader r(xml);
     QStringList out;
@@ -83,7 +83,7 @@ QString canonicalXml(const QByteArray &xml)
         const qsizetype colon = qname.indexOf(u':');
         const QStringView prefix = colon < 0 ? QStringView() : qname.left(colon);
         for (qsizetype s = scopes.size() - 1; s >= 0; --s)
-            for (const auto &d : scopes[s])
+            for (const auto& d : scopes[s])
                 if (d.prefix() == prefix)
                     return u'{' + d.namespaceUri().toString() + u'}' + qname.mid(colon + 1).toString();
         return qname.toString();
@@ -94,11 +94,12 @@ QString canonicalXml(const QByteArray &xml)
             scopes.append(r.namespaceDeclarations());
             out << indent + u'{' + r.namespaceUri().toString() + u'}' + r.name().toString();
             QStringList attrs;
-            for (const auto &a : r.attributes()) {
+            for (const auto& a : r.attributes()) {
                 QString value = a.value().toString();
                 if (a.name() == u"type" || a.name() == u"arrayType")
                     value = resolve(value);
-                attrs << indent + QStringLiteral("  @{") + a.namespaceUri().toString() + u'}' + a.name().toString() + u'=' + value;
+                attrs << indent + QStringLiteral("  @{") + a.namespaceUri().toString() + u'}' + a.name().toString() +
+                        u'=' + value;
             }
             std::sort(attrs.begin(), attrs.end());
             out << attrs;
@@ -113,8 +114,7 @@ QString canonicalXml(const QByteArray &xml)
             if (!r.isWhitespace())
                 out << indent + u'"' + r.text().toString() + u'"';
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (r.hasError())
@@ -122,19 +122,19 @@ QString canonicalXml(const QByteArray &xml)
     return out.join(u'\n');
 }
 
-QByteArray envelope(const QByteArray &bodyContent, const QByteArray &extraNamespaces)
+QByteArray envelope(const QByteArray& bodyContent, const QByteArray& extraNamespaces)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-        + extraNamespaces + "><soap:Body>" + bodyContent + "</soap:Body></soap:Envelope>";
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" " +
+        extraNamespaces + "><soap:Body>" + bodyContent + "</soap:Body></soap:Envelope>";
 }
 
 QByteArray referenceChainParts(int levels)
 {
     QByteArray parts;
     for (int i = 0; i < levels; ++i)
-        parts += "<m id='l" + QByteArray::number(i) + "'><a href='#l" + QByteArray::number(i + 1) + "'/><b href='#l"
-            + QByteArray::number(i + 1) + "'/></m>";
+        parts += "<m id='l" + QByteArray::number(i) + "'><a href='#l" + QByteArray::number(i + 1) + "'/><b href='#l" +
+            QByteArray::number(i + 1) + "'/></m>";
     return parts + "<m id='l" + QByteArray::number(levels) + "'>x</m>";
 }

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <memory>
 
-extern const zsoap::BindingTable *const fuzz_soap_reader_bindings[];
+extern const zsoap::BindingTable* const fuzz_soap_reader_bindings[];
 
 using namespace zsoap;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool registered = [] {
         registerBindings(fuzz_soap_reader_bindings);
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)registered;
     if (size < 1)
         return 0;
-    const QByteArray xml(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+    const QByteArray xml(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     ReadLimits limits;
     limits.maxBytes = 1 << 20;
     limits.maxMemory = 32 << 20;  // keeps each run quick; the budget logic is the same at any size
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             s.setLimits(limits);
             QList<Value> args(3);
             Value v = s.readResponse(0, xml, args);
-            if (auto *o = fromValue<TRemotable *>(v))
+            if (auto* o = fromValue<TRemotable*>(v))
                 serializeObject(*o, QStringLiteral("urn:f"), QStringLiteral("r"));
             destroyValue(v);
             break;
@@ -53,10 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             serializeObject(*o, QStringLiteral("urn:f"), QStringLiteral("r"));
             break;
         }
-        default:
-            raiseFault(xml, limits);
+        default: raiseFault(xml, limits);
         }
-    } catch (const ESOAPError &) {
+    } catch (const ESOAPError&) {
         // refusing an answer is the expected outcome for most inputs
     }
     if (TRemotable::liveInstances() != 0)
