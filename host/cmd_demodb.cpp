@@ -17,8 +17,12 @@ int cmdDemoDb(const QStringList& args)
                                   QStringLiteral("small|large"), QStringLiteral("small"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator (default 1)."),
                                   QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption history(QStringLiteral("history"),
+                                     QStringLiteral("Purchase days N times the size's, ending on the same day "
+                                                    "(default 1; benchmarks of cost against history)."),
+                                     QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replace an existing host database."));
-    cl.parser().addOptions({db, size, seed, force});
+    cl.parser().addOptions({db, size, seed, history, force});
     if (const auto stop = cl.parse(args, {db}))
         return *stop;
 
@@ -33,6 +37,9 @@ int cmdDemoDb(const QStringList& args)
     options.seed = cl.parser().value(seed).toUInt(&ok);
     if (!ok)
         return cl.usageError(QStringLiteral("--seed takes a number from 0 to 4294967295"));
+    options.history = cl.parser().value(history).toInt(&ok);
+    if (!ok || options.history < 1 || options.history > 64)
+        return cl.usageError(QStringLiteral("--history takes a whole number from 1 to 64"));
     if (options.url.isEmpty())
         return cl.usageError(QStringLiteral("--db needs a connection string"));
     try {

@@ -34,7 +34,10 @@ QString summary(QSqlDatabase& db, const DemoDbOptions& options)
     QString text;
     QTextStream out(&text);
     out << "Host database " << zdb::ConnectionSpec::parse(options.url).displayUrl() << " (size "
-        << (options.size == hostdb::DemoSize::Large ? "large" : "small") << ", seed " << options.seed << ")\n";
+        << (options.size == hostdb::DemoSize::Large ? "large" : "small") << ", seed " << options.seed;
+    if (options.history != 1)
+        out << ", history x" << options.history;
+    out << ")\n";
     QSqlQuery user = run(db, pg ? QStringLiteral("SELECT upper(session_user)") : QStringLiteral("SELECT user()"));
     out << "Companies (as user " << (user.next() ? user.value(0).toString() : QString()) << " sees them):\n";
     QSqlQuery companies =
@@ -85,7 +88,7 @@ QString summary(QSqlDatabase& db, const DemoDbOptions& options)
 void fill(QSqlDatabase& db, const DemoDbOptions& options)
 {
     hostdb::createSchema(db);
-    hostdb::generateDemo(db, options.size, options.seed);
+    hostdb::generateDemo(db, options.size, options.seed, options.history);
 }
 
 // Files of a SQLite host database in its folder: the schema files and what

@@ -10,6 +10,7 @@ struct DemoDbOptions {
     QString url;
     hostdb::DemoSize size = hostdb::DemoSize::Small;
     quint32 seed = 1;
+    int history = 1;  // purchase days times the size's, ending on the same day
     bool force = false;
 };
 

@@ -1,6 +1,7 @@
 #include "hostdb.h"
 #include "hostsupport.h"
 #include "integration_demo.h"
+#include "report_demo.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -376,14 +377,14 @@ void createSchema(QSqlDatabase& db)
     });
 }
 
-void generateDemo(QSqlDatabase& db, DemoSize size, quint32 seed)
+void generateDemo(QSqlDatabase& db, DemoSize size, quint32 seed, int history)
 {
     QRandomGenerator rng(seed);
     inTransaction(db, [&] {
         insertCompanies(db, size, rng);
         insertSessionRows(db);
         insertPendingInconsistencies(db);
-        generateReportDemo(db, size, seed);
+        generateReportDemo(db, ReportDemoPlan::forSize(size).withHistory(history), seed);
         // The integration tables exist on PostgreSQL only.
         if (zdb::dialectOf(db) == zdb::Dialect::PostgreSQL)
             generateIntegrationDemo(db);

@@ -122,6 +122,14 @@ ReportDemoPlan ReportDemoPlan::forSize(DemoSize size)
     return {QDate(2026, 9, 1), 106, 6, 40, QDate(2026, 12, 15)};
 }
 
+ReportDemoPlan ReportDemoPlan::withHistory(int times) const
+{
+    ReportDemoPlan plan = *this;
+    plan.days = days * times;
+    plan.firstDay = firstDay.addDays(qint64(days) - plan.days);
+    return plan;
+}
+
 void generateReportDemo(QSqlDatabase& db, DemoSize size, quint32 seed)
 {
     generateReportDemo(db, ReportDemoPlan::forSize(size), seed);

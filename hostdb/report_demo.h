@@ -15,6 +15,9 @@ struct ReportDemoPlan {
     int ranchers = 0;
     QDate asOf;  // what happened up to this day is settled, invoiced and paid
     static ReportDemoPlan forSize(DemoSize size);
+    // The same plant with `times` as many purchase days, ending on the same day: a longer history before the
+    // same last months (benchmarks of cost against history).
+    ReportDemoPlan withHistory(int times) const;
 };
 
 void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 seed);

@@ -97,6 +97,8 @@ private slots:
         QTest::newRow("no db") << QStringList{};
         QTest::newRow("size") << QStringList{"--db", "sqlite:/nonexistent/x", "--size", "huge"};
         QTest::newRow("seed") << QStringList{"--db", "sqlite:/nonexistent/x", "--seed", "-1"};
+        QTest::newRow("history 0") << QStringList{"--db", "sqlite:/nonexistent/x", "--history", "0"};
+        QTest::newRow("history text") << QStringList{"--db", "sqlite:/nonexistent/x", "--history", "x"};
         QTest::newRow("unknown") << QStringList{"--db", "sqlite:/nonexistent/x", "--fast"};
         QTest::newRow("malformed db") << QStringList{"--db", "postgresql://me:s3cr3t@nowhere"};
         QTest::newRow("empty db") << QStringList{"--db", ""};
