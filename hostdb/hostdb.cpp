@@ -1,7 +1,6 @@
 #include "hostdb.h"
 #include "hostsupport.h"
 #include "integration_demo.h"
-#include "report_demo.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -384,7 +383,7 @@ void generateDemo(QSqlDatabase& db, DemoSize size, quint32 seed, int history)
         insertCompanies(db, size, rng);
         insertSessionRows(db);
         insertPendingInconsistencies(db);
-        generateReportDemo(db, ReportDemoPlan::forSize(size).withHistory(history), seed);
+        generateReportDemo(db, size, seed, history);
         // The integration tables exist on PostgreSQL only.
         if (zdb::dialectOf(db) == zdb::Dialect::PostgreSQL)
             generateIntegrationDemo(db);

@@ -26,6 +26,6 @@ void installErrorSqliteFunctions(sqlite3* handle);
 
 // Demo data: companies, permissions, session rows, then the report's data.
 void generateDemo(QSqlDatabase& db, DemoSize size, quint32 seed, int history = 1);
-void generateReportDemo(QSqlDatabase& db, DemoSize size, quint32 seed);
+void generateReportDemo(QSqlDatabase& db, DemoSize size, quint32 seed, int history = 1);
 
 }  // namespace hostdb

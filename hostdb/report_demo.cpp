@@ -130,9 +130,9 @@ ReportDemoPlan ReportDemoPlan::withHistory(int times) const
     return plan;
 }
 
-void generateReportDemo(QSqlDatabase& db, DemoSize size, quint32 seed)
+void generateReportDemo(QSqlDatabase& db, DemoSize size, quint32 seed, int history)
 {
-    generateReportDemo(db, ReportDemoPlan::forSize(size), seed);
+    generateReportDemo(db, ReportDemoPlan::forSize(size).withHistory(history), seed);
 }
 
 void generateReportDemo(QSqlDatabase& db, const ReportDemoPlan& plan, quint32 seed)
