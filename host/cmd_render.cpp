@@ -7,6 +7,8 @@
 
 #include "zdb.h"
 
+#include <QFile>
+
 #include <utility>
 
 #include <cmath>
@@ -15,7 +17,8 @@ int cmdRender(const QStringList& args)
 {
     cli::CommandLine cl(QStringLiteral("render"),
                         QStringLiteral("Writes report ZID050 of one company and period as PDF and/or xlsx."));
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database."), QStringLiteral("URL"));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database (-: read from standard input)."),
+                                QStringLiteral("URL"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code (0: < Todas >)."),
                                      QStringLiteral("N"));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("First day."), QStringLiteral("DD/MM/YYYY"));
@@ -28,19 +31,32 @@ int cmdRender(const QStringList& args)
     const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
                                       QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replace existing files."));
-    cl.parser().addOptions({db, company, from, to, variant, pdf, xlsx, language, force});
+    const QCommandLineOption pages(QStringLiteral("pages"),
+                                   QStringLiteral("File to write the page records to (what serve draws pages from)."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption progress(QStringLiteral("progress"),
+                                      QStringLiteral("Write \"progress N\" to standard error after each page."));
+    cl.parser().addOptions({db, company, from, to, variant, pdf, xlsx, language, force, pages, progress});
     if (const auto stop = cl.parse(args, {db, company, from, to, variant}))
         return *stop;
     const QCommandLineParser& p = cl.parser();
-    if (!p.isSet(pdf) && !p.isSet(xlsx))
+    if (!p.isSet(pdf) && !p.isSet(xlsx) && !p.isSet(pages))
         return cl.usageError(QStringLiteral("nothing to write: give --pdf FILE and/or --xlsx FILE"));
 
-    for (const QCommandLineOption* file : {&pdf, &xlsx})
+    for (const QCommandLineOption* file : {&pdf, &xlsx, &pages})
         if (p.isSet(*file) && p.value(*file).isEmpty())
             return cl.usageError(QStringLiteral("--%1 needs a file name").arg(file->names().constFirst()));
 
     render::Job job;
     job.url = p.value(db);
+    // "-": the connection string is the first line of standard input, so that
+    // a password in it never shows in the process list.
+    if (job.url == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return cl.usageError(QStringLiteral("--db -: standard input cannot be read"));
+        job.url = QString::fromUtf8(in.readLine(64 * 1024)).trimmed();
+    }
     if (const QString problem = cli::connectionProblem(job.url); !problem.isEmpty())
         return cl.usageError(problem);
     bool ok = false;
@@ -61,7 +77,9 @@ int cmdRender(const QStringList& args)
         return cl.usageError(QStringLiteral("invalid language: %1 (1, 2 or 3)").arg(zdb::elided(p.value(language))));
     job.pdf = p.value(pdf);
     job.xlsx = p.value(xlsx);
+    job.pages = p.value(pages);
     job.force = p.isSet(force);
+    job.progress = p.isSet(progress);
 
     const render::Outcome outcome = render::run(job);
     if (outcome.exitCode != 0) {

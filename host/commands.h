@@ -13,6 +13,7 @@ int cmdScreenshots(const QStringList& args);
 int cmdError(const QStringList& args);
 int cmdLookup(const QStringList& args);
 int cmdSoap(const QStringList& args);
+int cmdServe(const QStringList& args);
 
 // True when the program runs without a display (offscreen or minimal platform).
 bool headless();

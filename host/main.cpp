@@ -36,6 +36,7 @@ const Command kCommands[] = {
     {"queries", "List, show or run the integration query texts.", cmdQueries},
     {"boleto", "Print a bank slip of the host database as the PlugBoleto JSON documents.", cmdBoleto},
     {"soap", "List, describe and call the SOAP service bindings; write their WSDL.", cmdSoap},
+    {"serve", "Serve the report to browsers and over a JSON API.", cmdServe},
 };
 
 // Without XDG_RUNTIME_DIR (containers, su, cron) Qt warns on every start and

@@ -4,13 +4,18 @@
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "Application.h"
 #include "DialogService.h"
+#include "DocumentFile.h"
+#include "Report.h"
 #include "hostsupport.h"
 #include "statements.h"
 #include "zdb.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QScopeGuard>
+
+#include <cstdio>
 
 namespace render {
 namespace {
@@ -152,7 +157,12 @@ Outcome run(const Job& job)
         const QFileInfo f(path);
         return f.exists() || f.isSymLink();
     };
-    for (const QString& path : {job.pdf, job.xlsx})
+    const auto sharedWithPages = [&](const QString& other) {
+        return !job.pages.isEmpty() && !other.isEmpty() && sameFile(job.pages, other);
+    };
+    if (sharedWithPages(job.pdf) || sharedWithPages(job.xlsx))
+        return {2, QStringLiteral("%1: the page records need a file of their own").arg(job.pages), {}};
+    for (const QString& path : {job.pdf, job.xlsx, job.pages})
         if (!path.isEmpty() && taken(path) && !job.force)
             return {2, QStringLiteral("%1 already exists; --force replaces it").arg(path), {}};
     try {
@@ -160,6 +170,14 @@ Outcome run(const Job& job)
         if (const QString refused = session.choose(job); !refused.isEmpty())
             return {2, refused, {}};
         using W = TF_RSaldoDisponivelVencimento;
+        zrep::Report& report = job.sintetico ? *session.window().Relatorio : *session.window().RelatorioAnalitico;
+        if (job.progress)
+            report.onPage = [](int done) {
+                // Unbuffered and one write a line, so a reader sees each page as it is done.
+                std::fprintf(stderr, "progress %d\n", done);
+                std::fflush(stderr);
+                return true;
+            };
         const W::Result result = session.window().run(W::Output::Files, job.pdf, job.xlsx);
         switch (result.outcome) {
         case W::Outcome::Done: break;
@@ -170,8 +188,19 @@ Outcome run(const Job& job)
         case W::Outcome::ExportFailed:
             return {1, oneLine(result.message + QStringLiteral(" (") + result.cause + u')'), {}};
         }
+        if (!job.pages.isEmpty()) {
+            // The PDF export paginated already; without it the same report paginates here.
+            if (job.pdf.isEmpty())
+                report.generate();
+            QSaveFile file(job.pages);
+            if (!file.open(QIODevice::WriteOnly))
+                return {1, QStringLiteral("%1: %2").arg(job.pages, file.errorString()), {}};
+            zrep::writeDocument(file, report.document());
+            if (!file.commit())
+                return {1, QStringLiteral("%1: %2").arg(job.pages, file.errorString()), {}};
+        }
         QStringList written;
-        for (const QString& path : {job.pdf, job.xlsx})
+        for (const QString& path : {job.pdf, job.xlsx, job.pages})
             if (!path.isEmpty())
                 written << QFileInfo(path).absoluteFilePath();
         return {0, {}, written};

@@ -23,8 +23,10 @@ struct Job {
     QDate from, to;
     bool sintetico = false;  // else the analytic variant
     QString pdf, xlsx;  // empty: not written
+    QString pages;  // the page records (zrep::writeDocument); empty: not written
     int language = 1;
     bool force = false;  // replace existing files
+    bool progress = false;  // "progress N" on standard error after each page
 };
 
 struct Outcome {

@@ -145,10 +145,15 @@ TF_RSaldoDisponivelVencimento::Result TF_RSaldoDisponivelVencimento::choose(cons
     return {};
 }
 
+QString TF_RSaldoDisponivelVencimento::invertedPeriodMessage()
+{
+    return QStringLiteral("Atenção! A Data Inicial não pode ser maior que a Data Final");
+}
+
 TF_RSaldoDisponivelVencimento::Opened TF_RSaldoDisponivelVencimento::openChosenReport()
 {
     if (DateEditInicial->date() > DateEditFinal->date()) {
-        const QString message = QStringLiteral("Atenção! A Data Inicial não pode ser maior que a Data Final");
+        const QString message = invertedPeriodMessage();
         zui::DialogService::instance().message(this, message, zui::Icon::Warning, int(zui::Button::Ok));
         return {{Outcome::InvertedPeriod, message, {}}};
     }

@@ -86,6 +86,9 @@ public:
         QString cause;  // ExportFailed: the cause the window keeps to itself
     };
 
+    // What the window tells a user who chose a first day after the last.
+    static QString invertedPeriodMessage();
+
     // What the controls hold now.
     Choices choices() const;
     // Sets the controls; UnknownCompany leaves the company unchosen.

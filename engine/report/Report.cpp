@@ -572,6 +572,8 @@ private:
             }
             rec.count = quint32(d.placements.size()) - rec.first;
             d.pages.push_back(rec);
+            if (r.onPage && !r.onPage(pg + 1))
+                throw Cancelled();
         }
     }
 };

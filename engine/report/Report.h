@@ -45,6 +45,14 @@ public:
     {}
 };
 
+// Pagination stopped by onPage.
+class Cancelled : public ReportError {
+public:
+    Cancelled()
+        : ReportError(QStringLiteral("cancelled"))
+    {}
+};
+
 // Drawing attributes shared by many commands.
 struct Style {
     QFont font;
@@ -119,6 +127,9 @@ public:
     void setPipeline(const QString& name, Cursor* cursor);
 
     std::function<void(Report&)> beforePrint;
+    // Called by generate() after each finished page with the number of pages done so far; returning false
+    // stops the pagination, and generate() then throws Cancelled.
+    std::function<bool(int pagesDone)> onPage;
 
     QString deviceType() const { return m_layout.output.device; }
     void setDeviceType(const QString& device);  // "Screen", "Printer", "PDFFile"

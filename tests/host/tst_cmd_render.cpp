@@ -2,6 +2,7 @@
 // bad choices (2), an empty report (3) and failures (1), and the same pages
 // from SQLite and PostgreSQL, and through ODBC.
 
+#include "DocumentFile.h"
 #include "testdb.h"
 #include "zdb.h"
 #include "testtools.h"
@@ -133,6 +134,28 @@ private slots:
         QVERIFY(!QFile::exists(path("x.pdf")));
         QVERIFY(!QFile::exists(path("x.xlsx")));
         QVERIFY(!QFile::exists(path("missing")));
+    }
+
+    // What serve's workers use: the connection string on standard input, a
+    // progress line per page, and the page records of the pages written.
+    void progressAndPageRecords()
+    {
+        QProcess p;
+        p.start(QStringLiteral(ZID050_PROGRAM),
+                {"render", "--db", "-", "--company", "1", "--from", "01/11/2026", "--to", "30/11/2026", "--variant",
+                 "analitico", "--pages", path("p.bin"), "--progress"});
+        p.write(m_db->url().toUtf8() + "\n");
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 0);
+        const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 1);
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i], QStringLiteral("progress %1").arg(i + 1));
+        QFile records(path("p.bin"));
+        QVERIFY(records.open(QIODevice::ReadOnly));
+        QCOMPARE(zrep::readDocument(records).pageCount(), lines.size());
     }
 
     void writesAndNeverOverwritesUnasked()

@@ -8,6 +8,7 @@
 #include "DialogService.h"
 #include "testtools.h"
 #include "zdb.h"
+#include "DocumentFile.h"
 #include "Report.h"
 
 using namespace zrep;
@@ -46,6 +47,22 @@ bool haveLiberation()
 {
     QFont f(QStringLiteral("Arial"));
     return QFontInfo(f).family().contains(QLatin1String("Liberation"));
+}
+
+// The small layout with a 2 by 1 red picture in its header, 30 by 4 mm at (60, 0) mm.
+Layout smallWithLogo()
+{
+    Layout layout = loadLayout(fixture("small.json"));
+    Component logo;
+    logo.name = "logo";
+    logo.type = ComponentType::Image;
+    logo.left = 60000;
+    logo.width = 30000;
+    logo.height = 4000;
+    logo.image = QImage(2, 1, QImage::Format_RGB32);
+    logo.image.fill(Qt::red);
+    layout.bands[0].components.push_back(logo);
+    return layout;
 }
 
 std::vector<Placement> placementsOfType(const Report& r, BandType type)
@@ -118,6 +135,8 @@ private slots:
     void pdfDevice();
     void printerDevice();
     void queryPipeline();
+    void progressAndCancel();
+    void pageRecordsReadBack();
 };
 
 void TestReport::pagination_data()
@@ -315,16 +334,7 @@ void TestReport::groupsBreakOnDisplayText()
 
 void TestReport::imagesStretchAndBoxesFill()
 {
-    Layout layout = loadLayout(fixture("small.json"));
-    Component logo;
-    logo.name = "logo";
-    logo.type = ComponentType::Image;
-    logo.left = 60000;
-    logo.width = 30000;
-    logo.height = 4000;
-    logo.image = QImage(2, 1, QImage::Format_RGB32);
-    logo.image.fill(Qt::red);
-    layout.bands[0].components.push_back(logo);
+    Layout layout = smallWithLogo();
     SmallReport r(rowsFor({1}), std::move(layout));
     const Document& doc = r.generate();
     // 10 pixels a millimetre: the header starts at 50, 50.
@@ -530,6 +540,75 @@ void TestReport::queryPipeline()
     q.close();
     r.generate();  // a closed query reads as empty
     QCOMPARE(placementsOf(r, BandType::Detail), QString());
+}
+
+void TestReport::progressAndCancel()
+{
+    SmallReport r(rowsFor({10, 10, 10}));
+    QList<int> seen;
+    r.onPage = [&](int done) {
+        seen << done;
+        return true;
+    };
+    QCOMPARE(r.generate().pageCount(), 3);
+    QCOMPARE(seen, (QList<int>{1, 2, 3}));
+
+    seen.clear();
+    r.onPage = [&](int done) {
+        seen << done;
+        return done < 2;
+    };
+    QVERIFY_THROWS_EXCEPTION(Cancelled, r.generate());
+    QCOMPARE(seen, (QList<int>{1, 2}));
+}
+
+namespace {
+
+QImage pageImage(const Document& doc, int page)
+{
+    QImage image(420, 600, QImage::Format_ARGB32);
+    image.setDotsPerMeterX(1969);  // 50 dpi
+    image.setDotsPerMeterY(1969);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderPage(painter, doc, page);
+    return image;
+}
+
+}  // namespace
+
+void TestReport::pageRecordsReadBack()
+{
+    // An image and a box too: styles carry pictures and fills.
+    Layout layout = smallWithLogo();
+    SmallReport r(rowsFor({10, 10}), std::move(layout));
+    const Document& doc = r.generate();
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    writeDocument(file, doc);
+    file.seek(0);
+    const Document back = readDocument(file);
+    QCOMPARE(back.pageCount(), doc.pageCount());
+    QCOMPARE(back.paper, doc.paper);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        QCOMPARE(back.pageTexts(p), doc.pageTexts(p));
+        QCOMPARE(pageImage(back, p), pageImage(doc, p));
+    }
+
+    // Cut short, or an index out of range: refused, never drawn.
+    const QByteArray whole = file.data();
+    for (const QByteArray& damaged : {whole.left(whole.size() - 3), whole.left(40), QByteArray("not pages")}) {
+        QBuffer in;
+        in.setData(damaged);
+        in.open(QIODevice::ReadOnly);
+        QVERIFY_THROWS_EXCEPTION(ReportError, readDocument(in));
+    }
+    QByteArray outOfRange = whole;
+    // The last page record's count, the file's last four bytes.
+    outOfRange[outOfRange.size() - 1] = char(0xff);
+    QBuffer in(&outOfRange);
+    in.open(QIODevice::ReadOnly);
+    QVERIFY_THROWS_EXCEPTION(ReportError, readDocument(in));
 }
 
 QTEST_MAIN(TestReport)
