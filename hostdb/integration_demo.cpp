@@ -127,21 +127,21 @@ const char* const kRows[] = {
 
     // The animal behind the boxes, its purchase, receipt and rural property.
     "INSERT INTO varko_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, data_compra, situacao,"
-    " id_entidade_proprietario, valor_total, data_abate) VALUES (990001, 1, '2026-11-20', 'F', 900002, 98000.00,"
+    " id_entidade_proprietario, valor_total, data_abate) VALUES (99000001, 1, '2026-11-20', 'F', 900002, 98000.00,"
     " '2026-11-29')",
     "INSERT INTO varko_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, numero_lote, integral, data)"
-    " VALUES (990001, 990001, 17, 'S', '2026-11-29')",
+    " VALUES (99000001, 99000001, 17, 'S', '2026-11-29')",
     "INSERT INTO varko_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, data)"
-    " VALUES (990001, 990001, 1, '2026-11-28')",
+    " VALUES (99000001, 99000001, 1, '2026-11-28')",
     "INSERT INTO varko_pec.item_recebimento_gado (id_item_recebimento_gado, id_recebimento_gado, quantidade)"
-    " VALUES (990001, 990001, 20)",
-    "INSERT INTO varko_pec.abate_animal VALUES (1, 990001, 990001, 5, 'M', 4, '3', 145.300, 143.850)",
+    " VALUES (99000001, 99000001, 20)",
+    "INSERT INTO varko_pec.abate_animal VALUES (1, 99000001, 99000001, 5, 'M', 4, '3', 145.300, 143.850)",
     "INSERT INTO varko_pec.propriedade_rural VALUES (1, 'PR-01', 'Fazenda Santa Rita', NULL, 900002, 4,"
     " '1234567-8', 'MS-5002704-0A1B2C3D')",
-    "INSERT INTO varko_pec.nota_produtor VALUES (990001, 321)",
-    "INSERT INTO varko_pec.nota_produtor VALUES (990001, 355)",
-    "INSERT INTO varko_pec.gta VALUES (990001, '000123', 'BOVINO')",
-    "INSERT INTO varko_pec.gta VALUES (990001, '000150', 'BOVINO')",
+    "INSERT INTO varko_pec.nota_produtor VALUES (99000001, 321)",
+    "INSERT INTO varko_pec.nota_produtor VALUES (99000001, 355)",
+    "INSERT INTO varko_pec.gta VALUES (99000001, '000123', 'BOVINO')",
+    "INSERT INTO varko_pec.gta VALUES (99000001, '000150', 'BOVINO')",
 
     // One bank slip of customer 501, for the PlugBoleto export.
     "INSERT INTO varko_fin.boleto_plugboleto (id_boleto, local_pagamento, conta_corrente_default,"
