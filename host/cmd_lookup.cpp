@@ -138,6 +138,9 @@ Run runLookup(const Choices& c)
     } else {
         dialog = std::make_unique<TF_PesquisaGlobal5>();
     }
+    // No one scrolls here: the command reads every row at once, so that a
+    // failure anywhere in the result fails the command as it always has.
+    dialog->Query.setPageSize(0);
     Run run;
     bool chosen = false;
     QObject::connect(dialog.get(), &QDialog::accepted, dialog.get(), [&] {

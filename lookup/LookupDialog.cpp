@@ -37,8 +37,11 @@ LookupDialog::LookupDialog(QWidget* parent)
     connect(B_OK, &QToolButton::clicked, this, zapp::guard(this, [this] { B_OKClick(B_OK); }));
     connect(B_Cancela, &QToolButton::clicked, this, zapp::guard(this, [this] { B_CancelaClick(B_Cancela); }));
 
-    // The caller's statement runs as the one statement it must be.
+    // The caller's statement runs as the one statement it must be. Its rows
+    // arrive a page at a time as the grid scrolls: a lookup over a million
+    // rows opens as fast as over a page of them.
     Query.setSingleStatement(true);
+    Query.setPageSize(kPageRows);
     DataSource1 = new QueryModel(Query, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DBGrid1 = new QTableView(ClientArea);
@@ -63,6 +66,8 @@ LookupDialog::LookupDialog(QWidget* parent)
     connect(DBGrid1, &QTableView::doubleClicked, this, zapp::guard(this, [this] { DBGrid1DblClick(DBGrid1); }));
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             zapp::guard(this, [this](int section) { DBGrid1TitleClick(section); }));
+    connect(DataSource1, &QueryModel::fetchFailed, this,
+            zapp::guard(this, [](const QString& message) { throw zdb::DbError(message); }));
     connect(DataSource1, &QueryModel::opened, this, zapp::guard(this, [this] {
                 QueryAfterOpen(this);
                 fitColumns();

@@ -22,6 +22,8 @@ public:
     explicit LookupDialog(QWidget* parent = nullptr);
     ~LookupDialog() override;
 
+    static constexpr int kPageRows = 500;  // rows the query brings at a time
+
     QToolButton* B_OK = nullptr;
     QToolButton* B_Cancela = nullptr;
     QToolButton* B_Tabela = nullptr;  // hidden, no action

@@ -5,6 +5,12 @@
 //   bench_queries [--pg postgresql://USER@HOST:PORT/postgres] [--dir FOLDER] [--runs N]
 //
 // Without --pg, ZID_TEST_PG names the server; without either, SQLite only.
+//
+//   bench_queries --month URL [URL...] [--runs N]
+//
+// times the analytic statement of company 1 over November 2026 on existing
+// host databases (`zid050 demo-db --size large --history N`), each beside the
+// first: the cost of one period against the length of the history.
 
 #include "hostdb.h"
 #include "hostsupport.h"
@@ -153,6 +159,49 @@ Figures measure(const QString& url, const hostdb::ReportDemoPlan& plan, int runs
     return f;
 }
 
+// Milliseconds of one analytic run over November 2026 on an existing database,
+// min and median of runs: processor time of the thread on SQLite, wall clock
+// on a server.
+void compareMonth(const QStringList& urls, int runs)
+{
+    out << "analitico, company 1, 01/11/2026-30/11/2026, ms min / median of " << runs << "\n";
+    double first = 0;
+    for (const QString& url : urls) {
+        zdb::Database database(QStringLiteral("Data_Base"));
+        database.setDriverName(url);
+        database.afterConnect = [](zdb::Database& d) {
+            QSqlDatabase c = d.connection();
+            hostdb::startHostSession(c);
+        };
+        const bool server = zdb::ConnectionSpec::parse(url).dialect != zdb::Dialect::SQLite;
+        QList<double> times;
+        int rows = 0;
+        for (int i = 0; i < runs; ++i) {
+            const Time t = best(1, [&] {
+                zdb::Query q(QStringLiteral("Data_Base"));
+                q.setStatement(QStringLiteral("Q_Analitico"));
+                q.paramByName(QStringLiteral("codigo_empresa")).setFloat(1);
+                q.paramByName(QStringLiteral("data_inicial")).setDate(QDate(2026, 11, 1));
+                q.paramByName(QStringLiteral("data_final")).setDate(QDate(2026, 11, 30));
+                q.open();
+                rows = q.recordCount();
+            });
+            times << (server ? t.wall : t.cpu);
+        }
+        database.close();
+        std::sort(times.begin(), times.end());
+        if (first == 0)
+            first = times[0];
+        out << QStringLiteral("%1: %2 / %3 (%4 rows), x%5 of the first\n")
+                   .arg(url)
+                   .arg(times[0], 0, 'f', 1)
+                   .arg(times[runs / 2], 0, 'f', 1)
+                   .arg(rows)
+                   .arg(times[0] / first, 0, 'f', 2);
+        out.flush();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -162,6 +211,24 @@ int main(int argc, char** argv)
     QString folder = QDir::tempPath() + QLatin1String("/zid050-bench");
     int runs = 3;
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--month")) {
+        QStringList urls;
+        for (int i = 2; i < args.size(); ++i) {
+            if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+                runs = std::max(1, args[++i].toInt());
+            else
+                urls << args[i];
+        }
+        try {
+            reports::loadStatements();
+            hostdb::installOpenHook();
+            compareMonth(urls, runs);
+        } catch (const zdb::DbError& e) {
+            QTextStream(stderr) << e.message() << "\n";
+            return 1;
+        }
+        return 0;
+    }
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--pg"))
             pg = args[i + 1];

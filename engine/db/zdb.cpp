@@ -684,7 +684,10 @@ Query::Query(const QString& databaseName, Session& session)
     , m_session(session)
 {}
 
-Query::~Query() = default;
+Query::~Query()
+{
+    releasePending();
+}
 
 Database& Query::database() const
 {
@@ -744,6 +747,16 @@ Param& Query::paramByName(const QString& name)
     throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
 }
 
+// What a paged query keeps between its pages: the statement with the rest of
+// its rows (SQLite), or the statement that reads the next page of the cursor
+// holding them (PostgreSQL).
+struct Query::Pending {
+    QSqlQuery query;
+    QString cursor;
+    QString fetch;  // the statement that reads the cursor's next page
+    Dialect dialect = Dialect::SQLite;
+};
+
 void Query::open()
 {
     if (m_active)
@@ -751,11 +764,26 @@ void Query::open()
     run(true);
 }
 
+void Query::releasePending()
+{
+    if (!m_pending)
+        return;
+    std::unique_ptr<Pending> pending = std::move(m_pending);
+    pending->query.finish();
+    // The cursor outlives its transaction (WITH HOLD); a connection gone in
+    // the meantime has taken it with it.
+    const QSqlDriver* driver = pending->query.driver();
+    if (!pending->cursor.isEmpty() && driver && driver->isOpen())
+        QSqlQuery(driver->createResult()).exec(QStringLiteral("CLOSE ") + pending->cursor);
+}
+
 void Query::close()
 {
+    releasePending();
     m_active = false;
     m_rows.clear();
     m_fields.clear();
+    m_valueTypes.clear();
     m_row = 0;
 }
 
@@ -763,6 +791,104 @@ void Query::execSql()
 {
     close();
     run(false);
+}
+
+void Query::readFields(const QSqlQuery& q, Dialect dialect)
+{
+    const QSqlRecord rec = q.record();
+    const QStringList names = dialect == Dialect::SQLite ? native::sqliteColumnNames(q) : QStringList();
+    m_fields.clear();
+    m_valueTypes.clear();
+    m_fields.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i) {
+        Field f;
+        f.m_query = this;
+        f.m_index = i;
+        f.m_name = names.size() == rec.count() ? names[i] : rec.fieldName(i);
+        f.m_type = typeOf(rec.field(i).metaType().id());
+        m_fields.push_back(f);
+        const bool number = f.m_type == FieldType::Integer || f.m_type == FieldType::Float;
+        // A declared blob or date keeps its type; a number type is never narrowed.
+        const bool declared =
+            f.m_type == FieldType::Blob || f.m_type == FieldType::Date || f.m_type == FieldType::DateTime;
+        m_valueTypes.push_back({number || declared ? f.m_type : FieldType::Unknown, declared});
+    }
+}
+
+bool Query::readRows(QSqlQuery& q, int limit, Dialect dialect)
+{
+    const int columns = int(m_fields.size());
+    const qsizetype from = m_rows.size();
+    bool more = false;
+    int read = 0;
+    while (q.next()) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = q.value(i);
+        m_rows.push_back(std::move(row));
+        if (limit > 0 && ++read == limit) {
+            more = true;
+            break;
+        }
+    }
+    // The loop also ends when the server fails or the connection drops while
+    // the rows arrive: the rows read so far are not the result.
+    if (q.lastError().isValid())
+        throw DbError(driverText(q.lastError()));
+    // SQLite declares no type for expressions: its driver then names the
+    // first row's type, and keeps dates as ISO text. The field takes the
+    // widest type of all its values instead (a whole first amount must not
+    // make the column whole); a declared number type is never narrowed.
+    if (dialect == Dialect::SQLite) {
+        for (Field& f : m_fields) {
+            if (m_valueTypes[f.m_index].declared)
+                continue;
+            FieldType& t = m_valueTypes[f.m_index].type;
+            for (qsizetype r = from; r < m_rows.size() && t != FieldType::String; ++r) {
+                const QVariant& v = m_rows[r][f.m_index];
+                if (!v.isValid() || v.isNull())
+                    continue;
+                FieldType vt = typeOf(v.metaType().id());
+                if (vt == FieldType::String)
+                    vt = isoDateKind(v.toString());
+                t = widerType(t, vt);
+            }
+            if (t != FieldType::Unknown)
+                f.m_type = t;
+        }
+    }
+    return more;
+}
+
+void Query::declareCursor(QSqlDatabase& db, const QString& text, const QVector<QString>& order)
+{
+    // A cursor statement cannot be prepared: the values go in as the literals
+    // the driver writes for its own prepared statements.
+    QStringList literals;
+    for (const QString& name : order) {
+        const QVariant v = bindValue(paramByName(name), Dialect::PostgreSQL);
+        QSqlField field(QString(), v.metaType());
+        field.setValue(v);
+        literals << db.driver()->formatValue(field);
+    }
+    QString sql;
+    int next = 0;
+    for (const QChar c : text) {  // every "?" left in the text is a placeholder
+        if (c == u'?' && next < literals.size())
+            sql += literals[next++];
+        else
+            sql += c;
+    }
+    static QAtomicInt counter;
+    m_pending->cursor = QStringLiteral("zid_rows_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    QSqlQuery declare(db);
+    // WITH HOLD: the cursor outlives the statement's own transaction, so no
+    // transaction stays open on the host's connection while the grid is shown.
+    if (!declare.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR\n%2").arg(m_pending->cursor, sql))) {
+        m_pending->cursor.clear();
+        throw DbError(driverText(declare.lastError()));
+    }
+    m_pending->fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_pageSize).arg(m_pending->cursor);
 }
 
 void Query::run(bool wantRows)
@@ -777,79 +903,84 @@ void Query::run(bool wantRows)
         if (!refusal.isEmpty())
             throw DbError(refusal);
     }
-    QSqlQuery q(db);
+    const bool paged = wantRows && m_pageSize > 0;
+    if (paged) {
+        m_pending = std::make_unique<Pending>();
+        m_pending->query = QSqlQuery(db);
+        m_pending->dialect = dialect;
+    }
+    QSqlQuery local(db);
+    QSqlQuery& q = paged ? m_pending->query : local;
     q.setForwardOnly(true);
-    auto fail = [&] { throw DbError(driverText(q.lastError())); };
-    if (order.isEmpty()) {
-        // Nothing to bind: run the text as it is, so that the driver's message
-        // speaks of the statement itself.
-        if (!q.exec(text))
-            fail();
-    } else {
-        if (!q.prepare(text))
-            fail();
-        for (const QString& name : order)
-            q.addBindValue(bindValue(paramByName(name), dialect));
-        if (!q.exec())
-            fail();
-    }
-    m_rowsAffected = q.numRowsAffected();
-    if (!wantRows)
-        return;
-
-    const QSqlRecord rec = q.record();
-    const QStringList names = dialect == Dialect::SQLite ? native::sqliteColumnNames(q) : QStringList();
-    m_fields.clear();
-    m_fields.reserve(rec.count());
-    for (int i = 0; i < rec.count(); ++i) {
-        Field f;
-        f.m_query = this;
-        f.m_index = i;
-        f.m_name = names.size() == rec.count() ? names[i] : rec.fieldName(i);
-        f.m_type = typeOf(rec.field(i).metaType().id());
-        m_fields.push_back(f);
-    }
-    const int columns = rec.count();
-    while (q.next()) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = q.value(i);
-        m_rows.push_back(std::move(row));
-    }
-    // The loop also ends when the server fails or the connection drops while
-    // the rows arrive: the rows read so far are not the result.
-    if (q.lastError().isValid()) {
-        const DbError error(driverText(q.lastError()));
-        close();
-        throw error;
-    }
-    // SQLite declares no type for expressions: its driver then names the
-    // first row's type, and keeps dates as ISO text. The field takes the
-    // widest type of all its values instead (a whole first amount must not
-    // make the column whole); a declared number type is never narrowed.
-    if (dialect == Dialect::SQLite) {
-        for (Field& f : m_fields) {
-            if (f.m_type == FieldType::Blob || f.m_type == FieldType::Date || f.m_type == FieldType::DateTime)
-                continue;
-            const bool number = f.m_type == FieldType::Integer || f.m_type == FieldType::Float;
-            FieldType t = number ? f.m_type : FieldType::Unknown;
-            for (const auto& row : m_rows) {
-                const QVariant& v = row[f.m_index];
-                if (!v.isValid() || v.isNull())
-                    continue;
-                FieldType vt = typeOf(v.metaType().id());
-                if (vt == FieldType::String)
-                    vt = isoDateKind(v.toString());
-                t = widerType(t, vt);
-                if (t == FieldType::String)
-                    break;
-            }
-            if (t != FieldType::Unknown)
-                f.m_type = t;
+    try {
+        auto fail = [&] { throw DbError(driverText(q.lastError())); };
+        if (paged && dialect == Dialect::PostgreSQL) {
+            // Reading the rows of a pending statement, PostgreSQL's driver
+            // drops them when the connection runs anything else: the rows wait
+            // in a cursor instead.
+            declareCursor(db, text, order);
+            if (!q.exec(m_pending->fetch))
+                fail();
+        } else if (order.isEmpty()) {
+            // Nothing to bind: run the text as it is, so that the driver's message
+            // speaks of the statement itself.
+            if (!q.exec(text))
+                fail();
+        } else {
+            if (!q.prepare(text))
+                fail();
+            for (const QString& name : order)
+                q.addBindValue(bindValue(paramByName(name), dialect));
+            if (!q.exec())
+                fail();
         }
+        m_rowsAffected = q.numRowsAffected();
+        if (!wantRows)
+            return;
+        readFields(q, dialect);
+        if (!paged)
+            readRows(q, 0, dialect);
+        else if (!readPage())
+            releasePending();
+    } catch (...) {
+        close();
+        throw;
     }
     m_active = true;
     m_row = 0;
+}
+
+bool Query::canFetchMore() const
+{
+    return m_active && m_pending;
+}
+
+int Query::fetchMore()
+{
+    if (!canFetchMore())
+        return 0;
+    const int before = recordCount();
+    try {
+        if (m_pending->dialect == Dialect::PostgreSQL && !m_pending->query.exec(m_pending->fetch))
+            throw DbError(driverText(m_pending->query.lastError()));
+        if (!readPage())
+            releasePending();
+    } catch (...) {
+        releasePending();
+        throw;
+    }
+    return recordCount() - before;
+}
+
+bool Query::readPage()
+{
+    Pending& p = *m_pending;
+    if (p.dialect != Dialect::PostgreSQL)
+        return readRows(p.query, m_pageSize, p.dialect);
+    // The cursor's page holds at most a page; a short one ends the result.
+    const int before = recordCount();
+    readRows(p.query, 0, p.dialect);
+    return recordCount() - before == m_pageSize;
 }
 
 Field& Query::field(int index)
@@ -882,6 +1013,10 @@ void Query::next()
 {
     if (m_row < m_rows.size())
         ++m_row;
+}
+void Query::seek(int row)
+{
+    m_row = std::clamp(row, 0, recordCount());
 }
 bool Query::eof() const
 {

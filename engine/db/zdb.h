@@ -16,6 +16,8 @@
 #include <memory>
 #include <stdexcept>
 
+class QSqlQuery;
+
 namespace zdb {
 
 class Database;
@@ -257,21 +259,41 @@ public:
     bool isActive() const { return m_active; }
     int rowsAffected() const { return m_rowsAffected; }
 
-    int recordCount() const { return int(m_rows.size()); }
+    // Rows arrive in pages of this many (0, the default: every row at open).
+    // A paged query keeps its statement open (on PostgreSQL a cursor, which
+    // holds the result on the server) until its last row has arrived or it is
+    // closed, so that a grid over a million rows reads only what it shows.
+    // Takes effect at the next opening.
+    void setPageSize(int rows) { m_pageSize = rows < 0 ? 0 : rows; }
+    int pageSize() const { return m_pageSize; }
+    bool canFetchMore() const;
+    // Reads the next page; returns the number of rows added. On failure the
+    // rows read so far stay, no further page comes, and DbError is thrown.
+    int fetchMore();
+
+    int recordCount() const { return int(m_rows.size()); }  // rows arrived so far
     int fieldCount() const { return int(m_fields.size()); }
     Field& field(int index);
     Field& fieldByName(const QString& name);  // case-insensitive; throws if unknown
     Field* findField(const QString& name);
     void first();
     void next();
+    void seek(int row);  // makes a row current in one step (past the last: eof)
     bool eof() const;
 
     Database& database() const;
 
 private:
     friend class Field;
+    struct Pending;
     QString prepareText(QVector<QString>& order) const;
     void run(bool wantRows);
+    void declareCursor(QSqlDatabase& db, const QString& text, const QVector<QString>& order);
+    void readFields(const QSqlQuery& q, Dialect dialect);
+    // Appends up to limit rows (all when limit is 0); false when the result ended.
+    bool readRows(QSqlQuery& q, int limit, Dialect dialect);
+    bool readPage();  // the next page of a paged query; false when it was the last
+    void releasePending();
 
     QString m_databaseName;
     Session& m_session;
@@ -281,8 +303,15 @@ private:
     bool m_singleStatement = false;
     int m_rowsAffected = 0;
     QVector<Field> m_fields;
+    struct ValueType {
+        FieldType type;  // SQLite: the widest type of the values so far
+        bool declared;  // a blob or date type the driver declared, kept as it is
+    };
+    QVector<ValueType> m_valueTypes;
     QVector<QVector<QVariant>> m_rows;
     int m_row = 0;
+    int m_pageSize = 0;
+    std::unique_ptr<Pending> m_pending;
 };
 
 // Every statement the module runs: the Oracle text as a production host runs

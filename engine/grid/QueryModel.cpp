@@ -29,28 +29,70 @@ void QueryModel::refresh()
     m_names.clear();
     m_titles.clear();
     m_numeric.clear();
+    m_types.clear();
     m_rows = 0;
     if (m_query.isActive()) {
         for (int c = 0; c < m_query.fieldCount(); ++c) {
             const zdb::Field& f = m_query.field(c);
             m_names << f.fieldName();
             m_titles << f.displayName();
-            m_numeric << (f.dataType() == zdb::FieldType::Integer || f.dataType() == zdb::FieldType::Float);
         }
+        readFieldTypes();
         m_rows = m_query.recordCount();
     }
     endResetModel();
 }
 
+bool QueryModel::readFieldTypes()
+{
+    QVector<zdb::FieldType> types;
+    for (int c = 0; c < m_query.fieldCount(); ++c)
+        types << m_query.field(c).dataType();
+    if (types == m_types)
+        return false;
+    m_types = types;
+    m_numeric.clear();
+    for (const zdb::FieldType t : types)
+        m_numeric << (t == zdb::FieldType::Integer || t == zdb::FieldType::Float);
+    return true;
+}
+
+bool QueryModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_query.canFetchMore();
+}
+
+void QueryModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid())
+        return;
+    QString failure;
+    try {
+        m_query.fetchMore();
+    } catch (const zdb::DbError& e) {
+        failure = e.message();
+    }
+    const int rows = m_query.recordCount();
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+        // A later page may widen a column's type (SQLite: cents after whole amounts).
+        if (readFieldTypes())
+            emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1),
+                             {Qt::DisplayRole, Qt::TextAlignmentRole});
+    }
+    if (!failure.isEmpty())
+        emit fetchFailed(failure);
+}
+
 zdb::Field* QueryModel::fieldAt(int row, int column) const
 {
-    // The query keeps its rows; moving its cursor there costs one step per row.
+    // The query keeps its rows; its cursor goes there in one step.
     if (row < 0 || row >= m_rows || column < 0 || column >= m_names.size() || !m_query.isActive() ||
         row >= m_query.recordCount())
         return nullptr;
-    m_query.first();
-    for (int r = 0; r < row; ++r)
-        m_query.next();
+    m_query.seek(row);
     return &m_query.field(column);
 }
 

@@ -3,7 +3,8 @@
 // shows through its data source. The rows stay in the query, which keeps
 // them; the model moves the query's cursor to read a cell. The query stays
 // with its owner; open() and close() go through the model so that the grid
-// follows.
+// follows. A paged query (zdb::Query::setPageSize) brings its rows as the
+// grid scrolls to them (canFetchMore/fetchMore).
 
 #include "zdb.h"
 
@@ -33,18 +34,25 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 signals:
     // After every opening, once the rows are in the model (the query's
     // after-open event).
     void opened();
+    // A page failed to arrive (the rows so far stay): views call fetchMore,
+    // and an exception must not cross them.
+    void fetchFailed(const QString& message);
 
 private:
     zdb::Query& m_query;
     QStringList m_names;
     QStringList m_titles;
     QVector<bool> m_numeric;
+    QVector<zdb::FieldType> m_types;
     int m_rows = 0;
 
     zdb::Field* fieldAt(int row, int column) const;
+    bool readFieldTypes();  // true when a column's type changed
 };

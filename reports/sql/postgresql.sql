@@ -40,7 +40,14 @@ select coalesce(sum(caixa_previsto), 0) caixa_previsto,
 -- purchased, invoiced, paid) are summed per day, total to pay, order,
 -- installment date, rancher or supplier and slaughter date; each sum then
 -- takes the values of its daily row.
-with dia as (
+-- Planned so that the cost follows the period, not the history: the days of
+-- the period are not materialized (the planner then sees the range on the
+-- daily rows and how few they are); the lots not yet invoiced and the open
+-- amounts are computed in the statement, not by a function call per row
+-- (each call sets up an executor); and the open amount is taken only for the
+-- payables of the period (offset 0 keeps the filter on it from being pushed
+-- down to every payable of the history).
+with dia as not materialized (
     select a.id_alcada_compra_diaria,
            a.codigo_empresa,
            a.data,
@@ -72,11 +79,20 @@ parcela as (
       join varko_ven.entidade e on e.id_entidade = o.id_entidade_proprietario
      where o.situacao not in ('PE', 'CA')
 ),
--- The orders of those installments, with their lots not yet invoiced.
+-- The orders of those installments, with their lots not yet invoiced (what
+-- varko_pec.pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc counts).
 pedido as materialized (
     select x.id_ordem_compra_gado,
-           varko_pec.pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc(x.id_ordem_compra_gado) lotes_nao_faturados
+           count(l.id_lote_abate)::integer lotes_nao_faturados
       from (select distinct id_ordem_compra_gado from parcela) x
+      left join varko_pec.lote_abate l
+             on l.id_ordem_compra_gado = x.id_ordem_compra_gado
+            and not exists (select 1
+                              from varko_pec.acerto_lote al
+                              join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
+                             where al.id_lote_abate = l.id_lote_abate
+                               and ac.encerrado = 1)
+     group by x.id_ordem_compra_gado
 ),
 -- Invoicing percentage of those orders: received head of each property put
 -- in a released, weighed and closed lot, over the ordered head.
@@ -175,7 +191,9 @@ movimento as (
                    t.data_vencimento data_parcela,
                    o.data_abate,
                    concat('Pecuarista: ', e.id_entidade, ' - ', e.nome) pecuarista,
-                   coalesce(varko_fin.pkg_titulo_pagar_valor_aberto(t.sequencial_titulo_pagar), 0) parcela_faturado
+                   coalesce(t.valor - coalesce((select sum(pt.valor_liquido)
+                                                    from varko_fin.pagamento_titulo pt
+                                                   where pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 0) parcela_faturado
               from dia d
               join varko_fin.titulo_pagar t on t.data_vencimento = d.data
               join varko_pec.acerto_forma_pagamento p on p.sequencial_titulo_pagar = t.sequencial_titulo_pagar
@@ -183,7 +201,8 @@ movimento as (
               join varko_pec.acerto ac on ac.id_acerto = p.id_acerto and ac.encerrado = 1
               join varko_pec.ordem_compra_gado o on o.id_ordem_compra_gado = ac.id_ordem_compra_gado
                                                 and o.codigo_empresa = d.codigo_empresa
-              join varko_ven.entidade e on e.id_entidade = o.id_entidade_proprietario) c1
+              join varko_ven.entidade e on e.id_entidade = o.id_entidade_proprietario
+            offset 0) c1
      where parcela_faturado > 0
     union all
     -- Faturado: conversão de títulos Automática (id_acerto vinculado)
@@ -197,7 +216,9 @@ movimento as (
                    t.data_vencimento data_parcela,
                    o.data_abate,
                    concat('Pecuarista: ', e.id_entidade, ' - ', e.nome) pecuarista,
-                   coalesce(varko_fin.pkg_titulo_pagar_valor_aberto(i.sequencial_titulo_destino), 0) parcela_faturado
+                   coalesce(t.valor - coalesce((select sum(pt.valor_liquido)
+                                                    from varko_fin.pagamento_titulo pt
+                                                   where pt.sequencial_titulo_pagar = i.sequencial_titulo_destino), 0), 0) parcela_faturado
               from dia d
               join varko_fin.titulo_pagar t on t.data_vencimento = d.data
               join varko_fin.item_conversao_pagar i on i.sequencial_titulo_destino = t.sequencial_titulo_pagar
@@ -209,7 +230,8 @@ movimento as (
              where exists (select 1
                              from varko_pec.acerto_forma_pagamento p
                             where p.id_acerto = ac.id_acerto
-                              and p.situacao_pagamento = 'C')) c2
+                              and p.situacao_pagamento = 'C')
+            offset 0) c2
      where parcela_faturado > 0
     union all
     -- Faturado: conversão de títulos Manual (id_acerto nulo)
@@ -221,7 +243,9 @@ movimento as (
                    t.sequencial_titulo_pagar,
                    t.data_vencimento data_parcela,
                    concat('Fornecedor: ', e.id_entidade, ' - ', e.nome) pecuarista,
-                   coalesce(varko_fin.pkg_titulo_pagar_valor_aberto(t.sequencial_titulo_pagar), 0) parcela_faturado
+                   coalesce(t.valor - coalesce((select sum(pt.valor_liquido)
+                                                    from varko_fin.pagamento_titulo pt
+                                                   where pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 0) parcela_faturado
               from dia d
               join varko_fin.titulo_pagar t on t.data_vencimento = d.data
               join varko_fin.item_conversao_pagar i on i.sequencial_titulo_destino = t.sequencial_titulo_pagar
@@ -234,7 +258,8 @@ movimento as (
                              from varko_fin.item_conversao_pagar ic
                              join varko_mat.vencimentos_nota v on v.sequencial_titulo_pagar = ic.sequencial_titulo_origem
                              join varko_pec.acerto_nota_fiscal anf on anf.sequencial_nota_entrada = v.sequencial_nota_entrada
-                            where ic.sequencial_conversao = c.sequencial_conversao)) c3
+                            where ic.sequencial_conversao = c.sequencial_conversao)
+            offset 0) c3
      where parcela_faturado > 0
     union all
     -- Realizado: títulos do acerto (payments of a payable on one day add up)

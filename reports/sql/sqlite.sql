@@ -40,7 +40,11 @@ select coalesce(sum(caixa_previsto), 0) caixa_previsto,
 -- purchased, invoiced, paid) are summed per day, total to pay, order,
 -- installment date, rancher or supplier and slaughter date; each sum then
 -- takes the values of its daily row.
-with dia as (
+-- SQLite plans each branch from its first table: the days of the period are
+-- not materialized, so that the planner sees the range on the daily rows and
+-- starts there, and the cross joins keep the tables whose history only grows
+-- (lots, conversions) behind the rows of the period.
+with dia as not materialized (
     select a.id_alcada_compra_diaria,
            a.codigo_empresa,
            a.data,
@@ -92,7 +96,7 @@ faturamento as materialized (
                    prevista.quantidade quantidade_prevista,
                    recebida.quantidade
               from pedido pe
-              join varko_pec.lote_abate l on l.id_ordem_compra_gado = pe.id_ordem_compra_gado
+              cross join varko_pec.lote_abate l on l.id_ordem_compra_gado = pe.id_ordem_compra_gado
               join varko_pec.recebimento_gado r on r.id_ordem_compra_gado = l.id_ordem_compra_gado
               join varko_pec.acerto_lote al on al.id_lote_abate = l.id_lote_abate
               join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
@@ -214,10 +218,10 @@ movimento as (
                    'Fornecedor: ' || e.id_entidade || ' - ' || coalesce(e.nome, '') pecuarista,
                    coalesce(pkg_titulo_pagar_valor_aberto(t.sequencial_titulo_pagar), 0) parcela_faturado
               from dia d
-              join varko_fin.titulo_pagar t on t.data_vencimento = d.data
-              join varko_fin.item_conversao_pagar i on i.sequencial_titulo_destino = t.sequencial_titulo_pagar
-              join varko_fin.conversao_titulo_pagar c on c.sequencial_conversao = i.sequencial_conversao
-                                                     and c.id_acerto is null
+              cross join varko_fin.titulo_pagar t on t.data_vencimento = d.data
+              cross join varko_fin.item_conversao_pagar i on i.sequencial_titulo_destino = t.sequencial_titulo_pagar
+              cross join varko_fin.conversao_titulo_pagar c on c.sequencial_conversao = i.sequencial_conversao
+                                                           and c.id_acerto is null
                                                      and c.codigo_empresa = d.codigo_empresa
               join varko_mat.fornecedor f on f.codigo_fornecedor = t.codigo_fornecedor
               join varko_ven.entidade e on e.id_entidade = f.id_entidade
@@ -286,11 +290,11 @@ movimento as (
                    coalesce(pt.valor_liquido, 0) parcela_realizada,
                    'Fornecedor: ' || e.id_entidade || ' - ' || coalesce(e.nome, '') pecuarista
               from dia d
-              join varko_fin.pagamento_titulo pt on pt.data = d.data
-              join varko_fin.titulo_pagar t on t.sequencial_titulo_pagar = pt.sequencial_titulo_pagar
-              join varko_fin.item_conversao_pagar i on i.sequencial_titulo_destino = t.sequencial_titulo_pagar
-              join varko_fin.conversao_titulo_pagar c on c.sequencial_conversao = i.sequencial_conversao
-                                                     and c.id_acerto is null
+              cross join varko_fin.pagamento_titulo pt on pt.data = d.data
+              cross join varko_fin.titulo_pagar t on t.sequencial_titulo_pagar = pt.sequencial_titulo_pagar
+              cross join varko_fin.item_conversao_pagar i on i.sequencial_titulo_destino = t.sequencial_titulo_pagar
+              cross join varko_fin.conversao_titulo_pagar c on c.sequencial_conversao = i.sequencial_conversao
+                                                           and c.id_acerto is null
                                                      and c.codigo_empresa = d.codigo_empresa
               join varko_mat.fornecedor f on f.codigo_fornecedor = t.codigo_fornecedor
               join varko_ven.entidade e on e.id_entidade = f.id_entidade

@@ -443,6 +443,58 @@ private slots:
         QCOMPARE(result.isValid(), outcome == "ok");
     }
 
+    // More rows than a page: the grid holds the first page, scrolling to its
+    // end brings the next ones, and OK gives the chosen row of a later page.
+    // A failure in a later page reaches the exception event; the rows so far stay.
+    void longResults_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("error");
+        testdb::newBackendRow(Backend::SQLite, QStringLiteral("rows"))
+            << "with recursive c(n) as (select 1 union all select n + 1 from c where n < 1200) select n from c"
+            << QString();
+        testdb::newBackendRow(Backend::PostgreSQL, QStringLiteral("rows"))
+            << "select n from generate_series(1, 1200) n" << QString();
+        testdb::newBackendRow(Backend::SQLite, QStringLiteral("failure in a later page"))
+            << "with recursive c(n) as (select 1 union all select n + 1 from c where n < 1200) "
+               "select n, abs(-9223372036854775807 - (n = 800)) v from c"
+            << "integer overflow";
+    }
+    void longResults()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QFETCH(QString, sql);
+        QFETCH(QString, error);
+        lookupFixture(backend);
+        TF_PesquisaGlobal2 dialog;
+        const int page = LookupDialog::kPageRows;
+        QVERIFY(1200 > 2 * page);
+        whenShown(&dialog, [&] {
+            QAbstractItemModel* model = dialog.DBGrid1->model();
+            QCOMPARE(model->rowCount(), page);
+            for (int pages = 1; model->canFetchMore({}) && pages < 10; ++pages) {
+                dialog.DBGrid1->scrollToBottom();
+                QApplication::processEvents();
+            }
+            if (!error.isEmpty()) {
+                QCOMPARE(m_env->errors.size(), 1);
+                QVERIFY2(m_env->errors[0].contains(error), qPrintable(m_env->errors[0]));
+                QCOMPARE(model->rowCount(), 799);
+                return;
+            }
+            QCOMPARE(model->rowCount(), 1200);
+            QCOMPARE(model->index(1199, 0).data().toString(), QString("1200"));
+            dialog.DBGrid1->setCurrentIndex(model->index(1100, 0));
+            dialog.B_OK->click();
+        });
+        const QVariant result = dialog.Open(sql, 1, 1, 1, pgSingle);
+        if (error.isEmpty()) {
+            QCOMPARE(result.toInt(), 1101);
+            QCOMPARE(m_env->errors, QStringList());
+        }
+    }
+
     // A statement the database rejects after a filter was placed reaches the
     // exception event with the driver's text; the dialog stays usable.
     void rejected_data()

@@ -185,8 +185,10 @@ CREATE INDEX item_conversao_pagar_destino ON varko_fin.item_conversao_pagar (seq
 --       -> varko_pec.pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc
 --   varko_fin.pkg_titulo_pagar.valor_aberto -> varko_fin.pkg_titulo_pagar_valor_aberto
 
--- Both bodies are one expression without FROM, so that PostgreSQL inlines
--- them into the calling statement instead of running them row by row.
+-- PostgreSQL never inlines these two: a body holding a sub-select runs as a
+-- statement of its own, with an executor set up on every call. The report's
+-- statement therefore computes both in place (reports/sql/postgresql.sql);
+-- they stay here as the host's packages that other callers use.
 
 -- Lots of a purchase order that no closed settlement has invoiced yet.
 CREATE FUNCTION varko_pec.pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc(p_id_ordem_compra_gado bigint)
@@ -215,11 +217,13 @@ $$;
 
 -- x / y as the host's NUMBER divides: the quotient rounded to 38 significant
 -- digits (numeric division keeps about 16 to 20), so that three thirds add up
--- to just below 1 there as on the host.
+-- to just below 1 there as on the host. One expression without FROM and not
+-- STRICT (a NULL gives NULL all the same), so that PostgreSQL inlines it into
+-- the calling statement instead of running it row by row.
 CREATE FUNCTION varko.dividir(x numeric, y numeric)
-RETURNS numeric LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT round(q, 38 - CASE WHEN abs(q) >= 1 THEN length(trunc(abs(q))::text)
-                              ELSE -(length(f) - length(ltrim(f, '0'))) END)
-      FROM (SELECT q, substr(abs(q)::text, 3) f
-              FROM (SELECT round(x, 80) / y q) d) e
+RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT round(round(x, 80) / y,
+                 38 - CASE WHEN abs(round(x, 80) / y) >= 1 THEN length(trunc(abs(round(x, 80) / y))::text)
+                           ELSE -(length(substr(abs(round(x, 80) / y)::text, 3))
+                                  - length(ltrim(substr(abs(round(x, 80) / y)::text, 3), '0'))) END)
 $$;

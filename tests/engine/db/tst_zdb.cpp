@@ -217,6 +217,90 @@ private Q_SLOTS:
         QCOMPARE(q.recordCount(), 0);
     }
 
+    // A paged query brings its rows a page at a time, the same rows in the
+    // same order as at once, while the connection runs other statements
+    // between the pages; closing it leaves no cursor on the server.
+    void rowsArriveInPages_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("pages");  // rows added by the opening and each fetch
+        for (Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
+            testdb::newBackendRow(b, QStringLiteral("last page short")) << 25 << QList<int>{10, 10, 5};
+            testdb::newBackendRow(b, QStringLiteral("last page full")) << 20 << QList<int>{10, 10, 0};
+            testdb::newBackendRow(b, QStringLiteral("no rows")) << 0 << QList<int>{0};
+        }
+    }
+    void rowsArriveInPages()
+    {
+        ZID_FETCH_BACKEND(backend);
+        QFETCH(int, rows);
+        QFETCH(QList<int>, pages);
+        auto s = std::make_unique<Scratch>(backend);
+        Session session(QStringLiteral("Pages"));
+        Database db(QStringLiteral("Data_Base"), session);
+        db.setDriverName(s->url);
+        const bool pg = backend == Backend::PostgreSQL;
+        Query q(QStringLiteral("Data_Base"), session);
+        q.setText(pg ? QStringLiteral("SELECT n, :label AS label FROM generate_series(1, 100) n WHERE n <= :last "
+                                      "ORDER BY n")
+                     : QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 100) "
+                                      "SELECT n, :label AS label FROM c WHERE n <= :last"));
+        q.paramByName(QStringLiteral("label")).setString(QStringLiteral("D'AVILA"));
+        q.paramByName(QStringLiteral("last")).setInteger(rows);
+        q.setPageSize(10);
+        q.open();
+        QList<int> added{q.recordCount()};
+        while (q.canFetchMore()) {
+            Query other(QStringLiteral("Data_Base"), session);
+            other.setText(QStringLiteral("SELECT 1"));
+            other.open();
+            added << q.fetchMore();
+        }
+        QCOMPARE(added, pages);
+        QCOMPARE(q.fetchMore(), 0);
+        QCOMPARE(q.fieldCount(), 2);
+        for (int r = 0; r < rows; ++r) {
+            q.seek(r);
+            QCOMPARE(q.field(0).value().toInt(), r + 1);
+            QCOMPARE(q.field(1).value().toString(), QStringLiteral("D'AVILA"));
+        }
+        q.seek(rows);
+        QVERIFY(q.eof());
+
+        // Closed before its last page: the server keeps nothing for it.
+        q.close();
+        q.open();
+        q.close();
+        if (pg) {
+            Query cursors(QStringLiteral("Data_Base"), session);
+            cursors.setText(QStringLiteral("SELECT count(*) FROM pg_cursors"));
+            cursors.open();
+            QCOMPARE(cursors.field(0).value().toInt(), 0);
+        }
+    }
+
+    // A statement that fails in a later page: the rows so far stay, no page
+    // follows, and the failure reaches the caller of the fetch.
+    void failureInALaterPage()
+    {
+        auto s = std::make_unique<Scratch>(Backend::SQLite);
+        Session session(QStringLiteral("LaterPage"));
+        Database db(QStringLiteral("Data_Base"), session);
+        db.setDriverName(s->url);
+        Query q(QStringLiteral("Data_Base"), session);
+        q.setText(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000) "
+                                 "SELECT n, abs(-9223372036854775807 - (n = 15)) AS v FROM c"));
+        q.setPageSize(10);
+        q.open();
+        QCOMPARE(q.recordCount(), 10);
+        const QString message = run([&] { q.fetchMore(); });
+        QVERIFY2(message.contains(QLatin1String("integer overflow")), qPrintable(message));
+        QVERIFY(q.isActive());
+        QVERIFY(!q.canFetchMore());
+        QCOMPARE(q.recordCount(), 14);
+    }
+
     // A statement running past the statement limit fails instead of waiting.
     void statementTimeout()
     {
@@ -494,14 +578,19 @@ private Q_SLOTS:
         Session session(QStringLiteral("W"));
         Database db(QStringLiteral("Data_Base"), session);
         db.setDriverName(s->url);
-        Query q(QStringLiteral("Data_Base"), session);
-        q.setText(sql);
-        q.open();
-        QCOMPARE(int(q.field(0).dataType()), type);
-        for (int i = 1; i < q.recordCount(); ++i)
-            q.next();
-        QLocale::setDefault(QLocale::c());
-        QCOMPARE(q.field(0).displayText(), lastText);
+        // At once, and a row at a time: the type of the values read so far.
+        for (const int page : {0, 1}) {
+            Query q(QStringLiteral("Data_Base"), session);
+            q.setText(sql);
+            q.setPageSize(page);
+            q.open();
+            while (q.canFetchMore())
+                q.fetchMore();
+            QCOMPARE(int(q.field(0).dataType()), type);
+            q.seek(q.recordCount() - 1);
+            QLocale::setDefault(QLocale::c());
+            QCOMPARE(q.field(0).displayText(), lastText);
+        }
     }
 
     // The same split read off the text, for a server reached without libpq.
