@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <cmath>
+#include <cstdio>
 
 int cmdRender(const QStringList& args)
 {
@@ -28,7 +29,9 @@ int cmdRender(const QStringList& args)
     const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
                                       QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replace existing files."));
-    cl.parser().addOptions({db, company, from, to, variant, pdf, xlsx, language, force});
+    const QCommandLineOption progress(QStringLiteral("progress"),
+                                      QStringLiteral("Write \"progress PAGES\" to standard error after each page."));
+    cl.parser().addOptions({db, company, from, to, variant, pdf, xlsx, language, force, progress});
     if (const auto stop = cl.parse(args, {db, company, from, to, variant}))
         return *stop;
     const QCommandLineParser& p = cl.parser();
@@ -62,6 +65,11 @@ int cmdRender(const QStringList& args)
     job.pdf = p.value(pdf);
     job.xlsx = p.value(xlsx);
     job.force = p.isSet(force);
+    if (p.isSet(progress))
+        job.progress = [](int pagesDone) {
+            std::fprintf(stderr, "progress %d\n", pagesDone);
+            std::fflush(stderr);
+        };
 
     const render::Outcome outcome = render::run(job);
     if (outcome.exitCode != 0) {

@@ -3,6 +3,7 @@
 #include "TDataModule_Library.h"
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "Application.h"
+#include "Report.h"
 #include "DialogService.h"
 #include "hostsupport.h"
 #include "statements.h"
@@ -160,6 +161,13 @@ Outcome run(const Job& job)
         if (const QString refused = session.choose(job); !refused.isEmpty())
             return {2, refused, {}};
         using W = TF_RSaldoDisponivelVencimento;
+        if (job.progress) {
+            zrep::Report& report = job.sintetico ? *session.window().Relatorio : *session.window().RelatorioAnalitico;
+            report.onPage = [&job](int pagesDone) {
+                job.progress(pagesDone);
+                return true;
+            };
+        }
         const W::Result result = session.window().run(W::Output::Files, job.pdf, job.xlsx);
         switch (result.outcome) {
         case W::Outcome::Done: break;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TF_RSaldoDisponivelVencimento;
@@ -25,6 +26,7 @@ struct Job {
     QString pdf, xlsx;  // empty: not written
     int language = 1;
     bool force = false;  // replace existing files
+    std::function<void(int pagesDone)> progress;  // after each page made, when set
 };
 
 struct Outcome {
