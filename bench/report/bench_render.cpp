@@ -8,6 +8,9 @@
 //   pdf         the engine painting the pages into the PDF file
 //   window      everything else the window's run and export add
 //
+// the first page on screen: the preview's viewer paginating in slices until
+// page 1 is painted, against paginating the whole report before painting it;
+//
 // and, for the spreadsheet, the window's export against libxlsxwriter alone
 // writing the same cells. Peak memory is the process's.
 //
@@ -17,6 +20,7 @@
 #include "render.h"
 #include "zdb.h"
 #include "Report.h"
+#include "ReportViewer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -157,6 +161,24 @@ int main(int argc, char** argv)
             seconds([&] { w.exportar_excel2(rows, dir.filePath(QStringLiteral("window.xlsx"))); });
         const double xlsxAlone = libxlsxwriterSeconds(rows, dir.filePath(QStringLiteral("alone.xlsx")));
 
+        // Page 1 on screen, the rows already fetched: the viewer's way, and
+        // the whole pagination first as the viewer did before.
+        zrep::ReportViewer viewer;
+        viewer.resize(1000, 800);
+        viewer.setReport(&report);
+        const double firstPage = seconds([&] {
+            viewer.renderReport();
+            viewer.grab();
+        });
+        const double allPages = seconds([&] {
+            while (viewer.paginating())
+                QCoreApplication::processEvents();
+        });
+        const double wholeFirst = seconds([&] {
+            report.generate();
+            viewer.grab();
+        });
+
         const double overhead = windowPdf - queries - pagination - pdf;
         std::printf("%s, %s %s..%s: %d rows, %d pages\n", qPrintable(job.url), qPrintable(parser.value(variant)),
                     qPrintable(parser.value(from)), qPrintable(parser.value(to)), rows.recordCount(),
@@ -166,6 +188,8 @@ int main(int argc, char** argv)
         std::printf("    pagination      %7.3f s\n", pagination);
         std::printf("    PDF writing     %7.3f s\n", pdf);
         std::printf("    window overhead %7.3f s (%.1f %%)\n", overhead, 100 * overhead / windowPdf);
+        std::printf("  first page on screen %7.3f s (then %.3f s to the last page; whole pagination first: %.3f s)\n",
+                    firstPage, allPages, wholeFirst);
         std::printf("  xlsx export       %7.3f s (the rows already fetched)\n", xlsxExport);
         std::printf("    libxlsxwriter alone, same cells %7.3f s (ratio %.2f)\n", xlsxAlone, xlsxExport / xlsxAlone);
         std::printf("  peak memory       %7ld MB\n", peakMb());

@@ -66,9 +66,11 @@ bool isNumberPicture(const QString& format)
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Pagination: pass one walks the data and lays out every band instance in
-// band coordinates; pass two places the instances on pages; header and footer
-// are laid out per page last, when the page count is known.
+// Pagination walks the data and lays out every band instance in band
+// coordinates, then places the instances on pages as soon as nothing that
+// follows can move them (an open keep-together group holds its instances
+// back). A page gets its header when it opens and its footer when it closes;
+// the texts that show the page count are laid out again once it is known.
 class Report::Paginator {
 public:
     Paginator(Report& report, Document& doc)
@@ -77,7 +79,7 @@ public:
         , L(report.m_layout)
     {}
 
-    void run()
+    void begin()
     {
         d = Document();
         const PageSetup& p = L.page;
@@ -87,8 +89,35 @@ public:
         d.landscape = p.landscape;
         now = r.m_fixedNow.isValid() ? r.m_fixedNow : QDateTime::currentDateTime();
         prepare();
-        walk();
-        place();
+        beginPages();
+        if (!L.mainPipeline.isEmpty())
+            main = cursorFor(L.mainPipeline, L.name);
+        if (main && detail)
+            main->first();
+    }
+
+    // Walks at most `rows` rows; true once every page is made.
+    bool step(int rows)
+    {
+        for (int n = 0; !walked; ++n) {
+            if (main && detail && !main->eof()) {
+                if (n >= rows) {
+                    placeSettled();
+                    return false;
+                }
+                walkRow();
+                main->next();
+                continue;
+            }
+            if (any)
+                closeGroups(0);
+            if (summary)
+                push(layoutBand(*summary));
+            walked = true;
+        }
+        placeSettled();
+        finish();
+        return true;
     }
 
 private:
@@ -118,7 +147,9 @@ private:
         BandRun* header = nullptr;
         BandRun* footer = nullptr;
         QString key;
-        int headerInstance = -1;
+        int headerInstance = -1;  // while the group is open
+        int height = 0;  // of its instances so far
+        bool released = false;  // too tall to keep together
         std::vector<QVariant> lastRow;  // footer values of the group's last row
     };
 
@@ -132,7 +163,16 @@ private:
     BandRun* detail = nullptr;
     BandRun* summary = nullptr;
     std::vector<GroupRun> groups;
-    std::vector<Instance> body;
+    Cursor* main = nullptr;
+    bool any = false;  // a row was walked
+    bool walked = false;
+    std::deque<Instance> body;  // made and not yet placed
+    int made = 0, placedCount = 0;  // instances
+    // Placement
+    int bodyTop = 0, bodyBottom = 0, bodyHeight = 0, columnWidth = 0;
+    int page = 0, column = 0, y = 0;
+    bool emptyColumn = true, pageOpen = false;
+    quint32 pageFirst = 0;
     QHash<QString, quint16> styleIndex;
     std::vector<QFontMetricsF> metrics;  // per style
     std::vector<std::array<float, 128>> advances;  // per style, widths of printable ASCII
@@ -439,45 +479,45 @@ private:
         return inst;
     }
 
-    void walk()
+    void walkRow()
     {
-        Cursor* main = nullptr;
-        if (!L.mainPipeline.isEmpty())
-            main = cursorFor(L.mainPipeline, L.name);
-        bool any = false;
-        if (main && detail) {
-            main->first();
-            for (; !main->eof(); main->next()) {
-                // The outermost group whose break text changed restarts it and
-                // every group inside it.
-                size_t changed = groups.size();
-                for (size_t g = 0; g < groups.size(); ++g) {
-                    const QString key = valueText(groups[g].cursor->valueAt(groups[g].fieldIndex), groups[g].g->format);
-                    if ((!any || key != groups[g].key) && changed == groups.size())
-                        changed = g;
-                    groups[g].key = key;
-                }
-                if (any)
-                    closeGroups(changed);
-                for (size_t g = changed; g < groups.size(); ++g) {
-                    groups[g].headerInstance = int(body.size());
-                    if (groups[g].header)
-                        body.push_back(layoutBand(*groups[g].header));
-                    else
-                        body.push_back(Instance{-1, 0, quint32(d.commands.size()), 0});
-                }
-                body.push_back(layoutBand(*detail));
-                for (GroupRun& g : groups)
-                    if (g.footer)
-                        keepFooterValues(g);
-                any = true;
-            }
-            if (any)
-                closeGroups(0);
+        // The outermost group whose break text changed restarts it and every
+        // group inside it.
+        size_t changed = groups.size();
+        for (size_t g = 0; g < groups.size(); ++g) {
+            const QString key = valueText(groups[g].cursor->valueAt(groups[g].fieldIndex), groups[g].g->format);
+            if ((!any || key != groups[g].key) && changed == groups.size())
+                changed = g;
+            groups[g].key = key;
         }
-        if (summary)
-            body.push_back(layoutBand(*summary));
+        if (any)
+            closeGroups(changed);
+        for (size_t g = changed; g < groups.size(); ++g) {
+            groups[g].headerInstance = made;
+            groups[g].height = 0;
+            groups[g].released = false;
+            if (groups[g].header)
+                push(layoutBand(*groups[g].header));
+            else
+                push(Instance{-1, 0, quint32(d.commands.size()), 0});
+        }
+        push(layoutBand(*detail));
+        for (GroupRun& g : groups)
+            if (g.footer)
+                keepFooterValues(g);
+        any = true;
     }
+
+    void push(const Instance& in)
+    {
+        body.push_back(in);
+        ++made;
+        for (GroupRun& g : groups)
+            if (g.headerInstance >= 0)
+                g.height += in.height;
+    }
+
+    Instance& instance(int index) { return body[size_t(index - placedCount)]; }
 
     // Group footers print the values of the group's last row, which the
     // cursor has left behind by the time the group ends: keep them per row.
@@ -496,85 +536,169 @@ private:
         for (size_t g = groups.size(); g-- > from;) {
             GroupRun& gr = groups[g];
             if (gr.footer)
-                body.push_back(layoutBand(*gr.footer, &gr.lastRow));
-            if (gr.g->keepTogether && gr.headerInstance >= 0)
-                body[size_t(gr.headerInstance)].groupEnd = int(body.size()) - 1;
+                push(layoutBand(*gr.footer, &gr.lastRow));
+            if (gr.g->keepTogether && gr.headerInstance >= 0 && !gr.released)
+                instance(gr.headerInstance).groupEnd = made - 1;
             gr.headerInstance = -1;
         }
     }
 
-    void place()
+    // Header and footer read the main pipeline as past its end, whenever
+    // they are laid out; other pipelines stand on their row.
+    Instance layoutPageBand(BandRun& run)
+    {
+        std::vector<QVariant> row(run.parts.size());
+        for (size_t i = 0; i < run.parts.size(); ++i)
+            if (run.parts[i].cursor && run.parts[i].cursor != main)
+                row[i] = run.parts[i].cursor->valueAt(run.parts[i].fieldIndex);
+        return layoutBand(run, &row);
+    }
+
+    static bool showsPageCount(const BandRun* run)
+    {
+        if (run)
+            for (const Bound& b : run->parts)
+                if (b.c->type == ComponentType::SystemVariable &&
+                    (b.c->variable == SystemVariable::PageCount || b.c->variable == SystemVariable::PageNumberOfCount))
+                    return true;
+        return false;
+    }
+
+    void beginPages()
     {
         const PageSetup& p = L.page;
         // Heights of header and footer as on the first page.
         pageNumber = 1;
         pageCount = 1;
         const quint32 mark = quint32(d.commands.size());
-        const int headerHeight = header ? layoutBand(*header).height : 0;
-        const int footerHeight = footer ? layoutBand(*footer).height : 0;
+        const int headerHeight = header ? layoutPageBand(*header).height : 0;
+        const int footerHeight = footer ? layoutPageBand(*footer).height : 0;
         d.commands.resize(mark);
+        bodyTop = p.marginTop + headerHeight;
+        bodyBottom = d.pageHeight - p.marginBottom - footerHeight;
+        bodyHeight = bodyBottom - bodyTop;
+        columnWidth = p.columnWidth > 0 ? p.columnWidth : d.pageWidth - p.marginLeft - p.marginRight;
+        y = bodyTop;
+    }
 
-        const int bodyTop = p.marginTop + headerHeight;
-        const int bodyBottom = d.pageHeight - p.marginBottom - footerHeight;
-        const int bodyHeight = bodyBottom - bodyTop;
-        const int columnWidth = p.columnWidth > 0 ? p.columnWidth : d.pageWidth - p.marginLeft - p.marginRight;
+    void openPage()
+    {
+        pageNumber = page + 1;
+        pageCount = pageNumber;  // until the last page is known
+        pageFirst = quint32(d.placements.size());
+        if (header) {
+            const Instance h = layoutPageBand(*header);
+            d.placements.push_back({h.band, page, L.page.marginLeft, L.page.marginTop, h.height, h.first, h.count});
+        }
+        pageOpen = true;
+    }
 
-        std::vector<Placement> placed;
-        placed.reserve(body.size());
-        int page = 0, column = 0, y = bodyTop;
-        bool emptyColumn = true;
-        auto advance = [&] {
-            if (++column >= p.columns) {
-                column = 0;
-                ++page;
-            }
-            y = bodyTop;
-            emptyColumn = true;
-        };
-        for (size_t i = 0; i < body.size(); ++i) {
-            const Instance& in = body[i];
-            if (in.band < 0 || (in.height == 0 && in.count == 0))
+    void closePage()
+    {
+        pageNumber = page + 1;
+        pageCount = pageNumber;
+        if (footer) {
+            const Instance f = layoutPageBand(*footer);
+            d.placements.push_back({f.band, page, L.page.marginLeft, bodyBottom, f.height, f.first, f.count});
+        }
+        d.pages.push_back({pageFirst, quint32(d.placements.size()) - pageFirst});
+        pageOpen = false;
+        if (r.onPage && !r.onPage(d.pageCount()))
+            throw Cancelled();
+    }
+
+    void advance()
+    {
+        if (++column >= L.page.columns) {
+            column = 0;
+            closePage();
+            ++page;
+        }
+        y = bodyTop;
+        emptyColumn = true;
+    }
+
+    // Places the instances that nothing after them can move any more.
+    void placeSettled()
+    {
+        int settled = made;
+        for (GroupRun& g : groups) {
+            if (g.headerInstance < 0 || !g.g->keepTogether || g.released)
                 continue;
-            if (in.groupEnd >= 0 && !emptyColumn) {
-                int total = 0;
-                for (int j = int(i); j <= in.groupEnd; ++j)
-                    total += body[size_t(j)].height;
-                if (y + total > bodyBottom && total <= bodyHeight)
-                    advance();
-            }
-            if (y + in.height > bodyBottom && !emptyColumn)
+            // A group taller than a page is never kept together.
+            if (g.height > bodyHeight)
+                g.released = true;
+            else
+                settled = std::min(settled, g.headerInstance);
+        }
+        while (placedCount < settled) {
+            place(body.front());
+            body.pop_front();
+            ++placedCount;
+        }
+    }
+
+    void place(const Instance& in)
+    {
+        if (in.band < 0 || (in.height == 0 && in.count == 0))
+            return;
+        if (in.groupEnd >= 0 && !emptyColumn) {
+            int total = 0;
+            for (int j = placedCount; j <= in.groupEnd; ++j)
+                total += instance(j).height;
+            if (y + total > bodyBottom && total <= bodyHeight)
                 advance();
-            if (emptyColumn) {
-                // A repeated value opens a new page or column in full.
-                for (quint32 k = in.first; k < in.first + in.count; ++k)
-                    d.commands[k].flags &= quint8(~Command::Suppressed);
-            }
-            placed.push_back({in.band, page, p.marginLeft + column * columnWidth, y, in.height, in.first, in.count});
-            y += in.height;
-            emptyColumn = false;
         }
-        const int pages = page + 1;
+        if (y + in.height > bodyBottom && !emptyColumn)
+            advance();
+        if (!pageOpen)
+            openPage();
+        if (emptyColumn) {
+            // A repeated value opens a new page or column in full.
+            for (quint32 k = in.first; k < in.first + in.count; ++k)
+                d.commands[k].flags &= quint8(~Command::Suppressed);
+        }
+        d.placements.push_back(
+            {in.band, page, L.page.marginLeft + column * columnWidth, y, in.height, in.first, in.count});
+        y += in.height;
+        emptyColumn = false;
+    }
+
+    void finish()
+    {
+        if (!pageOpen)
+            openPage();
+        closePage();
+        const int pages = d.pageCount();
         pageCount = pages;
-        d.placements.reserve(placed.size() + size_t(2 * pages));
-        size_t next = 0;
-        for (int pg = 0; pg < pages; ++pg) {
+        const bool headerCounts = showsPageCount(header), footerCounts = showsPageCount(footer);
+        if (!headerCounts && !footerCounts)
+            return;
+        // Every page but the last showed the count of its time.
+        for (int pg = 0; pg + 1 < pages; ++pg) {
             pageNumber = pg + 1;
-            PageRecord rec{quint32(d.placements.size()), 0};
-            if (header) {
-                const Instance h = layoutBand(*header);
-                d.placements.push_back({h.band, pg, p.marginLeft, p.marginTop, h.height, h.first, h.count});
-            }
-            while (next < placed.size() && placed[next].page == pg)
-                d.placements.push_back(placed[next++]);
-            if (footer) {
-                const Instance f = layoutBand(*footer);
-                d.placements.push_back({f.band, pg, p.marginLeft, bodyBottom, f.height, f.first, f.count});
-            }
-            rec.count = quint32(d.placements.size()) - rec.first;
-            d.pages.push_back(rec);
-            if (r.onPage && !r.onPage(pg + 1))
-                throw Cancelled();
+            const PageRecord& rec = d.pages[size_t(pg)];
+            if (headerCounts)
+                relayout(*header, d.placements[rec.first]);
+            if (footerCounts)
+                relayout(*footer, d.placements[rec.first + rec.count - 1]);
         }
+    }
+
+    // Lays a page's band out again, in its old commands when they are as many.
+    void relayout(BandRun& run, Placement& pl)
+    {
+        const quint32 mark = quint32(d.commands.size());
+        const Instance in = layoutPageBand(run);
+        if (in.count == pl.count) {
+            for (quint32 k = 0; k < in.count; ++k)
+                d.commands[pl.first + k] = std::move(d.commands[mark + k]);
+            d.commands.resize(mark);
+        } else {
+            pl.first = in.first;
+            pl.count = in.count;
+        }
+        pl.height = in.height;
     }
 };
 
@@ -677,11 +801,33 @@ void Report::setDeviceType(const QString& device)
     m_layout.output.device = device;
 }
 
-const Document& Report::generate()
+void Report::start()
 {
+    m_run.reset();
     if (beforePrint)
         beforePrint(*this);
-    Paginator(*this, m_doc).run();
+    auto run = std::make_unique<Paginator>(*this, m_doc);
+    run->begin();
+    m_run = std::move(run);
+}
+
+bool Report::step(int rows)
+{
+    if (!m_run)
+        return true;
+    // A failed step leaves no pagination to go on with.
+    auto run = std::move(m_run);
+    if (!run->step(rows)) {
+        m_run = std::move(run);
+        return false;
+    }
+    return true;
+}
+
+const Document& Report::generate()
+{
+    start();
+    while (!step(4096)) {}
     return m_doc;
 }
 

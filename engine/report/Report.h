@@ -27,6 +27,8 @@
 #include <QRect>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <map>
 
 #include "Cursor.h"
@@ -153,6 +155,15 @@ public:
     const Document& generate();
     const Document& document() const { return m_doc; }
 
+    // Pagination in steps, for a caller that shows pages while the rest are made: start() runs the
+    // before-print event and begins; each step() lays out at most `rows` rows of the main pipeline and
+    // returns true once the document is complete. document() holds the pages finished so far; texts
+    // that depend on the page count (a footer's "of N") settle when the last step ends. A failing step
+    // ends the pagination and throws. generate() is start() and steps until done.
+    void start();
+    bool step(int rows);
+    bool paginating() const { return m_run != nullptr; }
+
     // Produces the report on its device. Returns false when the user cancelled
     // the print dialog. Screen: generates and announces pagesReady().
     bool print(QWidget* parent = nullptr);
@@ -174,6 +185,7 @@ private:
     QDateTime m_fixedNow;
     QLocale m_locale;
     Document m_doc;
+    std::unique_ptr<Paginator> m_run;  // a pagination begun by start()
 };
 
 }  // namespace zrep

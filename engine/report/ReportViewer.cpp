@@ -2,7 +2,9 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -29,28 +31,89 @@ void ReportViewer::setReport(Report* report)
     // Printing the report to its "Screen" device shows the pages here.
     if (report)
         connect(report, &Report::pagesReady, this, &ReportViewer::showFirstPage);
+    stopPaginating();
     m_rendered = false;
     m_page = 1;
     updateScrollBars();
     viewport()->update();
 }
 
+namespace {
+// Rows per pagination step, and how long a slice may keep the event loop.
+constexpr int kStepRows = 256;
+constexpr int kSliceMs = 40;
+}  // namespace
+
 void ReportViewer::renderReport()
 {
     if (!m_report)
         return;
+    stopPaginating();
     setStatus(tr("Gerando páginas..."));
     try {
-        m_report->generate();
+        m_report->start();
+        // The first page, however many steps it takes; the rest later.
+        bool done = false;
+        while (!done && m_report->document().pageCount() == 0)
+            done = m_report->step(kStepRows);
+        m_paginating = !done;
     } catch (...) {
-        // The before-print event or the layout failed: nothing to show, and
-        // the caller's handler reports why.
-        m_rendered = false;
-        gotoPage(1);
-        setStatus(QString());
+        pageFailed();
         throw;
     }
     showFirstPage();
+    scheduleSlice();
+}
+
+void ReportViewer::scheduleSlice()
+{
+    if (!m_paginating)
+        return;
+    const int pass = m_pass;
+    QTimer::singleShot(0, this, zapp::guard(this, [this, pass] {
+                           if (pass == m_pass)
+                               paginateSlice();
+                       }));
+}
+
+void ReportViewer::paginateSlice()
+{
+    // A rendering elsewhere may have finished or restarted the report's
+    // pagination: what it left is the document.
+    if (!m_report || !m_report->paginating()) {
+        m_paginating = false;
+        gotoPage(m_page);
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    bool done = false;
+    try {
+        while (!done && slice.elapsed() < kSliceMs)
+            done = m_report->step(kStepRows);
+    } catch (...) {
+        m_paginating = false;
+        pageFailed();
+        throw;
+    }
+    m_paginating = !done;
+    gotoPage(m_page);  // the count in the status, the page as it was
+    scheduleSlice();
+}
+
+void ReportViewer::stopPaginating()
+{
+    m_paginating = false;
+    ++m_pass;
+}
+
+void ReportViewer::pageFailed()
+{
+    // The before-print event or the layout failed: nothing to show, and
+    // the caller's handler reports why.
+    m_rendered = false;
+    gotoPage(1);
+    setStatus(QString());
 }
 
 void ReportViewer::showFirstPage()
@@ -63,6 +126,8 @@ bool ReportViewer::print()
 {
     if (!m_report)
         return false;
+    // Printing paginates the whole report again.
+    stopPaginating();
     setStatus(tr("Imprimindo..."));
     bool done = false;
     try {
@@ -96,7 +161,8 @@ void ReportViewer::gotoPage(int page)
         verticalScrollBar()->setValue(0);
     viewport()->update();
     if (count > 0)
-        setStatus(tr("Página %1 de %2").arg(m_page).arg(count));
+        setStatus(m_paginating ? tr("Página %1 de %2...").arg(m_page).arg(count)
+                               : tr("Página %1 de %2").arg(m_page).arg(count));
     emit pageChanged(m_page);
 }
 

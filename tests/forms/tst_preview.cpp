@@ -40,11 +40,11 @@ struct Fixture {
     int renders = 0;
     bool failBeforePrint = false;
     bool failSilently = false;
-    Fixture()
+    explicit Fixture(int lines = 150)
         : report(zrep::parseLayout(kLayout))
     {
         rows = zrep::RowsCursor({"n"}, {});
-        for (int i = 1; i <= 150; ++i)
+        for (int i = 1; i <= lines; ++i)
             rows.append({i});
         report.setPipeline("rows", &rows);
         report.beforePrint = [this](zrep::Report&) {
@@ -76,6 +76,7 @@ private slots:
     void cleanup() { zui::DialogService::install(nullptr); }
 
     void executeRendersOnce();
+    void firstPageShowsWhileTheRestIsMade();
     void pageKeys_data();
     void pageKeys();
     void anotherPageShowsFromItsTop_data();
@@ -113,6 +114,32 @@ void TestPreview::executeRendersOnce()
     QCOMPARE(f.preview.windowTitle(), QString("Visualização"));
     QCOMPARE(f.preview.L_Status->text(), QString("Página 1 de 5"));
     QCOMPARE(f.preview.ComboBoxZoom->currentIndex(), 0);
+}
+
+void TestPreview::firstPageShowsWhileTheRestIsMade()
+{
+    Fixture f(33 * 1000);  // 1,000 pages
+    zrep::ReportViewer* viewer = f.preview.ppViewer1;
+    QString firstStatus;
+    bool firstWhilePaginating = false;
+    QObject::connect(viewer, &zrep::ReportViewer::statusChanged, &f.preview, [&](const QString& text) {
+        if (firstStatus.isEmpty() && text.startsWith("Página")) {
+            firstStatus = text;
+            firstWhilePaginating = viewer->paginating() && f.report.paginating();
+        }
+    });
+    QVERIFY(f.open());
+    QVERIFY(firstWhilePaginating);
+    QVERIFY2(firstStatus.startsWith("Página 1 de ") && firstStatus.endsWith("..."), qPrintable(firstStatus));
+    QVERIFY(f.report.document().pageCount() < 1000);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->paginating(), 60000);
+    QCOMPARE(viewer->pageCount(), 1000);
+    QCOMPARE(f.page(), 1);
+    QCOMPARE(f.preview.L_Status->text(), QString("Página 1 de 1000"));
+    // Page 1 was made when the count was unknown; it shows the final one.
+    QCOMPARE(f.report.document().pageTexts(0).last(), QString("1000"));
+    QCOMPARE(f.renders, 1);
 }
 
 void TestPreview::pageKeys_data()

@@ -181,6 +181,26 @@ private slots:
         QVERIFY(QFile(xlsx).size() > 1000);
     }
 
+    // One line per page made, counting up to the pages of the file; nothing
+    // else on standard error.
+    void progressPerPage()
+    {
+        const QString pdf = path("progress.pdf");
+        const testdb::ProgramRun r =
+            zid050Render({"--db", m_db->url(), "--company", "1", "--from", "01/11/2026", "--to", "30/11/2026",
+                          "--variant", "analitico", "--pdf", pdf, "--progress"});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i], QStringLiteral("progress %1").arg(i + 1));
+        const testtools::ToolRun info = testtools::run("pdfinfo", {pdf});
+        QVERIFY2(info.ok(), qPrintable(info.err));
+        const QString pages = QString::fromUtf8(info.out);
+        QVERIFY2(pages.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(lines.size()))),
+                 qPrintable(pages));
+    }
+
     // A spreadsheet that the file system cuts short (a file-size limit) is an
     // error: the export's message, exit 1, the old file as it was, no staging
     // file left. A run killed while writing leaves its staging file, which the

@@ -115,6 +115,7 @@ private slots:
 
     void pagination_data();
     void pagination();
+    void onPageCountsAndCancels();
     void repeatedValuesPrintOncePerPage();
     void groupFootersShowTheirGroupsLastRow();
     void detailsFlowThroughColumns();
@@ -170,27 +171,61 @@ void TestReport::pagination()
     QFETCH(QString, groupHeaders);
     QFETCH(QString, summary);
 
-    SmallReport r(rowsFor(days), loadLayout(fixture("small.json")), 99.5);
-    const Document& doc = r.generate();
+    // At once, and one row per step: a step must never place what a later
+    // row can still move (a group kept together, the page count).
+    for (const bool inSteps : {false, true}) {
+        SmallReport r(rowsFor(days), loadLayout(fixture("small.json")), 99.5);
+        if (inSteps) {
+            r.start();
+            while (!r.step(1))
+                QVERIFY(r.paginating());
+            QVERIFY(!r.paginating());
+        } else {
+            r.generate();
+        }
+        const Document& doc = r.document();
 
-    QCOMPARE(doc.pageCount(), pages);
-    QCOMPARE(placementsOf(r, BandType::GroupHeader), groupHeaders);
-    QCOMPARE(placementsOf(r, BandType::Summary), summary);
-    QStringList headers, footers;
-    for (int p = 0; p < pages; ++p) {
-        headers << QStringLiteral("%1:5000").arg(p);
-        footers << QStringLiteral("%1:90000").arg(p);
+        QCOMPARE(doc.pageCount(), pages);
+        QCOMPARE(placementsOf(r, BandType::GroupHeader), groupHeaders);
+        QCOMPARE(placementsOf(r, BandType::Summary), summary);
+        QStringList headers, footers;
+        for (int p = 0; p < pages; ++p) {
+            headers << QStringLiteral("%1:5000").arg(p);
+            footers << QStringLiteral("%1:90000").arg(p);
+        }
+        QCOMPARE(placementsOf(r, BandType::Header), headers.join(' '));
+        QCOMPARE(placementsOf(r, BandType::Footer), footers.join(' '));
+        int rowCount = 0;
+        for (int n : days)
+            rowCount += n;
+        QCOMPARE(placementsOfType(r, BandType::Detail).size(), size_t(rowCount));
+        // The page count, not the page number, on every page.
+        for (int p = 0; p < pages; ++p)
+            QCOMPARE(doc.pageTexts(p).last(), QString::number(pages));
+        QVERIFY(doc.pageTexts(pages - 1).contains("99,50"));
     }
-    QCOMPARE(placementsOf(r, BandType::Header), headers.join(' '));
-    QCOMPARE(placementsOf(r, BandType::Footer), footers.join(' '));
-    int rowCount = 0;
-    for (int n : days)
-        rowCount += n;
-    QCOMPARE(placementsOfType(r, BandType::Detail).size(), size_t(rowCount));
-    // The page count, not the page number, on every page.
-    for (int p = 0; p < pages; ++p)
-        QCOMPARE(doc.pageTexts(p).last(), QString::number(pages));
-    QVERIFY(doc.pageTexts(pages - 1).contains("99,50"));
+}
+
+void TestReport::onPageCountsAndCancels()
+{
+    SmallReport r(rowsFor({10, 10, 10}));
+    QList<int> seen;
+    int stopAt = 0;
+    r.onPage = [&](int done) {
+        seen << done;
+        return done != stopAt;
+    };
+    r.generate();
+    QCOMPARE(seen, QList<int>({1, 2, 3}));
+
+    seen.clear();
+    stopAt = 2;
+    QVERIFY_THROWS_EXCEPTION(Cancelled, r.generate());
+    QCOMPARE(seen, QList<int>({1, 2}));
+    QVERIFY(!r.paginating());
+    // Stopped pages are never the report's: the next run starts over.
+    stopAt = 0;
+    QCOMPARE(r.generate().pageCount(), 3);
 }
 
 void TestReport::repeatedValuesPrintOncePerPage()
