@@ -239,11 +239,6 @@ FieldType widerType(FieldType a, FieldType b)
 
 }  // namespace
 
-DbError::DbError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{}
-
 // ---------------------------------------------------------------- connections
 
 QString elided(const QString& value, int maxLength)
@@ -398,7 +393,7 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName, c
             attachSqliteSchemas(db, spec.path);
         if (openHook())
             openHook()(db, spec);
-    } catch (const DbError&) {
+    } catch (...) {  // a host's hook may throw what it likes; the connection must go all the same
         db.close();
         db = QSqlDatabase();  // the last reference, so that the connection can be removed
         QSqlDatabase::removeDatabase(connectionName);

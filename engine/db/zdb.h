@@ -3,6 +3,8 @@
 // handle, queries with named parameters, and a statement catalog with one
 // text per SQL dialect.
 
+#include "Error.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -22,13 +24,11 @@ class Database;
 class Session;
 
 // A database failure; what() and message() carry the driver's text unchanged.
-class DbError : public std::runtime_error {
+class DbError : public zcore::Error {
 public:
-    explicit DbError(const QString& message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit DbError(const QString& message, zcore::ErrorKind kind = zcore::ErrorKind::Database)
+        : zcore::Error(kind, message)
+    {}
 };
 
 enum class Dialect { Oracle, PostgreSQL, SQLite };

@@ -6,6 +6,7 @@
 #include "zdb.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -238,6 +239,18 @@ private Q_SLOTS:
         setTimeouts(before);
         QSqlDatabase::removeDatabase(QStringLiteral("limited"));
         QVERIFY2(error.contains(QLatin1String("statement timeout")), qPrintable(error));
+    }
+
+    // Whatever the open hook throws passes unchanged, and the half-open connection is not left registered.
+    void failingOpenHookLeavesNoConnection()
+    {
+        QTemporaryDir dir;
+        QFile(dir.filePath(QStringLiteral("varko.db"))).open(QIODevice::WriteOnly);
+        setOpenHook([](QSqlDatabase&, const ConnectionSpec&) { throw std::runtime_error("hook failed"); });
+        const auto restore = qScopeGuard([] { setOpenHook({}); });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 openConnection(QStringLiteral("sqlite:") + dir.path(), QStringLiteral("hooked")));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("hooked")));
     }
 
     void missingSqliteFolderCreatesNothing()
