@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -956,8 +957,22 @@ void Catalog::loadFile(const QString& path, Dialect dialect)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Cannot read statements from %1").arg(path));
+        throw DbError(QStringLiteral("Cannot read statements from %1").arg(path), zcore::ErrorKind::IO);
     loadText(QString::fromUtf8(f.readAll()), dialect);
+}
+
+void loadStatements(const QString& folder, std::initializer_list<Dialect> dialects)
+{
+    static QSet<QString> loaded;
+    if (loaded.contains(folder))
+        return;
+    for (const Dialect dialect : dialects) {
+        const char* file = dialect == Dialect::Oracle ? "oracle.sql"
+            : dialect == Dialect::PostgreSQL          ? "postgresql.sql"
+                                                      : "sqlite.sql";
+        Catalog::instance().loadFile(folder + u'/' + QLatin1String(file), dialect);
+    }
+    loaded.insert(folder);
 }
 
 }  // namespace zdb

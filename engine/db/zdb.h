@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -298,7 +299,7 @@ public:
     // line "-- statement: ID" and runs to the next such line; trailing blank
     // lines are dropped.
     void loadText(const QString& text, Dialect dialect);
-    void loadFile(const QString& path, Dialect dialect);  // throws DbError when unreadable
+    void loadFile(const QString& path, Dialect dialect);  // throws DbError (kind IO) naming it when unreadable
 
 private:
     struct Entry {
@@ -307,5 +308,12 @@ private:
     QHash<QString, Entry> m_entries;
     QStringList m_order;
 };
+
+// The one way a folder's statements reach the catalog: the file of each dialect given, named "oracle.sql",
+// "postgresql.sql" and "sqlite.sql", read from `folder` (a resource folder such as ":/reports/sql"). Each file
+// must be there; one that is missing or unreadable throws DbError naming it. A folder is read once, and counts
+// as read only when all its files were.
+void loadStatements(const QString& folder,
+                    std::initializer_list<Dialect> dialects = {Dialect::Oracle, Dialect::PostgreSQL, Dialect::SQLite});
 
 }  // namespace zdb

@@ -626,6 +626,31 @@ private Q_SLOTS:
         QCOMPARE(c.text(QStringLiteral("T_Two"), Dialect::Oracle), QStringLiteral("select\n  2 from dual"));
         QVERIFY(c.ids().indexOf(QStringLiteral("T_One")) < c.ids().indexOf(QStringLiteral("T_Two")));
     }
+
+    // A folder's statements come in whole or not at all: a missing file is named, the folder is read again on
+    // the next call, and only the dialects asked for are looked for.
+    void loadStatementsNeedsEveryFile()
+    {
+        const QString missing = run([] { loadStatements(QStringLiteral(":/nowhere/sql")); });
+        QVERIFY2(missing.contains(QLatin1String(":/nowhere/sql/oracle.sql")), qPrintable(missing));
+
+        QTemporaryDir dir;
+        const auto write = [&](const char* name, const char* text) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write("oracle.sql", "-- statement: T_Folder\nselect 1 from dual\n");
+        write("sqlite.sql", "-- statement: T_Folder\nselect 1\n");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const QString error = run([&] { loadStatements(dir.path()); });
+            QVERIFY2(error.contains(dir.filePath(QStringLiteral("postgresql.sql"))), qPrintable(error));
+        }
+        QCOMPARE(run([&] { loadStatements(dir.path(), {Dialect::Oracle, Dialect::SQLite}); }), QString());
+        QCOMPARE(Catalog::instance().text(QStringLiteral("T_Folder"), Dialect::SQLite), QStringLiteral("select 1"));
+        QCOMPARE(Catalog::instance().text(QStringLiteral("T_Folder"), Dialect::PostgreSQL),
+                 QStringLiteral("select 1 from dual"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestZdb)
