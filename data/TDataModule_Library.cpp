@@ -104,20 +104,7 @@ double TDataModule_Library::defaultCompany(const zdb::Database& database)
 
 void TDataModule_Library::loadStatements()
 {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    const struct {
-        const char* file;
-        zdb::Dialect dialect;
-    } files[] = {
-        {":/data/sql/oracle.sql", zdb::Dialect::Oracle},
-        {":/data/sql/postgresql.sql", zdb::Dialect::PostgreSQL},
-        {":/data/sql/sqlite.sql", zdb::Dialect::SQLite},
-    };
-    for (const auto& f : files)
-        zdb::Catalog::instance().loadFile(QString::fromLatin1(f.file), f.dialect);
-    loaded = true;
+    zdb::loadStatements(QStringLiteral(":/data/sql"));
 }
 
 QStringList TDataModule_Library::databaseParams() const

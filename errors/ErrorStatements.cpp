@@ -2,27 +2,13 @@
 
 #include "zdb.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace errors {
 
 void loadStatements()
 {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    const struct {
-        const char* file;
-        zdb::Dialect dialect;
-    } files[] = {
-        {":/errors/sql/oracle.sql", zdb::Dialect::Oracle},
-        {":/errors/sql/postgresql.sql", zdb::Dialect::PostgreSQL},
-        {":/errors/sql/sqlite.sql", zdb::Dialect::SQLite},
-    };
-    for (const auto& f : files)
-        zdb::Catalog::instance().loadFile(QString::fromLatin1(f.file), f.dialect);
-    loaded = true;
+    zdb::loadStatements(QStringLiteral(":/errors/sql"));
 }
 
 void execBlock(const QString& statementId)

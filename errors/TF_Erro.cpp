@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "DialogService.h"
 #include "zdb.h"
+#include "Error.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,8 +29,8 @@ const QColor kBlue(0, 51, 153);
 
 QString messageOf(const std::exception& E)
 {
-    if (const auto* db = dynamic_cast<const zdb::DbError*>(&E))
-        return db->message();
+    if (const auto* engine = dynamic_cast<const zcore::Error*>(&E))
+        return engine->message();
     return QString::fromUtf8(E.what());
 }
 

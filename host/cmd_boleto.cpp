@@ -9,6 +9,7 @@
 #include "hostdb.h"
 #include "hostsupport.h"
 #include "zdb.h"
+#include "Error.h"
 
 #include <QCommandLineParser>
 #include <QJsonDocument>
@@ -71,9 +72,7 @@ int cmdBoleto(const QStringList& args)
         if (!cli::print(QStringLiteral("boleto"),
                         QString::fromUtf8(QJsonDocument(documents).toJson(QJsonDocument::Indented))))
             return 1;
-    } catch (const zdb::DbError& e) {
-        return fail(1, e.message());
-    } catch (const EBoletoJson& e) {
+    } catch (const zcore::Error& e) {  // the database's, or a row the catalogue cannot map
         return fail(1, e.message());
     }
     return 0;

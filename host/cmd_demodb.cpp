@@ -4,6 +4,7 @@
 #include "demodb.h"
 
 #include "zdb.h"
+#include "Error.h"
 
 int cmdDemoDb(const QStringList& args)
 {
@@ -51,7 +52,7 @@ int cmdDemoDb(const QStringList& args)
     QString summary;
     try {
         summary = createDemoDatabase(options);
-    } catch (const zdb::DbError& e) {
+    } catch (const zcore::Error& e) {
         cli::reportError(cl.command(), e.message());
         return cli::kFailure;
     }

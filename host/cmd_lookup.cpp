@@ -13,6 +13,7 @@
 #include "Application.h"
 #include "DialogService.h"
 #include "zdb.h"
+#include "Error.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -109,7 +110,7 @@ void answer(LookupDialog& dialog, const Choices& c, Run& run)
             dialog.searchClick();
     } catch (const zapp::SilentAbort&) {
         // Several rows found: the grid is on the first one.
-    } catch (const zdb::DbError& error) {
+    } catch (const zcore::Error& error) {
         run = {cli::kFailure, error.message(), {}, {}};
         dialog.done(QDialog::Rejected);
         return;
@@ -186,7 +187,7 @@ Run runLookup(const Choices& c)
             p2->Open(c.sql, c.resultField, 1, 1, style);
         else
             static_cast<TF_PesquisaGlobal5*>(dialog.get())->Open(c.sql, c.resultField, 1, 1, style);
-    } catch (const zdb::DbError& error) {
+    } catch (const zcore::Error& error) {
         if (run.exitCode == cli::kOk)
             run = {cli::kFailure, error.message(), {}, {}};
     } catch (const std::exception& error) {
@@ -274,7 +275,7 @@ int cmdLookup(const QStringList& args)
         // What a guarded handler reported while the dialog ran.
         if (c.headless && run.exitCode == cli::kNoData && !session.dialogs().messages.isEmpty())
             run = {cli::kFailure, session.dialogs().messages.constLast().text, {}, {}};
-    } catch (const zdb::DbError& error) {
+    } catch (const zcore::Error& error) {
         run = {cli::kFailure, error.message(), {}, {}};
     } catch (const std::exception& error) {
         run = {cli::kFailure, QString::fromUtf8(error.what()), {}, {}};

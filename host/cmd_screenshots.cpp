@@ -13,6 +13,7 @@
 #include "ReportViewer.h"
 #include "zdb.h"
 #include "Report.h"
+#include "Error.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -103,7 +104,7 @@ int cmdScreenshots(const QStringList& args)
             if (!saved)
                 throw std::runtime_error("the preview did not show");
         }
-    } catch (const zdb::DbError& e) {
+    } catch (const zcore::Error& e) {
         cli::reportError(cl.command(), e.message());
         return cli::kFailure;
     } catch (const std::exception& e) {

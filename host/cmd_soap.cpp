@@ -8,6 +8,7 @@
 #include "TSOAPSerializer.h"
 #include "THTTPReqResp.h"
 #include "wsdl.h"
+#include "Error.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 // The generated table of every binding folder (see zid_soap_bindings).
 extern const zsoap::BindingTable* const zid_service_tables_bindings[];
@@ -414,6 +416,18 @@ qint64 jsonInteger(const QString& path, const TypeDesc* t, const QJsonValue& v)
 
 class ValueReader {
 public:
+    // What was built for a value the reader did not hand over (a refused later item, a refused member).
+    ~ValueReader() { qDeleteAll(m_loose); }
+
+    // A parameter's value, handed to the caller whole.
+    OwnedValue take(const QString& path, const TypeDesc* t, const QJsonValue& v)
+    {
+        Value value = read(path, t, v);
+        adopt(value);
+        return OwnedValue(std::move(value));
+    }
+
+private:
     Value read(const QString& path, const TypeDesc* t, const QJsonValue& v)
     {
         if (v.isNull() || v.isUndefined())
@@ -497,11 +511,6 @@ public:
         return {};
     }
 
-    // The top-level objects built so far; whatever a finished value holds is owned by it.
-    ~ValueReader() { qDeleteAll(m_loose); }
-    void release() { m_loose.clear(); }
-
-private:
     TRemotable* keep(TRemotable* o)
     {
         m_loose.insert(o);
@@ -676,6 +685,38 @@ QJsonValue toJson(const TypeDesc* t, const Value& v)
 
 // ---- call ---------------------------------------------------------------------------------------------------
 
+// Whether two values refer to the same objects (plain values refer to none).
+bool sameObjects(const Value& a, const Value& b)
+{
+    if (const auto* x = std::get_if<TRemotable*>(&a)) {
+        const auto* y = std::get_if<TRemotable*>(&b);
+        return y && *x == *y;
+    }
+    if (const auto* x = std::get_if<TRemotableArray>(&a)) {
+        const auto* y = std::get_if<TRemotableArray>(&b);
+        return y && *x == *y;
+    }
+    return true;
+}
+
+// What the user reads of a failed call: a fault with its code, an HTTP error with its status, anything else (a
+// failed exchange, an answer past the limits or malformed, a binding's setting) as its text.
+QString callFailure(const zcore::Error& e)
+{
+    switch (e.kind()) {
+    case zcore::ErrorKind::SoapFault:
+        if (const auto* fault = dynamic_cast<const ERemotableException*>(&e))
+            return QStringLiteral("SOAP fault %1: %2").arg(fault->faultCode(), fault->faultString());
+        break;
+    case zcore::ErrorKind::Transport:
+        if (const auto* http = dynamic_cast<const ESOAPHTTPException*>(&e); http && http->status())
+            return QStringLiteral("HTTP %1: %2").arg(http->status()).arg(e.message());
+        break;
+    default: break;
+    }
+    return e.message();
+}
+
 int call(const QStringList& args)
 {
     cli::CommandLine cl(
@@ -742,11 +783,9 @@ int call(const QStringList& args)
             return cli::kUsage;
         }
 
-        QList<Value> values(m.count);
-        const auto freeValues = [&values] {
-            for (Value& v : values)
-                destroyValue(v);
-        };
+        // What was sent, and what the service put in place of the in/out and out arguments, are owned apart:
+        // an argument the answer leaves out is the one that was sent.
+        std::vector<OwnedValue> sent(size_t(m.count));
         {
             ValueReader reader;
             QHash<QString, int> byName;
@@ -761,43 +800,38 @@ int call(const QStringList& args)
                         throw JsonError{
                             it.key(),
                             QStringLiteral("operation %1 has no parameter of that name").arg(operationName(info, m))};
-                    values[*p] = reader.read(it.key(), m.params[*p].type, it.value());
+                    sent[size_t(*p)] = reader.take(it.key(), m.params[*p].type, it.value());
                 }
             } catch (const JsonError& e) {
                 cli::reportError(kCommand, QStringLiteral("%1: %2").arg(e.path, e.message));
-                return cli::kUsage;  // the reader frees what it built
+                return cli::kUsage;
             }
-            reader.release();
         }
+        QList<Value> args;
+        for (const OwnedValue& v : sent)
+            args.append(v.get());
 
-        Value result;
-        try {
-            TInvokable proxy(*b->intf);
-            proxy.setURL(url);
-            proxy.HTTPWebNode().setTimeout(seconds * 1000);
-            result = proxy.invoke(op, values);
-        } catch (...) {
-            freeValues();
-            throw;
-        }
+        TInvokable proxy(*b->intf);
+        proxy.setURL(url);
+        proxy.HTTPWebNode().setTimeout(seconds * 1000);
+        const OwnedValue result(proxy.invoke(op, args));
+        std::vector<OwnedValue> answered;
+        answered.reserve(size_t(m.count));  // so that taking each one on cannot fail halfway
+        for (int p = 0; p < m.count; ++p)
+            if (!sameObjects(args[p], sent[size_t(p)].get()))
+                answered.emplace_back(args[p]);
+
         QJsonObject answer;
         if (m.result)
-            answer.insert(TSOAPSerializer(info).returnElementName(op), toJson(m.result, result));
+            answer.insert(TSOAPSerializer(info).returnElementName(op), toJson(m.result, result.get()));
         for (int p = 0; p < m.count; ++p)
             if (m.params[p].mode != pmIn)
-                answer.insert(paramName(info, m, m.params[p]), toJson(m.params[p].type, values[p]));
-        destroyValue(result);
-        freeValues();
+                answer.insert(paramName(info, m, m.params[p]), toJson(m.params[p].type, args[p]));
         return cli::print(kCommand, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Indented)))
             ? cli::kOk
             : cli::kFailure;
-    } catch (const ERemotableException& e) {
-        cli::reportError(kCommand, QStringLiteral("SOAP fault %1: %2").arg(e.faultCode(), e.faultString()));
-    } catch (const ESOAPHTTPException& e) {
-        cli::reportError(kCommand,
-                         e.status() ? QStringLiteral("HTTP %1: %2").arg(e.status()).arg(e.message()) : e.message());
-    } catch (const ESOAPError& e) {
-        cli::reportError(kCommand, e.message());
+    } catch (const zcore::Error& e) {
+        cli::reportError(kCommand, callFailure(e));
     }
     return cli::kFailure;
 }

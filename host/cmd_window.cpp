@@ -8,6 +8,7 @@
 #include "hostsupport.h"
 #include "zdb.h"
 #include "zid050_host.h"
+#include "Error.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -110,7 +111,7 @@ int cmdWindow(const QStringList& args)
         module.report(0, o.nonModal ? 0 : 1);
         if (o.nonModal && !headless())
             waitForWindows();
-    } catch (const zdb::DbError& e) {
+    } catch (const zcore::Error& e) {
         cli::reportError(cl.command(), e.message());
         return cli::kFailure;
     } catch (const std::exception& e) {

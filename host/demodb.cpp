@@ -102,9 +102,10 @@ bool isDatabaseFile(const QString& name)
     return false;
 }
 
+// A folder or file of the database that could not be made, moved or removed.
 [[noreturn]] void fail(const QString& what, const QString& path)
 {
-    throw zdb::DbError(what.arg(QDir::toNativeSeparators(path)));
+    throw zdb::DbError(what.arg(QDir::toNativeSeparators(path)), zcore::ErrorKind::IO);
 }
 
 void removeFolder(const QString& path)

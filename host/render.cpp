@@ -9,6 +9,7 @@
 #include "hostsupport.h"
 #include "statements.h"
 #include "zdb.h"
+#include "Error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -204,7 +205,8 @@ Outcome run(const Job& job)
             if (!path.isEmpty())
                 written << QFileInfo(path).absoluteFilePath();
         return {0, {}, written};
-    } catch (const zdb::DbError& error) {
+    } catch (const zcore::Error& error) {
+        // Whatever its kind (database, I/O, layout, limit), an engine failure is a failed run.
         return {1, oneLine(error.message()), {}};
     } catch (const std::exception& error) {
         return {1, oneLine(QString::fromUtf8(error.what())), {}};

@@ -8,9 +8,9 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString& text)
+[[noreturn]] void fail(const QString& text, zcore::ErrorKind kind = zcore::ErrorKind::Malformed)
 {
-    throw EBoletoJson(text.toStdString());
+    throw EBoletoJson(text, kind);
 }
 
 QString plainText(const QVariant& v)
@@ -126,7 +126,7 @@ QJsonObject document(const QVariantMap& row, const TCamposJSONList& list, bool k
 QJsonObject boletoJson(const QVariantMap& row)
 {
     if (!ListaCamposTitulo)
-        fail(QStringLiteral("The bank-slip field catalogue is not built"));
+        fail(QStringLiteral("The bank-slip field catalogue is not built"), zcore::ErrorKind::Engine);
     return QJsonObject{
         {QStringLiteral("titulo"), document(row, *ListaCamposTitulo, false)},
         {QStringLiteral("impressao"), document(row, *ListaCamposImpressao, false)},

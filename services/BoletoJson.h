@@ -2,15 +2,19 @@
 // One bank-slip record as the JSON documents of the PlugBoleto API, walked through the bank-slip field
 // catalogue (TDeDadosParaJSON.h), which must be built.
 
+#include "Error.h"
+
 #include <QJsonObject>
 #include <QVariantMap>
 
 #include <stdexcept>
 
-class EBoletoJson : public std::runtime_error {
+// A row that does not fit the catalogue (Malformed), or the catalogue not built (Engine).
+class EBoletoJson : public zcore::Error {
 public:
-    using std::runtime_error::runtime_error;
-    QString message() const { return QString::fromUtf8(what()); }
+    explicit EBoletoJson(const QString& message, zcore::ErrorKind kind = zcore::ErrorKind::Malformed)
+        : zcore::Error(kind, message)
+    {}
 };
 
 // `row` maps the dataset's column names (matched without regard to letter case) to their values. The answer

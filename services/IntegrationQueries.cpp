@@ -1,15 +1,9 @@
 #include "IntegrationQueries.h"
 
-#include <QFile>
-
 void loadIntegrationQueries()
 {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    zdb::Catalog::instance().loadFile(QStringLiteral(":/services/sql/oracle.sql"), zdb::Dialect::Oracle);
-    zdb::Catalog::instance().loadFile(QStringLiteral(":/services/sql/postgresql.sql"), zdb::Dialect::PostgreSQL);
-    loaded = true;
+    // The integrations run on Oracle and PostgreSQL hosts only: no SQLite file.
+    zdb::loadStatements(QStringLiteral(":/services/sql"), {zdb::Dialect::Oracle, zdb::Dialect::PostgreSQL});
 }
 
 const QStringList& integrationQueryNames()

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -239,11 +240,6 @@ FieldType widerType(FieldType a, FieldType b)
 
 }  // namespace
 
-DbError::DbError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{}
-
 // ---------------------------------------------------------------- connections
 
 QString elided(const QString& value, int maxLength)
@@ -398,7 +394,7 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName, c
             attachSqliteSchemas(db, spec.path);
         if (openHook())
             openHook()(db, spec);
-    } catch (const DbError&) {
+    } catch (...) {  // a host's hook may throw what it likes; the connection must go all the same
         db.close();
         db = QSqlDatabase();  // the last reference, so that the connection can be removed
         QSqlDatabase::removeDatabase(connectionName);
@@ -1096,8 +1092,22 @@ void Catalog::loadFile(const QString& path, Dialect dialect)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Cannot read statements from %1").arg(path));
+        throw DbError(QStringLiteral("Cannot read statements from %1").arg(path), zcore::ErrorKind::IO);
     loadText(QString::fromUtf8(f.readAll()), dialect);
+}
+
+void loadStatements(const QString& folder, std::initializer_list<Dialect> dialects)
+{
+    static QSet<QString> loaded;
+    if (loaded.contains(folder))
+        return;
+    for (const Dialect dialect : dialects) {
+        const char* file = dialect == Dialect::Oracle ? "oracle.sql"
+            : dialect == Dialect::PostgreSQL          ? "postgresql.sql"
+                                                      : "sqlite.sql";
+        Catalog::instance().loadFile(folder + u'/' + QLatin1String(file), dialect);
+    }
+    loaded.insert(folder);
 }
 
 }  // namespace zdb

@@ -3,6 +3,8 @@
 // handle, queries with named parameters, and a statement catalog with one
 // text per SQL dialect.
 
+#include "Error.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -13,6 +15,7 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -24,13 +27,11 @@ class Database;
 class Session;
 
 // A database failure; what() and message() carry the driver's text unchanged.
-class DbError : public std::runtime_error {
+class DbError : public zcore::Error {
 public:
-    explicit DbError(const QString& message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit DbError(const QString& message, zcore::ErrorKind kind = zcore::ErrorKind::Database)
+        : zcore::Error(kind, message)
+    {}
 };
 
 enum class Dialect { Oracle, PostgreSQL, SQLite };
@@ -327,7 +328,7 @@ public:
     // line "-- statement: ID" and runs to the next such line; trailing blank
     // lines are dropped.
     void loadText(const QString& text, Dialect dialect);
-    void loadFile(const QString& path, Dialect dialect);  // throws DbError when unreadable
+    void loadFile(const QString& path, Dialect dialect);  // throws DbError (kind IO) naming it when unreadable
 
 private:
     struct Entry {
@@ -336,5 +337,12 @@ private:
     QHash<QString, Entry> m_entries;
     QStringList m_order;
 };
+
+// The one way a folder's statements reach the catalog: the file of each dialect given, named "oracle.sql",
+// "postgresql.sql" and "sqlite.sql", read from `folder` (a resource folder such as ":/reports/sql"). Each file
+// must be there; one that is missing or unreadable throws DbError naming it. A folder is read once, and counts
+// as read only when all its files were.
+void loadStatements(const QString& folder,
+                    std::initializer_list<Dialect> dialects = {Dialect::Oracle, Dialect::PostgreSQL, Dialect::SQLite});
 
 }  // namespace zdb

@@ -7,6 +7,8 @@
 // replaces the name itself (a symbolic link too, never the file it points to) and gives the result the mode of
 // the file it replaces, or a new file's.
 
+#include "Error.h"
+
 #include <QString>
 #include <QTemporaryFile>
 
@@ -15,10 +17,10 @@
 
 namespace zfs {
 
-class StagingError : public std::runtime_error {
+class StagingError : public zcore::Error {
 public:
     explicit StagingError(const QString& message)
-        : std::runtime_error(message.toStdString())
+        : zcore::Error(zcore::ErrorKind::IO, message)
     {}
 };
 

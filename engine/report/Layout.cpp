@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <initializer_list>
@@ -191,12 +192,34 @@ QFont parseFont(const QString& text)
     return f;
 }
 
+namespace {
+
+// The line of a byte offset of the text, from 1.
+int lineAt(const QByteArray& text, qsizetype offset)
+{
+    return int(text.left(offset).count('\n')) + 1;
+}
+
+// The line of the component named `name`: layouts hold one component a line. 0 when it cannot be told.
+int componentLine(const QByteArray& json, const QString& name)
+{
+    if (name.isEmpty())
+        return 0;
+    const QRegularExpression at(QStringLiteral("\"name\"\\s*:\\s*\"%1\"").arg(QRegularExpression::escape(name)));
+    const QString text = QString::fromUtf8(json);
+    const QRegularExpressionMatch m = at.match(text);
+    return m.hasMatch() ? int(QStringView(text).left(m.capturedStart()).count(u'\n')) + 1 : 0;
+}
+
+}  // namespace
+
 Layout parseLayout(const QByteArray& json, const QString& baseDir)
 {
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (doc.isNull())
-        throw LayoutError(QStringLiteral("layout: %1 at offset %2").arg(err.errorString()).arg(err.offset));
+        throw LayoutError(QStringLiteral("layout: %1 at offset %2").arg(err.errorString()).arg(err.offset), QString(),
+                          lineAt(json, err.offset));
     const QJsonObject root = doc.object();
     checkKeys(root, {"name", "page", "output", "pipelines", "mainPipeline", "groups", "bands"},
               QStringLiteral("layout"));
@@ -282,8 +305,14 @@ Layout parseLayout(const QByteArray& json, const QString& baseDir)
         if (rank < order && !(b.type == BandType::GroupHeader && order == int(BandType::GroupHeader)))
             fail(bwhere, QStringLiteral("bands must be given in page order"));
         order = std::max(order, rank);
-        for (const QJsonValue& cv : o.value(QLatin1String("components")).toArray())
-            b.components.push_back(parseComponent(cv.toObject(), baseDir, l.mainPipeline, bwhere));
+        for (const QJsonValue& cv : o.value(QLatin1String("components")).toArray()) {
+            try {
+                b.components.push_back(parseComponent(cv.toObject(), baseDir, l.mainPipeline, bwhere));
+            } catch (const LayoutError& e) {
+                throw LayoutError(e.message(), QString(),
+                                  componentLine(json, cv.toObject().value(QLatin1String("name")).toString()));
+            }
+        }
         l.bands.push_back(std::move(b));
     }
     return l;
@@ -293,8 +322,12 @@ Layout loadLayout(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw LayoutError(QStringLiteral("cannot read layout %1: %2").arg(path, f.errorString()));
-    return parseLayout(f.readAll(), QFileInfo(path).absolutePath());
+        throw LayoutError(QStringLiteral("cannot read layout %1: %2").arg(path, f.errorString()), path);
+    try {
+        return parseLayout(f.readAll(), QFileInfo(path).absolutePath());
+    } catch (const LayoutError& e) {
+        throw LayoutError(e.message(), path, e.line());
+    }
 }
 
 QString formatNumber(double value, const QString& picture, const QLocale& locale)

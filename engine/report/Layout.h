@@ -24,6 +24,8 @@
 // variable's "text" is its date picture ("dd/mm/yyyy hh:nn"). Example:
 // bench/report/analytic.json.
 
+#include "Error.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -36,11 +38,21 @@
 
 namespace zrep {
 
-class LayoutError : public std::runtime_error {
+// A layout that cannot be read or used. The file and the line (1-based; 0 where unknown) point the maintainer at
+// the place to fix; the message is the same with or without them.
+class LayoutError : public zcore::Error {
 public:
-    explicit LayoutError(const QString& message)
-        : std::runtime_error(message.toStdString())
+    explicit LayoutError(const QString& message, const QString& file = {}, int line = 0)
+        : zcore::Error(zcore::ErrorKind::Layout, message)
+        , m_file(file)
+        , m_line(line)
     {}
+    QString file() const { return m_file; }
+    int line() const { return m_line; }
+
+private:
+    QString m_file;
+    int m_line;
 };
 
 enum class BandType { Header, GroupHeader, Detail, GroupFooter, Summary, Footer };
@@ -132,6 +144,7 @@ struct Layout {
 // Parses a layout. Unknown keys are errors so that a typo never silently
 // drops a setting. Image files named in the layout are read relative to
 // baseDir.
+// A LayoutError of a syntax error or of a component carries the line; loadLayout adds the file.
 Layout parseLayout(const QByteArray& json, const QString& baseDir = {});
 Layout loadLayout(const QString& path);
 

@@ -182,7 +182,8 @@ private:
     {
         auto it = r.m_pipelines.find(pipeline);
         if (it == r.m_pipelines.end() || !it->second)
-            throw ReportError(QStringLiteral("%1: pipeline %2 has no data").arg(where, pipeline));
+            throw ReportError(QStringLiteral("%1: pipeline %2 has no data").arg(where, pipeline),
+                              zcore::ErrorKind::Layout);
         return it->second;
     }
 
@@ -195,7 +196,7 @@ private:
         // A closed query knows no fields and reads as empty.
         if (names.isEmpty())
             return -1;
-        throw ReportError(QStringLiteral("%1: field %2 not found").arg(where, field));
+        throw ReportError(QStringLiteral("%1: field %2 not found").arg(where, field), zcore::ErrorKind::Layout);
     }
 
     quint16 styleFor(const Component& c)
@@ -226,7 +227,7 @@ private:
         if (auto it = styleIndex.constFind(key); it != styleIndex.constEnd())
             return *it;
         if (d.styles.size() >= 0xFFFF)
-            throw ReportError(QStringLiteral("too many styles"));
+            throw ReportError(QStringLiteral("too many styles"), zcore::ErrorKind::Limit);
         const quint16 i = quint16(d.styles.size());
         d.styles.push_back(s);
         metrics.emplace_back(s.font, &measureDevice());
@@ -246,7 +247,8 @@ private:
             BandRun run;
             run.index = b;
             if (band.components.size() > 0xFFFF)
-                throw ReportError(QStringLiteral("%1: too many components in a band").arg(L.name));
+                throw ReportError(QStringLiteral("%1: too many components in a band").arg(L.name),
+                                  zcore::ErrorKind::Limit);
             for (const Component& c : band.components) {
                 Bound bound;
                 bound.c = &c;
@@ -916,7 +918,7 @@ void Report::paint(QPrinter& printer) const
     const int to = printer.toPage() > 0 ? std::min(printer.toPage(), m_doc.pageCount()) : m_doc.pageCount();
     QPainter painter;
     if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("the printer could not be started"));
+        throw ReportError(QStringLiteral("the printer could not be started"), zcore::ErrorKind::IO);
     renderPages(painter, printer, m_doc, from, to);
     painter.end();
 }
@@ -942,13 +944,14 @@ void Report::paintPdf(const QString& path) const
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw ReportError(QStringLiteral("cannot write %1").arg(path));
+            throw ReportError(QStringLiteral("cannot write %1").arg(path), zcore::ErrorKind::IO);
         renderPages(painter, writer, m_doc, 1, m_doc.pageCount());
         if (!painter.end() || staging.file().error() != QFileDevice::NoError)
-            throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, staging.file().errorString()));
+            throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, staging.file().errorString()),
+                              zcore::ErrorKind::IO);
         staging.commit();
     } catch (const zfs::StagingError& error) {
-        throw ReportError(QString::fromUtf8(error.what()));
+        throw ReportError(error.message(), zcore::ErrorKind::IO);
     }
 }
 

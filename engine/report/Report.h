@@ -40,10 +40,12 @@ class QWidget;
 
 namespace zrep {
 
-class ReportError : public std::runtime_error {
+// A report that cannot be produced: its layout does not fit its data (Layout), a file or a printer failed (IO),
+// a page outgrew what the engine holds (Limit), or it was asked for what the engine does not do (Engine).
+class ReportError : public zcore::Error {
 public:
-    explicit ReportError(const QString& message)
-        : std::runtime_error(message.toStdString())
+    explicit ReportError(const QString& message, zcore::ErrorKind kind = zcore::ErrorKind::Engine)
+        : zcore::Error(kind, message)
     {}
 };
 

@@ -106,7 +106,8 @@ QByteArray THTTPReqResp::exchange(const QNetworkRequest& req, bool get, const QB
         throw ESOAPHTTPException(0,
                                  QStringLiteral("The answer of %1 is larger than %2 bytes")
                                      .arg(m_url.toDisplayString(QUrl::RemoveUserInfo))
-                                     .arg(m_maxBytes));
+                                     .arg(m_maxBytes),
+                                 zcore::ErrorKind::Limit);
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Qt reports an HTTP error status as an error of its own; anything else (the connection lost halfway, a body
     // that does not decompress) leaves an answer that is not whole, and the call failed in transport.

@@ -15,11 +15,11 @@ namespace zsoap {
 
 // The HTTP exchange failed: a status outside 2xx without a SOAP fault (status()), a redirect (3xx, never
 // followed), or no whole answer at all (status 0: refused connection, time-out, answer too large, connection lost
-// or body not decodable after the headers).
+// or body not decodable after the headers). Kind Transport, but Limit for an answer past the size limit.
 class ESOAPHTTPException : public ESOAPError {
 public:
-    ESOAPHTTPException(int status, const QString& message)
-        : ESOAPError(message)
+    ESOAPHTTPException(int status, const QString& message, zcore::ErrorKind kind = zcore::ErrorKind::Transport)
+        : ESOAPError(message, kind)
         , m_status(status)
     {}
     int status() const { return m_status; }

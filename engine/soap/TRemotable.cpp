@@ -7,10 +7,6 @@
 
 namespace zsoap {
 
-ESOAPError::ESOAPError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{}
-
 const TypeDesc xsString{TypeKind::String, "string"};
 const TypeDesc xsInt{TypeKind::Int, "int"};
 const TypeDesc xsLong{TypeKind::Long, "long"};

@@ -3,6 +3,8 @@
 // objects. Generated bindings describe their classes with the constant tables declared here and get typed
 // accessors as one-line wrappers around the store, so hundreds of classes cost little to compile.
 
+#include "Error.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -12,6 +14,7 @@
 
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,16 +24,23 @@ class TRemotable;
 
 // ---- errors -------------------------------------------------------------------------------------------------
 
-class ESOAPError : public std::runtime_error {
+// Every failure of the SOAP run time. The kind tells a fault (ERemotableException), a failed exchange
+// (ESOAPHTTPException), an answer refused by ReadLimits or a request past them (Limit), malformed data
+// (ESOAPParseError) and a fault of the binding's use (Engine: an unregistered type, a bad setting) apart.
+class ESOAPError : public zcore::Error {
 public:
-    explicit ESOAPError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    explicit ESOAPError(const QString& message, zcore::ErrorKind kind = zcore::ErrorKind::Engine)
+        : zcore::Error(kind, message)
+    {}
 };
 
-// Malformed, hostile or unexpected XML, and values that do not fit their type.
+// Malformed, hostile or unexpected XML, and values that do not fit their type; an answer past ReadLimits is
+// of kind Limit.
 class ESOAPParseError : public ESOAPError {
 public:
-    using ESOAPError::ESOAPError;
+    explicit ESOAPParseError(const QString& message, zcore::ErrorKind kind = zcore::ErrorKind::Malformed)
+        : ESOAPError(message, kind)
+    {}
 };
 
 // ---- descriptors --------------------------------------------------------------------------------------------
@@ -107,6 +117,45 @@ using TRemotableArray = QList<TRemotable*>;
 // std::monostate is no value: a nillable value member never set, or read as nil (written back as nil).
 using Value = std::variant<std::monostate, QString, qint64, double, bool, TRemotable*, TRemotableArray, QVariant,
                            QVariantList, QByteArray>;
+
+// Frees what a value read from a response owns (a contract, a value object, the items of a contract list) and
+// leaves it without them.
+void destroyValue(Value& value) noexcept;
+
+// The owner of one value: what it refers to (a contract, a value object, the items of a contract list) is freed
+// with the holder unless release() hands it on first. Plain values need no owner and pass through unchanged.
+class OwnedValue {
+public:
+    OwnedValue() = default;
+    explicit OwnedValue(Value value)
+        : m_value(std::move(value))
+    {}
+    ~OwnedValue() { destroyValue(m_value); }
+    OwnedValue(OwnedValue&& other) noexcept
+        : m_value(other.release())
+    {}
+    OwnedValue& operator=(OwnedValue&& other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    OwnedValue(const OwnedValue&) = delete;
+    OwnedValue& operator=(const OwnedValue&) = delete;
+
+    const Value& get() const { return m_value; }
+    // The value, no longer owned here.
+    Value release() noexcept { return std::exchange(m_value, Value()); }
+    // Frees what the held value owns and holds `value` instead.
+    void reset(Value value = {}) noexcept
+    {
+        destroyValue(m_value);
+        m_value = std::move(value);
+    }
+
+private:
+    Value m_value;
+};
 
 template <class T>
 struct ValueTraits;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -15,14 +16,14 @@ namespace zsoap {
 
 ERemotableException::ERemotableException(const QString& code, const QString& text, const QString& actor,
                                          const QString& detail)
-    : ESOAPError(text.isEmpty() ? code : text)
+    : ESOAPError(text.isEmpty() ? code : text, zcore::ErrorKind::SoapFault)
     , m_code(code)
     , m_text(text)
     , m_actor(actor)
     , m_detail(detail)
 {}
 
-void destroyValue(Value& value)
+void destroyValue(Value& value) noexcept
 {
     if (auto* o = std::get_if<TRemotable*>(&value)) {
         delete *o;
@@ -350,7 +351,8 @@ public:
                     QStringLiteral("\"%1\": the byte stream holds %2 bytes, more than the limit of %3 bytes")
                         .arg(name)
                         .arg(bytes.size())
-                        .arg(m_maxStream));
+                        .arg(m_maxStream),
+                    zcore::ErrorKind::Limit);
             m_w.writeStartElement(ns, name);
             if (m_rpc)
                 writeXsiType(t);
@@ -686,7 +688,8 @@ public:
         if (m_left < 0)
             throw ESOAPParseError(
                 QStringLiteral("Reading the answer would take more than %1 MiB of memory, which is refused")
-                    .arg(m_total / (1024 * 1024)));
+                    .arg(m_total / (1024 * 1024)),
+                zcore::ErrorKind::Limit);
     }
 
 private:
@@ -730,7 +733,8 @@ public:
     void parse(const QByteArray& xml, const ReadLimits& limits, bool references, Budget& budget)
     {
         if (xml.size() > limits.maxBytes)
-            throw ESOAPParseError(QStringLiteral("The answer is larger than %1 bytes").arg(limits.maxBytes));
+            throw ESOAPParseError(QStringLiteral("The answer is larger than %1 bytes").arg(limits.maxBytes),
+                                  zcore::ErrorKind::Limit);
         // Fed in slices, so that the XML reader decodes a slice at a time instead of a copy of the whole answer.
         constexpr qsizetype slice = 16 * 1024;
         QXmlStreamReader r;
@@ -775,7 +779,8 @@ public:
             case QXmlStreamReader::StartElement: {
                 if (int(stack.size()) >= limits.maxDepth)
                     throw ESOAPParseError(
-                        QStringLiteral("The answer nests elements deeper than %1 levels").arg(limits.maxDepth));
+                        QStringLiteral("The answer nests elements deeper than %1 levels").arg(limits.maxDepth),
+                        zcore::ErrorKind::Limit);
                 const QXmlStreamNamespaceDeclarations decls = r.namespaceDeclarations();
                 for (const QXmlStreamNamespaceDeclaration& d : decls) {
                     const QString prefix = d.prefix().toString();
@@ -787,7 +792,8 @@ public:
                 if (qsizetype(boundPrefixes.size()) > limits.maxNamespaces)
                     throw ESOAPParseError(
                         QStringLiteral("The answer declares more than %1 namespaces in one scope, which is refused")
-                            .arg(limits.maxNamespaces));
+                            .arg(limits.maxNamespaces),
+                        zcore::ErrorKind::Limit);
                 if (captureDepth > 0) {
                     copyToken(*capture, r);
                     chargeCaptured();
@@ -972,9 +978,10 @@ public:
         , m_visitsLeft(8 * qint64(t.nodes.size()) + 1024)
     {}
 
-    [[noreturn]] void bad(const XNode& n, const QString& what) const
+    [[noreturn]] void bad(const XNode& n, const QString& what,
+                          zcore::ErrorKind kind = zcore::ErrorKind::Malformed) const
     {
-        throw ESOAPParseError(QStringLiteral("Element \"%1\": %2").arg(m_t.name(n).left(64), what));
+        throw ESOAPParseError(QStringLiteral("Element \"%1\": %2").arg(m_t.name(n).left(64), what), kind);
     }
 
     // Decodes the value that child `c` holds or refers to. A part that refers to itself, directly or through
@@ -983,8 +990,9 @@ public:
     auto at(const XNode& c, F decode)
     {
         if (--m_visitsLeft < 0)
-            throw ESOAPParseError(QStringLiteral(
-                "The answer's references repeat its parts more than eight times over, which is refused"));
+            throw ESOAPParseError(
+                QStringLiteral("The answer's references repeat its parts more than eight times over, which is refused"),
+                zcore::ErrorKind::Limit);
         const XNode& t = m_t.target(c);
         if (&t == &c)
             return decode(t);
@@ -1079,7 +1087,8 @@ public:
             bad(n,
                 QStringLiteral("the byte stream holds %1 bytes, more than the limit of %2 bytes")
                     .arg(size)
-                    .arg(m_limits.maxStreamBytes));
+                    .arg(m_limits.maxStreamBytes),
+                zcore::ErrorKind::Limit);
         m_budget.charge(objectCost + n.text.size());
         QByteArray text = n.text.toLatin1();
         if (blanks)
@@ -1092,7 +1101,8 @@ public:
             bad(n,
                 QStringLiteral("the byte stream holds %1 bytes, more than the limit of %2 bytes")
                     .arg(decoded.decoded.size())
-                    .arg(m_limits.maxStreamBytes));
+                    .arg(m_limits.maxStreamBytes),
+                zcore::ErrorKind::Limit);
         return std::move(decoded.decoded);
     }
 
@@ -1140,7 +1150,7 @@ public:
         }
         if (n.hasChildren) {
             if (depth > m_limits.maxDepth)
-                bad(n, QStringLiteral("nested too deeply"));
+                bad(n, QStringLiteral("nested too deeply"), zcore::ErrorKind::Limit);
             QVariantList list;
             m_t.forChildren(n, [&](const XNode& c) {
                 m_budget.charge(qint64(sizeof(QVariant)));
@@ -1164,7 +1174,7 @@ public:
     TRemotable* readObject(const XNode& n, const ClassDesc* expected, int depth)
     {
         if (depth > m_limits.maxDepth)
-            bad(n, QStringLiteral("nested too deeply"));
+            bad(n, QStringLiteral("nested too deeply"), zcore::ErrorKind::Limit);
         const ClassDesc* cls = classOf(n, expected);
         while (!cls->create)
             cls = cls->base;  // an element class is read as its type class
@@ -1191,29 +1201,29 @@ public:
                 });
                 return;
             }
-            Value v = at(c, [&](const XNode& x) { return readValue(x, m.type, depth + 1); });
+            OwnedValue v(at(c, [&](const XNode& x) { return readValue(x, m.type, depth + 1); }));
             // A member that occurs again replaces what the reader built for it before, which is freed here.
-            Value old = obj->memberValue(index);
-            obj->setMemberValue(index, std::move(v));
-            destroyValue(old);
+            OwnedValue old(obj->memberValue(index));
+            obj->setMemberValue(index, v.release());
         });
         return obj.release();
     }
 
     void appendItem(TRemotable* obj, int index, const TypeDesc* item, const XNode& c, int depth)
     {
-        Value v = readValue(c, item, depth);
+        OwnedValue v(readValue(c, item, depth));
         m_budget.charge(qint64(sizeof(QVariant)));
-        // Take the list out of the store before appending, so the shared copy does not detach on every item.
+        // Take the list out of the store before appending, so the shared copy does not detach on every item; it
+        // goes back whatever happens, so the object keeps owning its items.
         Value list = obj->memberValue(index);
         obj->setMemberValue(index, Value());
+        const auto putBack = qScopeGuard([&] { obj->setMemberValue(index, std::move(list)); });
         if (auto* a = std::get_if<TRemotableArray>(&list)) {
-            a->append(fromValue<TRemotable*>(v));
+            a->append(fromValue<TRemotable*>(v.get()));
+            v.release();
         } else if (auto* q = std::get_if<QVariantList>(&list)) {
-            q->append(valueToVariant(v));
-            destroyValue(v);
+            q->append(valueToVariant(v.get()));
         }
-        obj->setMemberValue(index, std::move(list));
     }
 
     static QVariant valueToVariant(const Value& v)
@@ -1290,9 +1300,8 @@ public:
             if (!n.nil)
                 m_t.forChildren(n, [&](const XNode& c) {
                     m_budget.charge(qint64(sizeof(QVariant)));
-                    Value v = at(c, [&](const XNode& x) { return readValue(x, item, depth + 1); });
-                    q.append(valueToVariant(v));
-                    destroyValue(v);
+                    const OwnedValue v(at(c, [&](const XNode& x) { return readValue(x, item, depth + 1); }));
+                    q.append(valueToVariant(v.get()));
                 });
             return q;
         }
@@ -1357,41 +1366,32 @@ Value TSOAPSerializer::readResponse(int method, const QByteArray& xml, QList<Val
     const MethodDesc& m = m_info.desc->methods[method];
     Reader r(t, m_limits, budget);
     const QString ret = returnElementName(method);
-    Value result;
-    QList<Value> outs(m.count);
-    try {
-        t.forChildren(wrapper, [&](const XNode& c) {
-            const QString& name = t.name(c);
-            if (m.result && name == ret && std::holds_alternative<std::monostate>(result)) {
-                result = r.at(c, [&](const XNode& x) { return r.readValue(x, m.result, 1); });
-                return;
-            }
-            for (int i = 0; i < m.count; ++i) {
-                const ParamDesc& p = m.params[i];
-                if (p.mode == pmIn || name != QLatin1StringView(p.name))
-                    continue;
-                Value v = r.at(c, [&](const XNode& x) { return r.readValue(x, p.type, 1); });
-                destroyValue(outs[i]);
-                outs[i] = std::move(v);
-            }
-        });
-        if (m.result && std::holds_alternative<std::monostate>(result)) {
-            XNode absent;  // no return element: the type's empty value
-            absent.nil = true;
-            result = r.readValue(absent, m.result, 1);
+    OwnedValue result;
+    std::vector<OwnedValue> outs(size_t(m.count));
+    t.forChildren(wrapper, [&](const XNode& c) {
+        const QString& name = t.name(c);
+        if (m.result && name == ret && std::holds_alternative<std::monostate>(result.get())) {
+            result.reset(r.at(c, [&](const XNode& x) { return r.readValue(x, m.result, 1); }));
+            return;
         }
-    } catch (...) {
-        destroyValue(result);
-        for (Value& v : outs)
-            destroyValue(v);
-        throw;
+        for (int i = 0; i < m.count; ++i) {
+            const ParamDesc& p = m.params[i];
+            if (p.mode == pmIn || name != QLatin1StringView(p.name))
+                continue;
+            outs[size_t(i)].reset(r.at(c, [&](const XNode& x) { return r.readValue(x, p.type, 1); }));
+        }
+    });
+    if (m.result && std::holds_alternative<std::monostate>(result.get())) {
+        XNode absent;  // no return element: the type's empty value
+        absent.nil = true;
+        result.reset(r.readValue(absent, m.result, 1));
     }
     if (args.size() < m.count)
         args.resize(m.count);
     for (int i = 0; i < m.count; ++i)
-        if (m.params[i].mode != pmIn && !std::holds_alternative<std::monostate>(outs[i]))
-            args[i] = std::move(outs[i]);
-    return result;
+        if (m.params[i].mode != pmIn && !std::holds_alternative<std::monostate>(outs[size_t(i)].get()))
+            args[i] = outs[size_t(i)].release();
+    return result.release();
 }
 
 Value TSOAPSerializer::readDocument(int method, const QByteArray& xml) const

@@ -94,7 +94,4 @@ void raiseFault(const QByteArray& xml, ReadLimits limits = {});
 
 QByteArray toLatin1Document(const QByteArray& utf8Document);
 
-// Frees what a value read from a response owns (a contract, a value object, the items of a contract list).
-void destroyValue(Value& value);
-
 }  // namespace zsoap

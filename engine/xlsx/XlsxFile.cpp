@@ -263,7 +263,7 @@ XlsxFile::XlsxFile(const QString& path)
     try {
         d->staging = std::make_unique<zfs::StagingFile>(path);
     } catch (const zfs::StagingError& error) {
-        throw XlsxError(QString::fromUtf8(error.what()));
+        throw XlsxError(error.message());
     }
     d->stagingName = QFile::encodeName(d->staging->fileName());
     d->tmpdir = QFile::encodeName(target.absolutePath());
@@ -307,12 +307,12 @@ void XlsxFile::save()
         verify(QFile::decodeName(d->stagingName));
     } catch (const XlsxError& error) {
         // The cause names the staging file; the user knows the target.
-        throw XlsxError(QString::fromUtf8(error.what()).replace(QFile::decodeName(d->stagingName), m_path));
+        throw XlsxError(error.message().replace(QFile::decodeName(d->stagingName), m_path));
     }
     try {
         d->staging->commit();
     } catch (const zfs::StagingError& error) {
-        throw XlsxError(QString::fromUtf8(error.what()));
+        throw XlsxError(error.message());
     }
 }
 

@@ -23,6 +23,8 @@
 // recognised and removed by the next export to the same folder. Failures
 // throw zxlsx::XlsxError with libxlsxwriter's text or what the check found.
 
+#include "Error.h"
+
 #include <QDate>
 #include <QTime>
 #include <QString>
@@ -32,10 +34,11 @@
 
 namespace zxlsx {
 
-class XlsxError : public std::runtime_error {
+// A spreadsheet that could not be written, or that did not read back whole.
+class XlsxError : public zcore::Error {
 public:
     explicit XlsxError(const QString& message)
-        : std::runtime_error(message.toStdString())
+        : zcore::Error(zcore::ErrorKind::IO, message)
     {}
 };
 

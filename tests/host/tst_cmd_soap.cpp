@@ -453,7 +453,7 @@ private slots:
         QCOMPARE(result.value(QStringLiteral("Mensagem")).toString(), QStringLiteral("ok"));
     }
 
-    // Faults and HTTP errors exit 1 with their text.
+    // Faults, HTTP errors, malformed answers and answers past a limit exit 1 with their text.
     void callFailures_data()
     {
         QTest::addColumn<int>("status");
@@ -464,7 +464,11 @@ private slots:
                                            "<faultstring>CEP inválido</faultstring></soap:Fault>")
                                << "SOAP fault soap:Server: CEP inválido";
         QTest::newRow("HTTP error") << 503 << QByteArray("busy") << "HTTP 503";
-        QTest::newRow("not SOAP") << 200 << QByteArray("<html/>") << "";
+        QTest::newRow("redirect") << 302 << QByteArray() << "HTTP 302: ";
+        QTest::newRow("not SOAP") << 200 << QByteArray("<html/>") << "not a SOAP 1.1 envelope";
+        QTest::newRow("past a limit") << 200
+                                      << envelope(QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300))
+                                      << "deeper than 256 levels";
     }
 
     void callFailures()

@@ -7,6 +7,7 @@ import os, re, sys
 from collections import defaultdict
 
 LAYERS = [
+    ["engine/core"],
     ["engine/fs"],
     ["engine/db", "engine/xlsx", "engine/soap", "engine/ui"],
     ["engine/report"],

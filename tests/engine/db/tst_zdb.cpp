@@ -6,6 +6,7 @@
 #include "zdb.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -322,6 +323,18 @@ private Q_SLOTS:
         setTimeouts(before);
         QSqlDatabase::removeDatabase(QStringLiteral("limited"));
         QVERIFY2(error.contains(QLatin1String("statement timeout")), qPrintable(error));
+    }
+
+    // Whatever the open hook throws passes unchanged, and the half-open connection is not left registered.
+    void failingOpenHookLeavesNoConnection()
+    {
+        QTemporaryDir dir;
+        QFile(dir.filePath(QStringLiteral("varko.db"))).open(QIODevice::WriteOnly);
+        setOpenHook([](QSqlDatabase&, const ConnectionSpec&) { throw std::runtime_error("hook failed"); });
+        const auto restore = qScopeGuard([] { setOpenHook({}); });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 openConnection(QStringLiteral("sqlite:") + dir.path(), QStringLiteral("hooked")));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("hooked")));
     }
 
     void missingSqliteFolderCreatesNothing()
@@ -701,6 +714,31 @@ private Q_SLOTS:
         QCOMPARE(c.text(QStringLiteral("T_One"), Dialect::PostgreSQL), QStringLiteral("select 1 from dual"));
         QCOMPARE(c.text(QStringLiteral("T_Two"), Dialect::Oracle), QStringLiteral("select\n  2 from dual"));
         QVERIFY(c.ids().indexOf(QStringLiteral("T_One")) < c.ids().indexOf(QStringLiteral("T_Two")));
+    }
+
+    // A folder's statements come in whole or not at all: a missing file is named, the folder is read again on
+    // the next call, and only the dialects asked for are looked for.
+    void loadStatementsNeedsEveryFile()
+    {
+        const QString missing = run([] { loadStatements(QStringLiteral(":/nowhere/sql")); });
+        QVERIFY2(missing.contains(QLatin1String(":/nowhere/sql/oracle.sql")), qPrintable(missing));
+
+        QTemporaryDir dir;
+        const auto write = [&](const char* name, const char* text) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write("oracle.sql", "-- statement: T_Folder\nselect 1 from dual\n");
+        write("sqlite.sql", "-- statement: T_Folder\nselect 1\n");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const QString error = run([&] { loadStatements(dir.path()); });
+            QVERIFY2(error.contains(dir.filePath(QStringLiteral("postgresql.sql"))), qPrintable(error));
+        }
+        QCOMPARE(run([&] { loadStatements(dir.path(), {Dialect::Oracle, Dialect::SQLite}); }), QString());
+        QCOMPARE(Catalog::instance().text(QStringLiteral("T_Folder"), Dialect::SQLite), QStringLiteral("select 1"));
+        QCOMPARE(Catalog::instance().text(QStringLiteral("T_Folder"), Dialect::PostgreSQL),
+                 QStringLiteral("select 1 from dual"));
     }
 };
 

@@ -132,6 +132,8 @@ private slots:
     void dateFormat();
     void badLayouts_data();
     void badLayouts();
+    void layoutErrorsPointAtTheLine_data();
+    void layoutErrorsPointAtTheLine();
     void missingPipelineIsAnError();
     void pdfDevice();
     void printerDevice();
@@ -497,6 +499,40 @@ void TestReport::badLayouts()
         QFAIL("no error");
     } catch (const LayoutError& e) {
         QVERIFY2(QString::fromStdString(e.what()).contains(message), e.what());
+    }
+}
+
+void TestReport::layoutErrorsPointAtTheLine_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("line");
+    const QByteArray head = "{\"name\": \"t\", \"bands\": [{\"type\": \"detail\", \"components\": [\n";
+    const QByteArray good = "  {\"name\": \"a\", \"type\": \"label\", \"rect\": [0, 0, 1, 1]},\n";
+    QTest::newRow("syntax") << head + good + "  {\"name\": \"b\" \"type\": \"label\"}\n]}]}" << 3;
+    QTest::newRow("component") << head + good + QByteArray(good).replace("\"a\"", "\"b\"").replace("1, 1]", "1]") +
+            "  {\"name\": \"c\"}]}]}"
+                               << 3;
+    QTest::newRow("band") << QByteArray("{\"bands\": [\n{\"type\": \"sideways\"}]}") << 0;
+}
+
+// The file and the line of a layout's fault travel beside the message, which stays the same.
+void TestReport::layoutErrorsPointAtTheLine()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, line);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(json) == json.size());
+    file.close();
+    try {
+        loadLayout(path);
+        QFAIL("no error");
+    } catch (const LayoutError& e) {
+        QCOMPARE(e.kind(), zcore::ErrorKind::Layout);
+        QCOMPARE(e.file(), path);
+        QCOMPARE(e.line(), line);
+        QVERIFY2(!e.message().contains(path), qPrintable(e.message()));
     }
 }
 

@@ -367,6 +367,27 @@ private slots:
         QCOMPARE(static_cast<Fixture2::Bitrem*>(par)->Extras(), QList<qint32>{1});
     }
 
+    // An item of an unbounded member is owned from the moment it is read: an answer refused at any point, by the
+    // memory budget here, leaves nothing alive.
+    void refusedAnswersLeaveNothing()
+    {
+        const QByteArray doc =
+            "<r xmlns:f='urn:frota2'>" + QByteArray("<f:Reboques><Placa>R</Placa></f:Reboques>").repeated(3) + "</r>";
+        const qint64 live = TRemotable::liveInstances();
+        ReadLimits limits;
+        for (limits.maxMemory = 0;; ++limits.maxMemory) {
+            try {
+                std::unique_ptr<TRemotable> back(deserializeObject(doc, Fixture2::Bitrem::classDesc, limits));
+                QCOMPARE(static_cast<Fixture2::Bitrem*>(back.get())->Reboques().size(), 3);
+                break;
+            } catch (const ESOAPParseError& e) {
+                QCOMPARE(e.kind(), zcore::ErrorKind::Limit);
+            }
+            QCOMPARE(TRemotable::liveInstances(), live);
+        }
+        QCOMPARE(TRemotable::liveInstances(), live);
+    }
+
     void membersOutOfOrder()
     {
         // The member search starts after the last match and wraps around, so a later member may come first.
@@ -537,7 +558,7 @@ private slots:
             << "document type";
         QTest::newRow("deep nesting") << 200
                                       << envelope(QByteArray("<a>").repeated(1000) + QByteArray("</a>").repeated(1000))
-                                      << "parse"
+                                      << "limit"
                                       << "deeper than";
         const QByteArray ok = rpcAnswer("<return xsi:type='xsd:string'>ok</return>");
         for (int status : {500, 404, 302, 503})
@@ -573,12 +594,15 @@ private slots:
             QFAIL("no exception");
         } catch (const ERemotableException& e) {
             QCOMPARE(kind, QStringLiteral("fault"));
+            QCOMPARE(e.kind(), zcore::ErrorKind::SoapFault);
             QCOMPARE(e.faultCode() + u'|' + e.faultString() + u'|' + e.faultDetail(), message);
         } catch (const ESOAPHTTPException& e) {
             QCOMPARE(kind, QStringLiteral("http"));
+            QCOMPARE(e.kind(), zcore::ErrorKind::Transport);
             QCOMPARE(QString::number(e.status()), message);
         } catch (const ESOAPParseError& e) {
-            QCOMPARE(kind, QStringLiteral("parse"));
+            // A refused answer is a parse error by type and tells a limit from malformed XML by its kind.
+            QCOMPARE(e.kind() == zcore::ErrorKind::Limit ? QStringLiteral("limit") : QStringLiteral("parse"), kind);
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
     }
@@ -669,6 +693,29 @@ private slots:
                               "' xmlns:c='" + nsCarga.toUtf8() + "'>" + data + anexos + dono +
                               "<f:Ano>x</f:Ano></EnviarResult></EnviarResponse>"));
         QVERIFY_THROWS_EXCEPTION(ESOAPParseError, svc.Enviar(&v, {}, QString()));
+        QCOMPARE(TRemotable::liveInstances(), live);
+    }
+
+    // A call's result is the caller's: held by OwnedValue, it is freed, all it holds included, when what the
+    // caller does with it (printing it, here) throws halfway.
+    void callResultFreedWhenPrintingThrows()
+    {
+        LoopServer server;
+        server.reply(200,
+                     envelope("<EnviarResponse xmlns='http://tempuri.org/'><EnviarResult xmlns:f='" + nsFrota.toUtf8() +
+                              "' xmlns:c='" + nsCarga.toUtf8() +
+                              "'><f:Anexos><c:Anexo/><c:Anexo/></f:Anexos><f:Dono><c:Placa>D</c:Placa></f:Dono>"
+                              "</EnviarResult></EnviarResponse>"));
+        IFixture svc;
+        svc.setURL(server.url());
+        Veiculo4 v;
+        QList<Value> args{toValue(&v), toValue(QList<qint32>()), toValue(QString())};
+        const qint64 live = TRemotable::liveInstances();
+        try {
+            const OwnedValue result(svc.invoke(0, args));
+            QCOMPARE(TRemotable::liveInstances() - live, 4);  // the result, two items, Dono
+            throw std::runtime_error("standard output is gone");
+        } catch (const std::runtime_error&) {}
         QCOMPARE(TRemotable::liveInstances(), live);
     }
 
