@@ -117,9 +117,9 @@ private:
         int fieldIndex;
         BandRun* header = nullptr;
         BandRun* footer = nullptr;
-        QString key;
+        QString key{};
         int headerInstance = -1;
-        std::vector<QVariant> lastRow;  // footer values of the group's last row
+        std::vector<QVariant> lastRow{};  // footer values of the group's last row
     };
 
     Report& r;

@@ -38,11 +38,6 @@ static QString utf8(const char* s)
     return QString::fromUtf8(s);
 }
 
-static bool isIntegerKind(TypeKind k)
-{
-    return k == TypeKind::Int || k == TypeKind::Long || k == TypeKind::Short || k == TypeKind::UnsignedByte;
-}
-
 // ---- writing ------------------------------------------------------------------------------------------------
 
 namespace {

@@ -171,7 +171,7 @@ struct Interface {
     std::string name, guid, ns;
     std::vector<Operation> ops;
     size_t autoInfoAt = std::string::npos;  // paraminfo=auto: where its registrations go
-    std::string http;  // "get" or "post" for an HTTP port
+    std::string http{};  // "get" or "post" for an HTTP port
 };
 
 struct Simple {
