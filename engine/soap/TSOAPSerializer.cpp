@@ -108,7 +108,7 @@ public:
         auto it = m_prefixes.constFind(ns);
         if (it != m_prefixes.cend())
             return *it;
-        const QString p = QStringLiteral("NS%1").arg(m_prefixes.size() + 1);
+        QString p = QStringLiteral("NS%1").arg(m_prefixes.size() + 1);
         m_w.writeNamespace(ns, p);
         m_prefixes.insert(ns, p);
         return p;
