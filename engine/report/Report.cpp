@@ -736,7 +736,7 @@ void renderPages(QPainter& painter, QPagedPaintDevice& device, const Document& d
 
 QString Report::printToFileDefault() const
 {
-    const QString name = fileName().isEmpty() ? m_layout.output.jobName + QStringLiteral(".pdf") : fileName();
+    QString name = fileName().isEmpty() ? m_layout.output.jobName + QStringLiteral(".pdf") : fileName();
     if (QFileInfo(name).isAbsolute())
         return name;
     // The user's documents folder, or the home folder where there is none.
