@@ -5,7 +5,7 @@
 function(zid_use_qttest target scope)
     target_link_libraries(${target} ${scope} $<LINK_ONLY:Qt6::Test> Qt6::Widgets Qt6::Sql Qt6::Network
                           Qt6::PrintSupport)
-    target_include_directories(${target} ${scope} $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_include_directories(${target} SYSTEM ${scope} $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} ${scope} QT_TESTLIB_LIB)
 endfunction()
 

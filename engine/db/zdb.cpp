@@ -194,7 +194,7 @@ QDateTime parseDateTime(const QVariant& v)
     const QString s = v.toString().trimmed();
     for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
                           "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
-        const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
+        QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
         if (dt.isValid())
             return dt;
     }

@@ -155,7 +155,7 @@ QDateTime typedDate(const QString& v, zdb::FieldType type)
     if (type == zdb::FieldType::DateTime)
         formats << QStringLiteral("dd/MM/yyyy HH:mm:ss") << QStringLiteral("yyyy-MM-dd HH:mm:ss");
     for (const QString& f : formats) {
-        const QDateTime dt = QDateTime::fromString(v, f);
+        QDateTime dt = QDateTime::fromString(v, f);
         if (dt.isValid())
             return dt;
     }

@@ -84,7 +84,7 @@ struct SearchColumn {
     QString name;
     zdb::FieldType type = zdb::FieldType::String;
     zdb::Dialect dialect = zdb::Dialect::Oracle;
-    QLocale locale;
+    QLocale locale{};
 };
 
 // "WHERE " + column expression + " " + predicate, the column and the value

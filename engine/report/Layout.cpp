@@ -257,13 +257,13 @@ Layout parseLayout(const QByteArray& json, const QString& baseDir)
     l.output.showPrintDialog = out.value(QLatin1String("printDialog")).toBool(true);
     l.output.allowPrintToFile = out.value(QLatin1String("allowPrintToFile")).toBool(false);
 
-    for (const QJsonValue& p : root.value(QLatin1String("pipelines")).toArray())
+    for (const QJsonValue p : root.value(QLatin1String("pipelines")).toArray())
         l.pipelines << p.toString();
     l.mainPipeline = root.value(QLatin1String("mainPipeline")).toString();
     if (!l.mainPipeline.isEmpty() && !l.pipelines.contains(l.mainPipeline))
         l.pipelines << l.mainPipeline;
 
-    for (const QJsonValue& gv : root.value(QLatin1String("groups")).toArray()) {
+    for (const QJsonValue gv : root.value(QLatin1String("groups")).toArray()) {
         const QJsonObject o = gv.toObject();
         checkKeys(o, {"name", "pipeline", "field", "format", "keepTogether"}, where + QStringLiteral("/groups"));
         Group g;
@@ -278,7 +278,7 @@ Layout parseLayout(const QByteArray& json, const QString& baseDir)
     }
 
     int order = -1;
-    for (const QJsonValue& bv : root.value(QLatin1String("bands")).toArray()) {
+    for (const QJsonValue bv : root.value(QLatin1String("bands")).toArray()) {
         const QJsonObject o = bv.toObject();
         const QString bwhere = where + QLatin1Char('/') + o.value(QLatin1String("type")).toString();
         checkKeys(o, {"type", "group", "height", "canGrow", "components"}, bwhere);
@@ -305,7 +305,7 @@ Layout parseLayout(const QByteArray& json, const QString& baseDir)
         if (rank < order && !(b.type == BandType::GroupHeader && order == int(BandType::GroupHeader)))
             fail(bwhere, QStringLiteral("bands must be given in page order"));
         order = std::max(order, rank);
-        for (const QJsonValue& cv : o.value(QLatin1String("components")).toArray()) {
+        for (const QJsonValue cv : o.value(QLatin1String("components")).toArray()) {
             try {
                 b.components.push_back(parseComponent(cv.toObject(), baseDir, l.mainPipeline, bwhere));
             } catch (const LayoutError& e) {

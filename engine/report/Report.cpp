@@ -146,11 +146,11 @@ private:
         int fieldIndex;
         BandRun* header = nullptr;
         BandRun* footer = nullptr;
-        QString key;
+        QString key{};
         int headerInstance = -1;  // while the group is open
         int height = 0;  // of its instances so far
         bool released = false;  // too tall to keep together
-        std::vector<QVariant> lastRow;  // footer values of the group's last row
+        std::vector<QVariant> lastRow{};  // footer values of the group's last row
     };
 
     Report& r;
@@ -886,7 +886,7 @@ void renderPages(QPainter& painter, QPagedPaintDevice& device, const Document& d
 
 QString Report::printToFileDefault() const
 {
-    const QString name = fileName().isEmpty() ? m_layout.output.jobName + QStringLiteral(".pdf") : fileName();
+    QString name = fileName().isEmpty() ? m_layout.output.jobName + QStringLiteral(".pdf") : fileName();
     if (QFileInfo(name).isAbsolute())
         return name;
     // The user's documents folder, or the home folder where there is none.

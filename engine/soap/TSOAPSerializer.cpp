@@ -39,11 +39,6 @@ static QString utf8(const char* s)
     return QString::fromUtf8(s);
 }
 
-static bool isIntegerKind(TypeKind k)
-{
-    return k == TypeKind::Int || k == TypeKind::Long || k == TypeKind::Short || k == TypeKind::UnsignedByte;
-}
-
 // ---- writing ------------------------------------------------------------------------------------------------
 
 namespace {
@@ -114,7 +109,7 @@ public:
         auto it = m_prefixes.constFind(ns);
         if (it != m_prefixes.cend())
             return *it;
-        const QString p = QStringLiteral("NS%1").arg(m_prefixes.size() + 1);
+        QString p = QStringLiteral("NS%1").arg(m_prefixes.size() + 1);
         m_w.writeNamespace(ns, p);
         m_prefixes.insert(ns, p);
         return p;

@@ -75,7 +75,7 @@ void setShortDateFormat(const QString& format)
 
 bool clocksDisagree(const QDateTime& server, const QDateTime& local)
 {
-    constexpr qint64 limit = 3 * 60 * 60 * 1000;  // 0.125 day
+    constexpr qint64 limit = qint64(3) * 60 * 60 * 1000;  // 0.125 day
     const qint64 s = wallClockMs(server);
     const qint64 l = wallClockMs(local);
     return s - limit > l || s + limit < l;

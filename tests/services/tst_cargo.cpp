@@ -110,6 +110,7 @@ Value sample(const TypeDesc* t, int pass, int depth)
         }
         return a;
     }
+    case TypeKind::Xml: break;  // no cargo contract holds an XML document (tst_ravex fills those)
     }
     return {};
 }

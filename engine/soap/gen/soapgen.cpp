@@ -171,7 +171,7 @@ struct Interface {
     std::string name, guid, ns;
     std::vector<Operation> ops;
     size_t autoInfoAt = std::string::npos;  // paraminfo=auto: where its registrations go
-    std::string http;  // "get" or "post" for an HTTP port
+    std::string http{};  // "get" or "post" for an HTTP port
 };
 
 struct Simple {
@@ -326,7 +326,7 @@ public:
         } else if (kw == "interface") {
             Interface i{l.word(1), l.word(2), ns(l), {}};
             i.http = l.key("http");
-            if (i.http != "" && i.http != "get" && i.http != "post")
+            if (!i.http.empty() && i.http != "get" && i.http != "post")
                 l.fail("http can only be get or post");
             const Namespace& n = namespaces[i.ns];
             regs.push_back({"roInterface", i.name, n.value, l.key("encoding"), "", "", 0, n.setting});
@@ -459,7 +459,7 @@ public:
 
     std::string ns(const Line& l)
     {
-        const std::string alias = l.key("ns");
+        std::string alias = l.key("ns");
         if (!namespaces.count(alias))
             l.fail("unknown namespace \"" + alias + "\"");
         return alias;
@@ -487,7 +487,7 @@ public:
     std::string itemXmlName(const std::string& list, const Line& l) const
     {
         if (isExtern(list, "list")) {
-            const std::string item = externLines.at(list).key("item");
+            std::string item = externLines.at(list).key("item");
             if (item.empty())
                 l.fail("extern list \"" + list + "\" needs item=ITEMNAME here");
             return item;

@@ -85,6 +85,7 @@ QString placementsOf(const Report& r, BandType type)
 
 class PrintToFile : public zui::ScriptedDialogs {
 public:
+    using zui::ScriptedDialogs::print;
     QString path;
     bool print(QWidget*, QPrinter& printer, bool allowFile) override
     {

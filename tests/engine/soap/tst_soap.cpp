@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(again->paramInfo(QStringLiteral("Enviar"), QStringLiteral("codigos"))->flags, 4);
 
         // Options of an interface that is not registered go nowhere.
-        static const InterfaceDesc stranger{"IStranger", "{0}", nullptr, 0};
+        static const InterfaceDesc stranger{"IStranger", "{0}", nullptr, 0, ibSoap};
         reg.RegisterDefaultSOAPAction(stranger, QStringLiteral("x"));
         QVERIFY(!reg.interfaceInfo(stranger));
     }
