@@ -292,7 +292,8 @@ Outcome runDuckdb(const QString& folder, int runs)
         fail(QStringLiteral("duckdb_peer.mjs failed"), node);
     const QJsonObject json = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
     Outcome o;
-    o.time.wall = o.time.cpu = json[QLatin1String("ms")].toDouble();
+    o.time.wall = json[QLatin1String("ms")].toDouble();
+    o.time.cpu = json[QLatin1String("cpuMs")].toDouble();
     o.rows = json[QLatin1String("rows")].toInt();
     o.comprado = json[QLatin1String("comprado")].toDouble();
     o.faturado = json[QLatin1String("faturado")].toDouble();
@@ -312,7 +313,8 @@ bool compareWithDuckdb(const QString& folder, const QString& pg, int runs)
         outcomes.append({QStringLiteral("postgresql"), runAnalyticYear(pg, runs)});
     const Outcome& peer = outcomes.first().second;
     out << "analitico, company 1, 01/01/2026-31/12/2026, best of " << runs
-        << ", ms wall clock (SQLite: processor time of the thread in brackets)\n";
+        << ", ms wall clock (processor time in brackets: SQLite's thread, DuckDB's process; each one's ratio\n"
+           "to DuckDB compares processor times, PostgreSQL's the server's wall clock with DuckDB's)\n";
     bool same = true;
     for (const auto& [name, o] : outcomes) {
         // Amounts are summed as binary reals on our side; a cent apart over
@@ -320,17 +322,17 @@ bool compareWithDuckdb(const QString& folder, const QString& pg, int runs)
         const bool agrees = o.rows == peer.rows && std::abs(o.comprado - peer.comprado) < 0.01 &&
             std::abs(o.faturado - peer.faturado) < 0.01 && std::abs(o.realizada - peer.realizada) < 0.01;
         same = same && agrees;
-        const double ms = name == QLatin1String("sqlite") ? o.time.cpu : o.time.wall;
+        const bool inProcess = name != QLatin1String("postgresql");
+        const double ratio = inProcess ? o.time.cpu / peer.time.cpu : o.time.wall / peer.time.wall;
         out << QStringLiteral("%1 %2 ms%3 | %4 rows, comprado %5, faturado %6, realizado %7 | x%8 of duckdb%9\n")
                    .arg(name, -10)
                    .arg(o.time.wall, 8, 'f', 1)
-                   .arg(name == QLatin1String("sqlite") ? QStringLiteral(" [%1]").arg(o.time.cpu, 0, 'f', 1)
-                                                        : QString())
+                   .arg(inProcess ? QStringLiteral(" [%1]").arg(o.time.cpu, 0, 'f', 1) : QString())
                    .arg(o.rows)
                    .arg(o.comprado, 0, 'f', 2)
                    .arg(o.faturado, 0, 'f', 2)
                    .arg(o.realizada, 0, 'f', 2)
-                   .arg(ms / peer.time.wall, 0, 'f', 2)
+                   .arg(ratio, 0, 'f', 2)
                    .arg(agrees ? QString() : QStringLiteral(" ROWS DIFFER"));
         out.flush();
     }
