@@ -11,6 +11,14 @@
 // times the analytic statement of company 1 over November 2026 on existing
 // host databases (`zid050 demo-db --size large --history N`), each beside the
 // first: the cost of one period against the length of the history.
+//
+//   bench_queries --peer FOLDER [--pg URL] [--runs N]
+//
+// times the analytic statement of company 1 over 2026 on the SQLite host
+// database in FOLDER and on the PostgreSQL one at URL (the same rows), beside
+// DuckDB on one thread running the SQLite text over the rows of FOLDER
+// (duckdb_peer.mjs, installed by npm ci into the build folder). The rows and
+// their sums must agree, or the figures mean nothing: exit 1.
 
 #include "hostdb.h"
 #include "hostsupport.h"
@@ -21,12 +29,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <functional>
 
@@ -159,6 +172,25 @@ Figures measure(const QString& url, const hostdb::ReportDemoPlan& plan, int runs
     return f;
 }
 
+// Q_Analitico of company 1 over a period, open.
+void openAnalytic(zdb::Query& q, QDate from, QDate to)
+{
+    q.setStatement(QStringLiteral("Q_Analitico"));
+    q.paramByName(QStringLiteral("codigo_empresa")).setFloat(1);
+    q.paramByName(QStringLiteral("data_inicial")).setDate(from);
+    q.paramByName(QStringLiteral("data_final")).setDate(to);
+    q.open();
+}
+
+void registerDatabase(zdb::Database& database, const QString& url)
+{
+    database.setDriverName(url);
+    database.afterConnect = [](zdb::Database& d) {
+        QSqlDatabase c = d.connection();
+        hostdb::startHostSession(c);
+    };
+}
+
 // Milliseconds of one analytic run over November 2026 on an existing database,
 // min and median of runs: processor time of the thread on SQLite, wall clock
 // on a server.
@@ -168,22 +200,14 @@ void compareMonth(const QStringList& urls, int runs)
     double first = 0;
     for (const QString& url : urls) {
         zdb::Database database(QStringLiteral("Data_Base"));
-        database.setDriverName(url);
-        database.afterConnect = [](zdb::Database& d) {
-            QSqlDatabase c = d.connection();
-            hostdb::startHostSession(c);
-        };
+        registerDatabase(database, url);
         const bool server = zdb::ConnectionSpec::parse(url).dialect != zdb::Dialect::SQLite;
         QList<double> times;
         int rows = 0;
         for (int i = 0; i < runs; ++i) {
             const Time t = best(1, [&] {
                 zdb::Query q(QStringLiteral("Data_Base"));
-                q.setStatement(QStringLiteral("Q_Analitico"));
-                q.paramByName(QStringLiteral("codigo_empresa")).setFloat(1);
-                q.paramByName(QStringLiteral("data_inicial")).setDate(QDate(2026, 11, 1));
-                q.paramByName(QStringLiteral("data_final")).setDate(QDate(2026, 11, 30));
-                q.open();
+                openAnalytic(q, QDate(2026, 11, 1), QDate(2026, 11, 30));
                 rows = q.recordCount();
             });
             times << (server ? t.wall : t.cpu);
@@ -200,6 +224,119 @@ void compareMonth(const QStringList& urls, int runs)
                    .arg(times[0] / first, 0, 'f', 2);
         out.flush();
     }
+}
+
+// What a run of the analytic statement gave: best time, rows and the sums
+// of its three amount columns.
+struct Outcome {
+    Time time;
+    int rows = 0;
+    double comprado = 0, faturado = 0, realizada = 0;
+};
+
+Outcome runAnalyticYear(const QString& url, int runs)
+{
+    Outcome o;
+    zdb::Database database(QStringLiteral("Data_Base"));
+    registerDatabase(database, url);
+    o.time = best(runs, [&] {
+        zdb::Query q(QStringLiteral("Data_Base"));
+        openAnalytic(q, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        o.rows = q.recordCount();
+        o.comprado = o.faturado = o.realizada = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            o.comprado += q.fieldByName(QStringLiteral("parcela_comprado")).asFloat();
+            o.faturado += q.fieldByName(QStringLiteral("parcela_faturado")).asFloat();
+            o.realizada += q.fieldByName(QStringLiteral("parcela_realizada")).asFloat();
+        }
+    });
+    database.close();
+    return o;
+}
+
+// DuckDB's figures from duckdb_peer.mjs, installed with the lock file's
+// versions into the build folder when they are not there yet.
+Outcome runDuckdb(const QString& folder, int runs)
+{
+    const QString source = QStringLiteral(ZID_SOURCE_DIR "/bench/queries");
+    const QDir peer(QStringLiteral(ZID_DUCKDB_PEER_DIR));
+    QDir().mkpath(peer.path());
+    auto fail = [](const QString& what, QProcess& p) {
+        throw zdb::DbError(what + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError()).trimmed());
+    };
+    auto sameFile = [&](const char* name) {
+        QFile a(source + u'/' + QLatin1String(name)), b(peer.filePath(QLatin1String(name)));
+        return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+    };
+    for (const char* name : {"package.json", "package-lock.json", "duckdb_peer.mjs"}) {
+        if (sameFile(name))
+            continue;
+        QFile::remove(peer.filePath(QLatin1String(name)));
+        if (!QFile::copy(source + u'/' + QLatin1String(name), peer.filePath(QLatin1String(name))))
+            throw zdb::DbError(QStringLiteral("Cannot copy %1 into %2").arg(QLatin1String(name), peer.path()));
+        if (qstrcmp(name, "duckdb_peer.mjs") != 0)
+            QFile::remove(peer.filePath(QStringLiteral("node_modules/.package-lock.json")));
+    }
+    if (!QFile::exists(peer.filePath(QStringLiteral("node_modules/.package-lock.json")))) {
+        QProcess ci;
+        ci.setWorkingDirectory(peer.path());
+        ci.start(QStringLiteral("npm"), {"ci", "--no-audit", "--no-fund"});
+        if (!ci.waitForFinished(600000) || ci.exitCode() != 0)
+            fail(QStringLiteral("npm ci could not install @duckdb/node-api"), ci);
+    }
+    QProcess node;
+    node.start(QStringLiteral("node"),
+               {peer.filePath(QStringLiteral("duckdb_peer.mjs")), "--db", folder, "--statement",
+                QStringLiteral(ZID_SOURCE_DIR "/reports/sql/sqlite.sql"), "--runs", QString::number(runs)});
+    if (!node.waitForFinished(1800000) || node.exitStatus() != QProcess::NormalExit || node.exitCode() != 0)
+        fail(QStringLiteral("duckdb_peer.mjs failed"), node);
+    const QJsonObject json = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
+    Outcome o;
+    o.time.wall = json[QLatin1String("ms")].toDouble();
+    o.time.cpu = json[QLatin1String("cpuMs")].toDouble();
+    o.rows = json[QLatin1String("rows")].toInt();
+    o.comprado = json[QLatin1String("comprado")].toDouble();
+    o.faturado = json[QLatin1String("faturado")].toDouble();
+    o.realizada = json[QLatin1String("realizada")].toDouble();
+    out << "duckdb " << json[QLatin1String("duckdb")].toString() << ", 1 thread, tables loaded in "
+        << json[QLatin1String("loadMs")].toDouble() << " ms (not counted)\n";
+    return o;
+}
+
+// Our figures beside DuckDB's; false when the rows or sums differ.
+bool compareWithDuckdb(const QString& folder, const QString& pg, int runs)
+{
+    QList<std::pair<QString, Outcome>> outcomes;
+    outcomes.append({QStringLiteral("duckdb"), runDuckdb(folder, runs)});
+    outcomes.append({QStringLiteral("sqlite"), runAnalyticYear(QStringLiteral("sqlite:") + folder, runs)});
+    if (!pg.isEmpty())
+        outcomes.append({QStringLiteral("postgresql"), runAnalyticYear(pg, runs)});
+    const Outcome& peer = outcomes.first().second;
+    out << "analitico, company 1, 01/01/2026-31/12/2026, best of " << runs
+        << ", ms wall clock (processor time in brackets: SQLite's thread, DuckDB's process; each one's ratio\n"
+           "to DuckDB compares processor times, PostgreSQL's the server's wall clock with DuckDB's)\n";
+    bool same = true;
+    for (const auto& [name, o] : outcomes) {
+        // Amounts are summed as binary reals on our side; a cent apart over
+        // the year is the same money.
+        const bool agrees = o.rows == peer.rows && std::abs(o.comprado - peer.comprado) < 0.01 &&
+            std::abs(o.faturado - peer.faturado) < 0.01 && std::abs(o.realizada - peer.realizada) < 0.01;
+        same = same && agrees;
+        const bool inProcess = name != QLatin1String("postgresql");
+        const double ratio = inProcess ? o.time.cpu / peer.time.cpu : o.time.wall / peer.time.wall;
+        out << QStringLiteral("%1 %2 ms%3 | %4 rows, comprado %5, faturado %6, realizado %7 | x%8 of duckdb%9\n")
+                   .arg(name, -10)
+                   .arg(o.time.wall, 8, 'f', 1)
+                   .arg(inProcess ? QStringLiteral(" [%1]").arg(o.time.cpu, 0, 'f', 1) : QString())
+                   .arg(o.rows)
+                   .arg(o.comprado, 0, 'f', 2)
+                   .arg(o.faturado, 0, 'f', 2)
+                   .arg(o.realizada, 0, 'f', 2)
+                   .arg(ratio, 0, 'f', 2)
+                   .arg(agrees ? QString() : QStringLiteral(" ROWS DIFFER"));
+        out.flush();
+    }
+    return same;
 }
 
 }  // namespace
@@ -229,13 +366,24 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    const bool peer = args.value(1) == QLatin1String("--peer") && args.size() > 2;
+    for (int i = peer ? 3 : 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--pg"))
             pg = args[i + 1];
         else if (args[i] == QLatin1String("--dir"))
             folder = args[i + 1];
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+    }
+    if (peer) {
+        try {
+            reports::loadStatements();
+            hostdb::installOpenHook();
+            return compareWithDuckdb(args[2], pg, runs) ? 0 : 1;
+        } catch (const zdb::DbError& e) {
+            QTextStream(stderr) << e.message() << "\n";
+            return 1;
+        }
     }
     try {
         reports::loadStatements();
