@@ -28,7 +28,7 @@ using namespace zsoap;
 
 const ParamDesc rpcParams[] = {{"Dados", &xsAnyType, pmOut}};
 const MethodDesc rpcMethods[] = {{"Trocar", rpcParams, 1, &xsAnyType, nullptr}};
-const InterfaceDesc rpcIntf{"IBenchRpc", "{0}", rpcMethods, 1};
+const InterfaceDesc rpcIntf{"IBenchRpc", "{0}", rpcMethods, 1, {}};
 
 QByteArray answerEnvelope(const QByteArray& body, const QByteArray& wrapperAttrs = {}, const QByteArray& after = {})
 {

@@ -113,6 +113,7 @@ public:
     }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    using zui::DialogService::print;
     bool print(QWidget*, QPrinter&, bool) override { return false; }
 };
 
