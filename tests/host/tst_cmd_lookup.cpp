@@ -163,12 +163,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, error);
-        const QString why = testdb::TestDatabase::unavailable(backend);
-        if (!why.isEmpty()) {
-            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        ZID_REQUIRE_BACKEND(backend);
         testdb::TestDatabase* db = database(backend);
         const int parties = partyCount(db);
         const testdb::ProgramRun r = zid050Lookup(QStringList{"--db", db->url()} + args);

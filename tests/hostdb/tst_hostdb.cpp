@@ -597,9 +597,7 @@ private slots:
 
     void toCharOnSqlite()
     {
-        const QString why = TestDatabase::unavailable(Backend::SQLite);
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        ZID_REQUIRE_BACKEND(Backend::SQLite);
         QSqlDatabase db = connect(Backend::SQLite);
         QCOMPARE(
             value(db, QStringLiteral("SELECT to_char('2026-12-19 07:05:09', 'DD/MM/YYYY HH24:MI:SS DY')")).toString(),

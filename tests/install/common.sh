@@ -9,13 +9,12 @@ pdf_text() {
         | tr -s ' '
 }
 
-# A new PostgreSQL database on the tests' server; prints its connection string. Fails when the server is
-# required and missing; prints nothing when there is none and it is not required.
+# A new PostgreSQL database on the tests' server; prints its connection string. Fails when there is no
+# server (./run test always starts one).
 new_pg_database() {
     local name=$1
     if [[ -z "${ZID_TEST_PG:-}" ]]; then
-        [[ -n "${ZID_TEST_PG_REQUIRED:-}" ]] && fail "ZID_TEST_PG is not set"
-        return 0
+        fail "ZID_TEST_PG is not set (./run test starts a server)"
     fi
     # postgresql://USER@HOST:PORT/DB, HOST possibly a socket folder
     local rest=${ZID_TEST_PG#postgresql://}

@@ -33,9 +33,8 @@ if grep -rqs -- "$(cd "$src/../.." && pwd)/module" "$work/build/CMakeCache.txt" 
 fi
 
 zid050=$prefix/bin/zid050
-urls=("sqlite:$work/sqlite-db")
-pg=$(new_pg_database "zid_install_${kind}_$$")
-[[ -n "$pg" ]] && urls+=("$pg")
+pg=$(new_pg_database "zid_install_${kind}_$$") || exit 1
+urls=("sqlite:$work/sqlite-db" "$pg")
 for url in "${urls[@]}"; do
     "$zid050" demo-db --db "$url" >/dev/null || fail "zid050 demo-db --db $url"
     for variant in sintetico analitico; do

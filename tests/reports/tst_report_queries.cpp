@@ -414,12 +414,7 @@ private slots:
     void backendsAgreeOnDemo()
     {
         for (Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
-            const QString why = testdb::TestDatabase::unavailable(b);
-            if (!why.isEmpty()) {
-                if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))
-                    QFAIL(qPrintable(why));
-                QSKIP(qPrintable(why));
-            }
+            ZID_REQUIRE_BACKEND(b);
         }
         const auto sqlite = testdb::TestDatabase::create(Backend::SQLite, true);
         const auto pg = testdb::TestDatabase::create(Backend::PostgreSQL, true);

@@ -305,12 +305,8 @@ void TstIntegrationQueries::postgresqlRows()
     QFETCH(QStringList, params);
     QFETCH(QStringList, columns);
     QFETCH(QStringList, rows);
-    if (!m_db) {
-        const QString why = TestDatabase::unavailable(Backend::PostgreSQL);
-        if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))
-            QFAIL(qPrintable(why));
-        QSKIP(qPrintable(why));
-    }
+    if (!m_db)
+        ZID_REQUIRE_BACKEND(Backend::PostgreSQL);
     zdb::Query q;
     q.setStatement(name);
     for (const QString& p : params) {

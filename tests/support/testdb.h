@@ -72,16 +72,13 @@ QTestData& newBackendRow(Backend backend, const QString& tag);
 
 Q_DECLARE_METATYPE(testdb::Backend)
 
-// In a test function: skips (or fails, when ZID_TEST_PG_REQUIRED=1) when the
-// backend cannot be used.
+// In a test function: fails when the backend cannot be used. ./run test installs and starts both, so a
+// missing server is a fault of the run, never a skip.
 #define ZID_REQUIRE_BACKEND(backend)                                                                                   \
     do {                                                                                                               \
         const QString why_ = testdb::TestDatabase::unavailable(backend);                                               \
-        if (!why_.isEmpty()) {                                                                                         \
-            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))                                                  \
-                QFAIL(qPrintable(why_));                                                                               \
-            QSKIP(qPrintable(why_));                                                                                   \
-        }                                                                                                              \
+        if (!why_.isEmpty())                                                                                           \
+            QFAIL(qPrintable(why_));                                                                                   \
     } while (0)
 
 // The same with a "backend" column.

@@ -305,12 +305,7 @@ private Q_SLOTS:
     // A statement running past the statement limit fails instead of waiting.
     void statementTimeout()
     {
-        const QString why = testdb::TestDatabase::unavailable(Backend::PostgreSQL);
-        if (!why.isEmpty()) {
-            if (qEnvironmentVariableIntValue("ZID_TEST_PG_REQUIRED"))
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        ZID_REQUIRE_BACKEND(Backend::PostgreSQL);
         const auto db = testdb::TestDatabase::createEmpty(Backend::PostgreSQL);
         const Timeouts before = timeouts();
         setTimeouts({5, 1});
