@@ -122,16 +122,18 @@ void TestPreview::firstPageShowsWhileTheRestIsMade()
     zrep::ReportViewer* viewer = f.preview.ppViewer1;
     QString firstStatus;
     bool firstWhilePaginating = false;
+    int pagesAtFirstStatus = 0;
     QObject::connect(viewer, &zrep::ReportViewer::statusChanged, &f.preview, [&](const QString& text) {
         if (firstStatus.isEmpty() && text.startsWith("Página")) {
             firstStatus = text;
             firstWhilePaginating = viewer->paginating() && f.report.paginating();
+            pagesAtFirstStatus = f.report.document().pageCount();
         }
     });
     QVERIFY(f.open());
     QVERIFY(firstWhilePaginating);
     QVERIFY2(firstStatus.startsWith("Página 1 de ") && firstStatus.endsWith("..."), qPrintable(firstStatus));
-    QVERIFY(f.report.document().pageCount() < 1000);
+    QVERIFY(pagesAtFirstStatus < 1000);  // taken when page 1 showed: later slices may finish on a fast machine
 
     QTRY_VERIFY_WITH_TIMEOUT(!viewer->paginating(), 60000);
     QCOMPARE(viewer->pageCount(), 1000);
