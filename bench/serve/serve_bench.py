@@ -4,7 +4,11 @@ state, GET the file) until REQUESTS reports are done. Prints answers per second,
 percentile of a report's time (POST to the last byte of the PDF), failures, and the server's own resident
 memory (not its workers') at the start, after the first round of clients and at the end.
 
-Usage: serve_bench.py ZID050 DB_URL [--clients 32] [--requests 1000] [--workers 2]
+Before the load, --first-page N times the page's own "Visualizar" on an idle server, one client: the POST the
+page sends (pages, PDF and xlsx of one month, analytic), its polling every 300 ms, and page 1's image; it prints
+the min and median time from the POST to the last byte of the image.
+
+Usage: serve_bench.py ZID050 DB_URL [--clients 32] [--requests 1000] [--workers 2] [--first-page 3]
    e.g. serve_bench.py build/bin/zid050 sqlite:/tmp/large   (made with: zid050 demo-db --db ... --size large)
 """
 import argparse, http.client, json, os, re, statistics, subprocess, sys, tempfile, threading, time
@@ -22,6 +26,7 @@ def main():
     ap.add_argument("--clients", type=int, default=32)
     ap.add_argument("--requests", type=int, default=1000)
     ap.add_argument("--workers", type=int, default=2)
+    ap.add_argument("--first-page", type=int, default=3)
     a = ap.parse_args()
 
     data = tempfile.mkdtemp(prefix="zid050-serve-bench-")
@@ -30,6 +35,36 @@ def main():
                               stdout=subprocess.PIPE, text=True)
     port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
     rss = {"start": rss_kib(server.pid)}
+
+    def first_page(month):
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=600)
+        body = json.dumps({"company": 1, "from": f"01/{month:02d}/2026", "to": f"28/{month:02d}/2026",
+                           "variant": "analitico", "language": "pt", "formats": ["pages", "pdf", "xlsx"]})
+        start = time.monotonic()
+        conn.request("POST", "/api/reports", body, {"Content-Type": "application/json"})
+        r = conn.getresponse()
+        rid = json.loads(r.read())["id"]
+        while True:
+            conn.request("GET", f"/api/reports/{rid}")
+            state = json.loads(conn.getresponse().read())
+            if state["state"] not in ("queued", "running"):
+                break
+            time.sleep(0.3)
+        conn.request("GET", f"/api/reports/{rid}/pages/1.png?zoom=100")
+        r = conn.getresponse()
+        image = r.read()
+        took = time.monotonic() - start
+        conn.request("DELETE", f"/api/reports/{rid}")
+        conn.getresponse().read()
+        if r.status != 200 or not image.startswith(b"\x89PNG"):
+            sys.exit(f"first page: {r.status} {state}")
+        return took
+
+    if a.first_page:
+        firsts = sorted(first_page(1 + k % 12) for k in range(a.first_page))
+        print(f"\"Visualizar\" to page 1's image, one month: min {firsts[0]:.2f} s   "
+              f"median {statistics.median(firsts):.2f} s   ({a.first_page} runs)")
+        rss["start"] = rss_kib(server.pid)
 
     lock = threading.Lock()
     issued = [0]
