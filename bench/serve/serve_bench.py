@@ -36,6 +36,15 @@ def main():
     port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
     rss = {"start": rss_kib(server.pid)}
 
+    def finished(conn, rid, pause):
+        """The report's state once it is no longer queued or running, polled every `pause` seconds."""
+        while True:
+            conn.request("GET", f"/api/reports/{rid}")
+            state = json.loads(conn.getresponse().read())
+            if state["state"] not in ("queued", "running"):
+                return state
+            time.sleep(pause)
+
     def first_page(month):
         conn = http.client.HTTPConnection("127.0.0.1", port, timeout=600)
         body = json.dumps({"company": 1, "from": f"01/{month:02d}/2026", "to": f"28/{month:02d}/2026",
@@ -44,12 +53,7 @@ def main():
         conn.request("POST", "/api/reports", body, {"Content-Type": "application/json"})
         r = conn.getresponse()
         rid = json.loads(r.read())["id"]
-        while True:
-            conn.request("GET", f"/api/reports/{rid}")
-            state = json.loads(conn.getresponse().read())
-            if state["state"] not in ("queued", "running"):
-                break
-            time.sleep(0.3)
+        state = finished(conn, rid, 0.3)
         conn.request("GET", f"/api/reports/{rid}/pages/1.png?zoom=100")
         r = conn.getresponse()
         image = r.read()
@@ -85,13 +89,7 @@ def main():
         if r.status != 202:
             return None, f"POST {r.status} {answer[:200]!r}"
         rid = json.loads(answer)["id"]
-        while True:
-            conn.request("GET", f"/api/reports/{rid}")
-            r = conn.getresponse()
-            state = json.loads(r.read())
-            if state["state"] not in ("queued", "running"):
-                break
-            time.sleep(0.05)
+        state = finished(conn, rid, 0.05)
         conn.request("GET", f"/api/reports/{rid}/pdf")
         r = conn.getresponse()
         pdf = r.read()
