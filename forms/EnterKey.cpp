@@ -10,9 +10,10 @@
 #include <algorithm>
 
 namespace {
-// QWidget::focusNextChild is protected; the window moves focus as Tab would.
+// QWidget::focusNextChild is protected; the window moves focus as Tab would. A pointer to the member taken in a
+// subclass is a pointer to QWidget's member, callable on any widget (no cast of the window to a type it is not).
 struct FocusMover : QWidget {
-    static void next(QWidget* window) { static_cast<FocusMover*>(window)->focusNextChild(); }
+    static void next(QWidget* window) { (window->*(&FocusMover::focusNextChild))(); }
 };
 }  // namespace
 

@@ -164,7 +164,7 @@ int list(const QStringList& args)
     for (const Binding& b : bindings()) {
         int contracts = 0;
         for (const TypeDesc* t : b.types)
-            contracts += t->kind == TypeKind::Class && static_cast<const ClassDesc*>(t)->create;  // not element classes
+            contracts += t->kind == TypeKind::Class && !static_cast<const ClassDesc*>(t)->element;
         out.stream() << QStringLiteral("%1 %2 %3 %4\n")
                             .arg(bindingName(b), -22)
                             .arg(b.intf ? utf8(b.intf->name) : QStringLiteral("-"), -30)
@@ -530,7 +530,7 @@ private:
         if (!v.isObject())
             expected(path, QStringLiteral("an object of type %1").arg(typeName(cls)), v);
         const ClassDesc* make = cls;
-        while (make && !make->create)
+        while (make && make->element)
             make = make->base;  // element classes are written as their type class
         if (!make)
             throw JsonError{path, QStringLiteral("type %1 cannot be built").arg(typeName(cls))};

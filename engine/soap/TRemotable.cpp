@@ -143,7 +143,7 @@ void TRemotable::setMemberValue(int index, Value value)
 // ---- TXSDecimal ---------------------------------------------------------------------------------------------
 
 const ClassDesc TXSDecimal::classDesc{{TypeKind::Decimal, "TXSDecimal"}, nullptr, nullptr, 0, 0,
-                                      &makeRemotable<TXSDecimal>};
+                                      &makeRemotable<TXSDecimal>,        false};
 
 TXSDecimal::TXSDecimal()
     : TRemotable(classDesc)
@@ -210,7 +210,7 @@ void TXSDecimal::setDecimalString(const QString& lexical)
 // ---- TXSDateTime --------------------------------------------------------------------------------------------
 
 const ClassDesc TXSDateTime::classDesc{{TypeKind::DateTime, "TXSDateTime"}, nullptr, nullptr, 0, 0,
-                                       &makeRemotable<TXSDateTime>};
+                                       &makeRemotable<TXSDateTime>,         false};
 
 TXSDateTime::TXSDateTime()
     : TRemotable(classDesc)

@@ -88,7 +88,9 @@ struct ClassDesc : TypeDesc {
     const MemberDesc* members;  // the members this class declares
     int count;  // how many it declares
     int first;  // index of its first member in the object's store (= inherited count)
-    TRemotable* (*create)();  // null for element classes: they are read as their type class
+    TRemotable* (*create)();  // makes an object of this class
+    // An element class: named after a global element of the schema, with the contents of its type class (base).
+    bool element;
 };
 
 struct ListDesc : TypeDesc {

@@ -1170,9 +1170,9 @@ public:
     {
         if (depth > m_limits.maxDepth)
             bad(n, QStringLiteral("nested too deeply"), zcore::ErrorKind::Limit);
+        // The class the caller declared (an element class too: an answer of an HTTP port is one), or the
+        // subclass the answer names.
         const ClassDesc* cls = classOf(n, expected);
-        while (!cls->create)
-            cls = cls->base;  // an element class is read as its type class
         m_budget.charge(objectCost + qint64(sizeof(Value) + 8) * (cls->first + cls->count));
         std::unique_ptr<TRemotable> obj(cls->create());
         int hint = 0;

@@ -41,7 +41,7 @@ public:
         const auto info = RemClassRegistry().typeInfo(*t);
         // Classes registered under one XML name (a type for each interface that answers with it) are one type
         // of the schema: the first declares it.
-        const bool element = t->kind == TypeKind::Class && !static_cast<const ClassDesc*>(t)->create;
+        const bool element = t->kind == TypeKind::Class && static_cast<const ClassDesc*>(t)->element;
         if (info && !m_declared.contains({element, info->ns + u'\n' + info->xmlName()})) {
             m_declared.insert({element, info->ns + u'\n' + info->xmlName()});
             m_byNs[info->ns].append(*info);
@@ -56,7 +56,7 @@ public:
             // The element classes of a contract stand for its global elements.
             for (const TypeInfo& e : std::as_const(m_all))
                 if (e.type->kind == TypeKind::Class && static_cast<const ClassDesc*>(e.type)->base == c &&
-                    !static_cast<const ClassDesc*>(e.type)->create)
+                    static_cast<const ClassDesc*>(e.type)->element)
                     add(e.type);
         }
     }
@@ -148,7 +148,7 @@ public:
         switch (t->kind) {
         case TypeKind::Class: {
             const auto* c = static_cast<const ClassDesc*>(t);
-            if (!c->create) {  // an element class: the global element of its type class
+            if (c->element) {  // the global element of its type class
                 m_w.writeEmptyElement(xs, QStringLiteral("element"));
                 m_w.writeAttribute(QStringLiteral("name"), info.xmlName());
                 m_w.writeAttribute(QStringLiteral("type"), ref(c->base));

@@ -4,11 +4,14 @@
 # the PDF it leaves must be the demo report.
 source "$(dirname "$0")/common.sh"
 kind=$1 prefix=$2 src=$3 work=$4
+# A sanitized module needs its run time loaded first, so a sanitized build builds the host with the same flags.
+host_flags=${ZID_HOST_FLAGS:-}
 rm -rf "$work" && mkdir -p "$work"
 
 case $kind in
     cmake)
-        cmake -S "$src" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" \
+        cmake -S "$src" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_CXX_FLAGS="$host_flags" >"$work/configure.log" \
             || { cat "$work/configure.log"; fail "configuring the example host"; }
         cmake --build "$work/build" >"$work/build.log" || { cat "$work/build.log"; fail "building the example host"; }
         host=$work/build/zid050_example_host
@@ -19,8 +22,8 @@ case $kind in
         pkg-config --atleast-version=1.0 zid050 || fail "pkg-config does not find zid050 1.0"
         module=$(pkg-config --variable=module zid050)
         [[ -f "$module" ]] || fail "pkg-config names no module file: $module"
-        # shellcheck disable=SC2046
-        c++ -std=c++17 -o "$work/host" "$src/main.cpp" -DZID050_MODULE="\"$module\"" $(pkg-config --cflags --libs zid050) \
+        # shellcheck disable=SC2046,SC2086
+        c++ $host_flags -std=c++17 -o "$work/host" "$src/main.cpp" -DZID050_MODULE="\"$module\"" $(pkg-config --cflags --libs zid050) \
             -Wl,-rpath,"$(pkg-config --variable=libdir zid050)" -ldl || fail "building with pkg-config"
         host=$work/host
         ;;

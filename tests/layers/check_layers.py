@@ -33,7 +33,10 @@ def main():
     files = {}
     for dirpath, dirnames, filenames in os.walk(root):
         rel_dir = os.path.relpath(dirpath, root)
-        dirnames[:] = [d for d in dirnames if not (rel_dir == "." and d in SKIP) and not d.startswith(".")]
+        # Build folders (build/, build-asan/, any folder CMake configured) hold generated files, not layers.
+        dirnames[:] = [d for d in dirnames
+                       if not (rel_dir == "." and (d in SKIP or d.startswith("build"))) and not d.startswith(".")
+                       and not os.path.exists(os.path.join(dirpath, d, "CMakeCache.txt"))]
         for name in filenames:
             if name.endswith((".h", ".cpp")):
                 rel = os.path.normpath(os.path.join(rel_dir, name))

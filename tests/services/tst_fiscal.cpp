@@ -65,7 +65,8 @@ const ClassDesc uploadDesc{{TypeKind::Class, "Upload"},
                            uploadMembers,
                            1,
                            0,
-                           +[]() -> TRemotable* { return new TRemotable(uploadDesc); }};
+                           +[]() -> TRemotable* { return new TRemotable(uploadDesc); },
+                           false};
 
 }  // namespace
 

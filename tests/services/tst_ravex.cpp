@@ -303,8 +303,10 @@ void TstRavex::httpPorts()
     server.reply(200,
                  "<?xml version='1.0' encoding='utf-8'?><Retorno xmlns='" + ravexNs.toUtf8() +
                      "'><Id>42</Id><Mensagem>Placa inválida</Mensagem></Retorno>");
-    const auto check = [&](Retorno2* result) {
-        std::unique_ptr<Retorno2> r(result);
+    const auto check = [&](Retorno* result) {
+        std::unique_ptr<Retorno> r(result);
+        // The answer is made as the class the port declares, not only its type class.
+        QCOMPARE(&r->remotableClass(), &Retorno::classDesc);
         QCOMPARE(r->Id(), 42);
         QCOMPARE(r->Mensagem(), QStringLiteral("Placa inválida"));
         const RecordedRequest q = server.last();

@@ -99,6 +99,8 @@ const pageShown = () => {
     const id = await page.evaluate(() => state.report.id);
     await page.click('#cancel');
     await page.waitForSelector('#progress', { hidden: true, timeout: 30000 });
+    // The message follows the DELETE's answer, which may come after the bar is gone.
+    await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 30000 });
     out.cancelMessage = await page.$eval('#message', (m) => m.textContent);
     out.afterCancelStatus = await page.evaluate(async (id) => (await fetch('/api/reports/' + id)).status, id);
   } finally {

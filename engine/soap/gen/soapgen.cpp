@@ -789,9 +789,7 @@ public:
             o << "const zsoap::ClassDesc " << c->name << "::classDesc{{zsoap::TypeKind::Class, " << lit(c->name)
               << "}, " << (c->base.empty() ? "nullptr" : "&" + c->base + "::classDesc") << ", "
               << (c->members.empty() ? "nullptr" : "members_" + c->name) << ", " << c->members.size() << ", " << c->name
-              << "::kFirst, "
-              // Answers always resolve to type classes, so element classes need no factory of their own.
-              << (c->element ? std::string("nullptr") : "&zsoap::makeRemotable<" + c->name + ">") << "};\n";
+              << "::kFirst, &zsoap::makeRemotable<" << c->name << ">, " << (c->element ? "true" : "false") << "};\n";
         }
         for (const Interface& i : interfaces) {
             for (const Operation& op : i.ops) {
