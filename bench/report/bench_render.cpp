@@ -12,7 +12,8 @@
 // page 1 is painted, against paginating the whole report before painting it;
 //
 // and, for the spreadsheet, the window's export against libxlsxwriter alone
-// writing the same cells. Peak memory is the process's.
+// writing the same cells. Peak memory is the process's at the end of the
+// window's work, before the comparison copies every cell out of the query.
 //
 //   build/bin/bench_render --db URL [--company N] [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--variant V]
 
@@ -159,7 +160,6 @@ int main(int argc, char** argv)
             [&] { w.run(TF_RSaldoDisponivelVencimento::Output::Files, dir.filePath(QStringLiteral("window.pdf"))); });
         const double xlsxExport =
             seconds([&] { w.exportar_excel2(rows, dir.filePath(QStringLiteral("window.xlsx"))); });
-        const double xlsxAlone = libxlsxwriterSeconds(rows, dir.filePath(QStringLiteral("alone.xlsx")));
 
         // Page 1 on screen, the rows already fetched: the viewer's way, and
         // the whole pagination first as the viewer did before.
@@ -179,6 +179,9 @@ int main(int argc, char** argv)
             viewer.grab();
         });
 
+        const long windowPeak = peakMb();
+        const double xlsxAlone = libxlsxwriterSeconds(rows, dir.filePath(QStringLiteral("alone.xlsx")));
+
         const double overhead = windowPdf - queries - pagination - pdf;
         std::printf("%s, %s %s..%s: %d rows, %d pages\n", qPrintable(job.url), qPrintable(parser.value(variant)),
                     qPrintable(parser.value(from)), qPrintable(parser.value(to)), rows.recordCount(),
@@ -192,7 +195,8 @@ int main(int argc, char** argv)
                     firstPage, allPages, wholeFirst);
         std::printf("  xlsx export       %7.3f s (the rows already fetched)\n", xlsxExport);
         std::printf("    libxlsxwriter alone, same cells %7.3f s (ratio %.2f)\n", xlsxAlone, xlsxExport / xlsxAlone);
-        std::printf("  peak memory       %7ld MB\n", peakMb());
+        std::printf("  peak memory       %7ld MB (the window's run; %ld MB with the comparison's copy of the cells)\n",
+                    windowPeak, peakMb());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_render: %s\n", e.what());
         return 1;
