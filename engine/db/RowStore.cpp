@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QTime>
 
+#include <cmath>
 #include <cstring>
 
 namespace zdb {
@@ -23,6 +24,7 @@ enum Tag : uchar {
     LongLong,  // zigzag varint
     ULongLong,  // varint
     Double,  // 8 bytes as in memory
+    Cents,  // a double that is a whole number of hundredths: zigzag varint of the hundredths
     Text,  // varint id of the text
     NullText,  // a QString that is null, in a variant that is not
     Date,  // zigzag varint Julian day
@@ -120,8 +122,18 @@ void RowStore::put(const QVariant& v)
         putVarint(out, v.toULongLong());
         return;
     case QMetaType::Double: {
-        out.push_back(Double);
+        // Amounts read from two-decimal columns are the nearest double to a
+        // number of cents, which that number over 100 gives back exactly.
         const double d = *static_cast<const double*>(v.constData());
+        if (std::abs(d) < 1e15 && (d != 0 || !std::signbit(d))) {
+            const qint64 cents = qint64(std::llround(d * 100));
+            if (double(cents) / 100 == d) {
+                out.push_back(Cents);
+                putVarint(out, zigzag(cents));
+                return;
+            }
+        }
+        out.push_back(Double);
         uchar bytes[sizeof d];
         std::memcpy(bytes, &d, sizeof d);
         out.insert(out.end(), bytes, bytes + sizeof d);
@@ -239,6 +251,7 @@ QVariant RowStore::value(qsizetype row, int column) const
         std::memcpy(&d, p, sizeof d);
         return QVariant(d);
     }
+    case Cents: return QVariant(double(unzigzag(getVarint(p))) / 100);
     case Text: return QVariant(m_texts[size_t(getVarint(p))]);
     case NullText: return QVariant(QString());
     case Date: return QVariant(QDate::fromJulianDay(unzigzag(getVarint(p))));

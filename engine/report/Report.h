@@ -106,7 +106,7 @@ struct Document {
     std::vector<QRect> frames;  // each one once
     TextPool texts;
     std::deque<Command> commands;  // grows without moving: long reports stay cheap to build
-    std::vector<Placement> placements;
+    std::deque<Placement> placements;  // as commands: no copy of the whole when it grows
     std::vector<PageRecord> pages;
 
     int pageCount() const { return int(pages.size()); }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <deque>
 #include <vector>
 
 namespace zrep {
@@ -40,7 +41,7 @@ private:
     // A chunk holds up to kChunkChars, or one longer text alone; its storage
     // is reserved once, so filling it never moves it.
     std::vector<std::vector<char16_t>> m_chunks;
-    std::vector<Span> m_spans;
+    std::deque<Span> m_spans;  // grows without copying what it holds
     std::vector<quint32> m_slots;  // hash table of numbers + 1 (0: free)
 };
 
