@@ -8,11 +8,13 @@
 //   pdf         the engine painting the pages into the PDF file
 //   window      everything else the window's run and export add
 //
+// each by the wall clock and by the processor time of the process;
 // the first page on screen: the preview's viewer paginating in slices until
 // page 1 is painted, against paginating the whole report before painting it;
 //
 // and, for the spreadsheet, the window's export against libxlsxwriter alone
-// writing the same cells. Peak memory is the process's.
+// writing the same cells. Peak memory is the process's at the end of the
+// window's work, before the comparison copies every cell out of the query.
 //
 //   build/bin/bench_render --db URL [--company N] [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--variant V]
 
@@ -32,6 +34,8 @@
 
 #include <sys/resource.h>
 
+#include <ctime>
+
 #include <cstdio>
 
 namespace {
@@ -43,13 +47,33 @@ long peakMb()
     return u.ru_maxrss / 1024;
 }
 
+double processorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Wall clock, and the processor time of the process: on a shared machine the
+// wall clock counts the other programs' turns too.
+struct Timed {
+    double wall = 0, processor = 0;
+};
+
+template <class F>
+Timed timed(F&& f)
+{
+    QElapsedTimer t;
+    const double before = processorSeconds();
+    t.start();
+    f();
+    return {t.nsecsElapsed() / 1e9, processorSeconds() - before};
+}
+
 template <class F>
 double seconds(F&& f)
 {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
+    return timed(std::forward<F>(f)).wall;
 }
 
 // The same cells the window writes, straight through libxlsxwriter: values
@@ -150,16 +174,15 @@ int main(int argc, char** argv)
 
         // The parts on their own: the window's run without output is its
         // checks and queries; then the engine's work on the same rows.
-        const double queries = seconds([&] { w.run(TF_RSaldoDisponivelVencimento::Output::Files); });
-        const double pagination = seconds([&] { report.generate(); });
-        const double pdf = seconds([&] { report.paintPdf(dir.filePath(QStringLiteral("parts.pdf"))); });
+        const Timed queries = timed([&] { w.run(TF_RSaldoDisponivelVencimento::Output::Files); });
+        const Timed pagination = timed([&] { report.generate(); });
+        const Timed pdf = timed([&] { report.paintPdf(dir.filePath(QStringLiteral("parts.pdf"))); });
 
         // The window's run, as render does it.
-        const double windowPdf = seconds(
+        const Timed windowPdf = timed(
             [&] { w.run(TF_RSaldoDisponivelVencimento::Output::Files, dir.filePath(QStringLiteral("window.pdf"))); });
         const double xlsxExport =
             seconds([&] { w.exportar_excel2(rows, dir.filePath(QStringLiteral("window.xlsx"))); });
-        const double xlsxAlone = libxlsxwriterSeconds(rows, dir.filePath(QStringLiteral("alone.xlsx")));
 
         // Page 1 on screen, the rows already fetched: the viewer's way, and
         // the whole pagination first as the viewer did before.
@@ -179,20 +202,27 @@ int main(int argc, char** argv)
             viewer.grab();
         });
 
-        const double overhead = windowPdf - queries - pagination - pdf;
+        const long windowPeak = peakMb();
+        const double xlsxAlone = libxlsxwriterSeconds(rows, dir.filePath(QStringLiteral("alone.xlsx")));
+
+        const double overhead = windowPdf.wall - queries.wall - pagination.wall - pdf.wall;
         std::printf("%s, %s %s..%s: %d rows, %d pages\n", qPrintable(job.url), qPrintable(parser.value(variant)),
                     qPrintable(parser.value(from)), qPrintable(parser.value(to)), rows.recordCount(),
                     report.document().pageCount());
-        std::printf("  PDF end to end    %7.3f s\n", windowPdf);
-        std::printf("    queries         %7.3f s\n", queries);
-        std::printf("    pagination      %7.3f s\n", pagination);
-        std::printf("    PDF writing     %7.3f s\n", pdf);
-        std::printf("    window overhead %7.3f s (%.1f %%)\n", overhead, 100 * overhead / windowPdf);
+        const auto phase = [](const char* name, const Timed& t) {
+            std::printf("%-19s %7.3f s (processor %.3f s)\n", name, t.wall, t.processor);
+        };
+        phase("  PDF end to end", windowPdf);
+        phase("    queries", queries);
+        phase("    pagination", pagination);
+        phase("    PDF writing", pdf);
+        std::printf("    window overhead %7.3f s (%.1f %%)\n", overhead, 100 * overhead / windowPdf.wall);
         std::printf("  first page on screen %7.3f s (then %.3f s to the last page; whole pagination first: %.3f s)\n",
                     firstPage, allPages, wholeFirst);
         std::printf("  xlsx export       %7.3f s (the rows already fetched)\n", xlsxExport);
         std::printf("    libxlsxwriter alone, same cells %7.3f s (ratio %.2f)\n", xlsxAlone, xlsxExport / xlsxAlone);
-        std::printf("  peak memory       %7ld MB\n", peakMb());
+        std::printf("  peak memory       %7ld MB (the window's run; %ld MB with the comparison's copy of the cells)\n",
+                    windowPeak, peakMb());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_render: %s\n", e.what());
         return 1;

@@ -52,7 +52,7 @@ double floorSeconds(const zrep::Document& doc, const QString& path)
             for (quint32 k = pl.first; k < pl.first + pl.count; ++k) {
                 const zrep::Command& c = doc.commands[k];
                 if (c.kind == zrep::Command::Text && !(c.flags & zrep::Command::Suppressed))
-                    items.push_back({pg, c.style, QPointF((pl.x + c.x) * f, (pl.y + c.y) * f), c.text});
+                    items.push_back({pg, c.style, QPointF((pl.x + c.x) * f, (pl.y + c.y) * f), doc.text(c)});
             }
         }
     }

@@ -588,7 +588,7 @@ QVariant Field::value() const
     const Query& q = *m_query;
     if (q.m_row < 0 || q.m_row >= q.m_rows.size())
         return {};
-    return q.m_rows[q.m_row][m_index];
+    return q.m_rows.value(q.m_row, m_index);
 }
 
 bool Field::isNull() const
@@ -814,14 +814,25 @@ void Query::readFields(const QSqlQuery& q, Dialect dialect)
 bool Query::readRows(QSqlQuery& q, int limit, Dialect dialect)
 {
     const int columns = int(m_fields.size());
-    const qsizetype from = m_rows.size();
+    // SQLite declares no type for expressions: its driver then names the
+    // first row's type, and keeps dates as ISO text. The field takes the
+    // widest type of all its values instead (a whole first amount must not
+    // make the column whole); a declared number type is never narrowed.
+    const bool widen = dialect == Dialect::SQLite;
     bool more = false;
     int read = 0;
     while (q.next()) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = q.value(i);
-        m_rows.push_back(std::move(row));
+        m_rows.append(columns, [&](int i) {
+            QVariant v = q.value(i);
+            ValueType& vt = m_valueTypes[i];
+            if (widen && !vt.declared && vt.type != FieldType::String && v.isValid() && !v.isNull()) {
+                FieldType t = typeOf(v.metaType().id());
+                if (t == FieldType::String)
+                    t = isoDateKind(v.toString());
+                vt.type = widerType(vt.type, t);
+            }
+            return v;
+        });
         if (limit > 0 && ++read == limit) {
             more = true;
             break;
@@ -831,28 +842,10 @@ bool Query::readRows(QSqlQuery& q, int limit, Dialect dialect)
     // the rows arrive: the rows read so far are not the result.
     if (q.lastError().isValid())
         throw DbError(driverText(q.lastError()));
-    // SQLite declares no type for expressions: its driver then names the
-    // first row's type, and keeps dates as ISO text. The field takes the
-    // widest type of all its values instead (a whole first amount must not
-    // make the column whole); a declared number type is never narrowed.
-    if (dialect == Dialect::SQLite) {
-        for (Field& f : m_fields) {
-            if (m_valueTypes[f.m_index].declared)
-                continue;
-            FieldType& t = m_valueTypes[f.m_index].type;
-            for (qsizetype r = from; r < m_rows.size() && t != FieldType::String; ++r) {
-                const QVariant& v = m_rows[r][f.m_index];
-                if (!v.isValid() || v.isNull())
-                    continue;
-                FieldType vt = typeOf(v.metaType().id());
-                if (vt == FieldType::String)
-                    vt = isoDateKind(v.toString());
-                t = widerType(t, vt);
-            }
-            if (t != FieldType::Unknown)
-                f.m_type = t;
-        }
-    }
+    if (widen)
+        for (Field& f : m_fields)
+            if (const ValueType& vt = m_valueTypes[f.m_index]; !vt.declared && vt.type != FieldType::Unknown)
+                f.m_type = vt.type;
     return more;
 }
 

@@ -4,6 +4,7 @@
 // text per SQL dialect.
 
 #include "Error.h"
+#include "RowStore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -309,7 +310,7 @@ private:
         bool declared;  // a blob or date type the driver declared, kept as it is
     };
     QVector<ValueType> m_valueTypes;
-    QVector<QVector<QVariant>> m_rows;
+    RowStore m_rows;
     int m_row = 0;
     int m_pageSize = 0;
     std::unique_ptr<Pending> m_pending;

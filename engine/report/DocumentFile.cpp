@@ -7,7 +7,8 @@ namespace zrep {
 namespace {
 
 constexpr quint32 kMagic = 0x5A504147;  // "ZPAG"
-constexpr quint32 kFormat = 1;
+// 1: a frame and a text per command; 2: frames and texts in tables, each once.
+constexpr quint32 kFormat = 2;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
 
 }  // namespace
@@ -20,6 +21,12 @@ void writeDocument(QIODevice& out, const Document& doc)
     s << quint32(doc.styles.size());
     for (const Style& st : doc.styles)
         s << st.font << st.color << st.fill << st.weight << st.image;
+    s << quint32(doc.frames.size());
+    for (const QRect& r : doc.frames)
+        s << r;
+    s << doc.texts.size();
+    for (quint32 i = 0; i < doc.texts.size(); ++i)
+        s << doc.texts.text(i);
     s << quint32(doc.commands.size());
     for (const Command& c : doc.commands)
         s << quint8(c.kind) << c.flags << c.style << c.component << c.x << c.y << c.frame << c.text;
@@ -49,7 +56,7 @@ Document readDocument(QIODevice& in)
     };
     quint32 magic = 0, format = 0;
     s >> magic >> format;
-    if (magic != kMagic || format != kFormat)
+    if (magic != kMagic || format < 1 || format > kFormat)
         throw bad();
     Document doc;
     qint32 w = 0, h = 0;
@@ -59,15 +66,44 @@ Document readDocument(QIODevice& in)
     doc.styles.resize(count(8));
     for (Style& st : doc.styles)
         s >> st.font >> st.color >> st.fill >> st.weight >> st.image;
-    const quint32 commands = count(30);
+    // Numbers as the file has them, to the document's: equal entries become one.
+    std::vector<quint32> frames, texts;
+    if (format >= 2) {
+        frames.resize(count(16));
+        for (quint32& f : frames) {
+            QRect r;
+            s >> r;
+            f = doc.addFrame(r);
+        }
+        texts.resize(count(4));
+        QString t;
+        for (quint32& id : texts) {
+            s >> t;
+            id = doc.texts.add(t);
+        }
+    }
+    const quint32 commands = count(format >= 2 ? 22 : 30);
     for (quint32 i = 0; i < commands && s.status() == QDataStream::Ok; ++i) {
         Command c;
         quint8 kind = 0;
-        s >> kind >> c.flags >> c.style >> c.component >> c.x >> c.y >> c.frame >> c.text;
+        s >> kind >> c.flags >> c.style >> c.component >> c.x >> c.y;
+        if (format >= 2) {
+            s >> c.frame >> c.text;
+            if (c.frame >= frames.size() || c.text >= texts.size())
+                throw bad();
+            c.frame = frames[c.frame];
+            c.text = texts[c.text];
+        } else {
+            QRect frame;
+            QString text;
+            s >> frame >> text;
+            c.frame = doc.addFrame(frame);
+            c.text = doc.texts.add(text);
+        }
         if (kind > Command::Image || c.style >= doc.styles.size())
             throw bad();
         c.kind = Command::Kind(kind);
-        doc.commands.push_back(std::move(c));
+        doc.commands.push_back(c);
     }
     doc.placements.resize(count(28));
     for (Placement& p : doc.placements) {

@@ -125,6 +125,7 @@ private:
         const Component* c = nullptr;
         quint16 index = 0;  // in its band
         quint16 style = 0;
+        quint32 frame = 0;  // the component's rectangle, or the edge a line is drawn along
         Cursor* cursor = nullptr;
         int fieldIndex = -1;
         QString last;  // for repeated-value suppression
@@ -239,6 +240,21 @@ private:
         return i;
     }
 
+    static QRect frameOf(const Component& c)
+    {
+        if (c.type != ComponentType::Line)
+            return QRect(c.left, c.top, c.width, c.height);
+        // The pen lies inside the frame along the chosen edge.
+        const int w = int(std::lround(c.weight * 25400.0 / 72.0));
+        switch (c.linePosition) {
+        case LinePosition::Top: return QRect(c.left, c.top + w / 2, c.width, 0);
+        case LinePosition::Bottom: return QRect(c.left, c.top + c.height - w / 2, c.width, 0);
+        case LinePosition::Left: return QRect(c.left + w / 2, c.top, 0, c.height);
+        case LinePosition::Right: return QRect(c.left + c.width - w / 2, c.top, 0, c.height);
+        }
+        return {};
+    }
+
     void prepare()
     {
         runs.reserve(L.bands.size());
@@ -254,6 +270,7 @@ private:
                 bound.c = &c;
                 bound.index = quint16(run.parts.size());
                 bound.style = styleFor(c);
+                bound.frame = d.addFrame(frameOf(c));
                 if (c.type == ComponentType::DataField) {
                     const QString where = L.name + QLatin1Char('/') + c.name;
                     bound.cursor = cursorFor(c.pipeline, where);
@@ -352,14 +369,13 @@ private:
         const QFontMetricsF& fm = metrics[b.style];
         const double ascent = fm.ascent() * kMicronsPerPixel;
         const double lineHeight = fm.height() * kMicronsPerPixel;
-        const QRect frame(c.left, c.top, c.width, c.height);
         auto push = [&](const QString& t, double width, double top) {
             Command cmd;
             cmd.kind = Command::Text;
             cmd.style = b.style;
             cmd.component = b.index;
             cmd.flags = flags;
-            cmd.frame = frame;
+            cmd.frame = b.frame;
             double x = c.left;
             if (c.align == Align::Right)
                 x = c.left + c.width - width;
@@ -372,14 +388,14 @@ private:
             if (c.autoSize && !c.wordWrap) {
                 const int h = std::max(c.height, int(std::ceil(lineHeight)));
                 if (width > c.width)
-                    cmd.frame = QRect(cmd.x, c.top, int(std::ceil(width)), h);
-                else
-                    cmd.frame.setHeight(h);
+                    cmd.frame = d.addFrame(QRect(cmd.x, c.top, int(std::ceil(width)), h));
+                else if (h != c.height)
+                    cmd.frame = d.addFrame(QRect(c.left, c.top, c.width, h));
             } else if (width > c.width + 1 || top + lineHeight > c.top + c.height + 1) {
                 cmd.flags |= Command::Clip;
             }
-            cmd.text = t;
-            d.commands.push_back(std::move(cmd));
+            cmd.text = d.texts.add(t);
+            d.commands.push_back(cmd);
         };
         if (text.isEmpty())
             return c.height;
@@ -410,9 +426,10 @@ private:
         const int needed = int(std::ceil(y));
         if (c.autoSize) {
             // A growing label clips nothing vertically: its frame grows too.
+            const quint32 grown = d.addFrame(QRect(c.left, c.top, c.width, std::max(c.height, needed)));
             for (size_t i = size_t(firstCommand); i < d.commands.size(); ++i) {
                 Command& cmd = d.commands[i];
-                cmd.frame.setHeight(std::max(c.height, needed));
+                cmd.frame = grown;
                 if (cmd.x >= c.left && cmd.x <= c.left + c.width)
                     cmd.flags &= quint8(~Command::Clip);
             }
@@ -457,20 +474,9 @@ private:
                                                         : Command::Image;
                 cmd.style = b.style;
                 cmd.component = b.index;
-                if (c.type == ComponentType::Line) {
-                    // The pen lies inside the frame along the chosen edge.
-                    const int w = int(std::lround(c.weight * 25400.0 / 72.0));
-                    switch (c.linePosition) {
-                    case LinePosition::Top: cmd.frame = QRect(c.left, c.top + w / 2, c.width, 0); break;
-                    case LinePosition::Bottom: cmd.frame = QRect(c.left, c.top + c.height - w / 2, c.width, 0); break;
-                    case LinePosition::Left: cmd.frame = QRect(c.left + w / 2, c.top, 0, c.height); break;
-                    case LinePosition::Right: cmd.frame = QRect(c.left + c.width - w / 2, c.top, 0, c.height); break;
-                    }
-                } else {
-                    cmd.frame = QRect(c.left, c.top, c.width, c.height);
-                }
+                cmd.frame = b.frame;
                 if (c.type != ComponentType::Image || !c.image.isNull())
-                    d.commands.push_back(std::move(cmd));
+                    d.commands.push_back(cmd);
                 break;
             }
             }
@@ -706,6 +712,15 @@ private:
 
 // ---------------------------------------------------------------------------
 
+quint32 Document::addFrame(const QRect& frame)
+{
+    const auto [it, added] =
+        m_frameIndex.try_emplace({frame.x(), frame.y(), frame.width(), frame.height()}, quint32(frames.size()));
+    if (added)
+        frames.push_back(frame);
+    return it->second;
+}
+
 QStringList Document::pageTexts(int page) const
 {
     QStringList out;
@@ -716,7 +731,7 @@ QStringList Document::pageTexts(int page) const
         const Placement& pl = placements[i];
         for (quint32 k = pl.first; k < pl.first + pl.count; ++k)
             if (commands[k].kind == Command::Text && !(commands[k].flags & Command::Suppressed))
-                out << commands[k].text;
+                out << text(commands[k]);
     }
     return out;
 }
@@ -747,13 +762,16 @@ void renderPage(QPainter& painter, const Document& doc, int page)
                     font = c.style;
                 }
                 const QPointF at((pl.x + c.x) * fx, (pl.y + c.y) * fy);
+                // The painter reads the text during the call only: no copy of it is made.
+                const QStringView v = doc.texts.view(c.text);
+                const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(v.utf16()), v.size());
                 if (c.flags & Command::Clip) {
                     painter.save();
-                    painter.setClipRect(rect(pl, c.frame), Qt::IntersectClip);
-                    painter.drawText(at, c.text);
+                    painter.setClipRect(rect(pl, doc.frame(c)), Qt::IntersectClip);
+                    painter.drawText(at, text);
                     painter.restore();
                 } else {
-                    painter.drawText(at, c.text);
+                    painter.drawText(at, text);
                 }
                 break;
             }
@@ -765,7 +783,7 @@ void renderPage(QPainter& painter, const Document& doc, int page)
                 else
                     painter.setPen(Qt::NoPen);
                 font = -1;
-                const QRectF r = rect(pl, c.frame);
+                const QRectF r = rect(pl, doc.frame(c));
                 if (c.kind == Command::Line) {
                     painter.drawLine(r.topLeft(), r.bottomRight());
                 } else {
@@ -776,7 +794,7 @@ void renderPage(QPainter& painter, const Document& doc, int page)
                 }
                 break;
             }
-            case Command::Image: painter.drawImage(rect(pl, c.frame), s.image); break;
+            case Command::Image: painter.drawImage(rect(pl, doc.frame(c)), s.image); break;
             }
         }
     }

@@ -30,9 +30,11 @@
 #include <functional>
 #include <memory>
 #include <map>
+#include <tuple>
 
 #include "Cursor.h"
 #include "Layout.h"
+#include "TextPool.h"
 
 class QPainter;
 class QPrinter;
@@ -67,8 +69,10 @@ struct Style {
 };
 
 // One drawing command, in thousandths of a millimetre relative to its
-// placement. Texts are drawn at their baseline origin (x, y); frame is the
-// component's rectangle, the clip when the text does not fit.
+// placement. Texts are drawn at their baseline origin (x, y); the frame is the
+// component's rectangle, the clip when the text does not fit. Frame and text
+// are numbers in the document's tables: a long report holds millions of
+// commands, and its frames and many of its texts repeat.
 struct Command {
     enum Kind : quint8 { Text, Box, Line, Image };
     enum Flag : quint8 { Clip = 1, Suppressed = 2, Repeated = 4 };
@@ -77,8 +81,8 @@ struct Command {
     quint16 style = 0;
     quint16 component = 0;  // index in its band's components: which component drew it
     qint32 x = 0, y = 0;
-    QRect frame;
-    QString text;
+    quint32 frame = 0;  // index in Document::frames
+    quint32 text = 0;  // number in Document::texts; 0 is the empty text
 };
 
 // A band instance placed on a page.
@@ -99,11 +103,17 @@ struct Document {
     QString paper;
     bool landscape = false;
     std::vector<Style> styles;
+    std::vector<QRect> frames;  // each one once
+    TextPool texts;
     std::deque<Command> commands;  // grows without moving: long reports stay cheap to build
-    std::vector<Placement> placements;
+    std::deque<Placement> placements;  // as commands: no copy of the whole when it grows
     std::vector<PageRecord> pages;
 
     int pageCount() const { return int(pages.size()); }
+    QString text(const Command& command) const { return texts.text(command.text); }
+    const QRect& frame(const Command& command) const { return frames[command.frame]; }
+    // The index of an equal frame, the frame added when it is new.
+    quint32 addFrame(const QRect& frame);
     // Texts of a page in drawing order, suppressed values left out (tests, search).
     QStringList pageTexts(int page) const;
     // The component that drew a command of a placement.
@@ -111,6 +121,9 @@ struct Document {
     {
         return layout.bands[size_t(placement.band)].components[command.component];
     }
+
+private:
+    std::map<std::tuple<int, int, int, int>, quint32> m_frameIndex;  // for addFrame
 };
 
 // Paints one page; coordinates follow the painter's device resolution, so a

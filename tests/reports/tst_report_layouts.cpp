@@ -105,8 +105,8 @@ std::vector<Item> itemsOf(const Report& r)
             it.flags = c.flags;
             it.x = pl.x + c.x;
             it.y = pl.y + c.y;
-            it.frame = c.frame.translated(pl.x, pl.y);
-            it.text = c.text;
+            it.frame = doc.frame(c).translated(pl.x, pl.y);
+            it.text = doc.text(c);
             it.style = &doc.styles[c.style];
             out.push_back(it);
         }

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+#include <limits>
+
 using namespace zdb;
 
 namespace {
@@ -599,6 +602,79 @@ private Q_SLOTS:
             QLocale::setDefault(QLocale::c());
             QCOMPARE(q.field(0).displayText(), lastText);
         }
+    }
+
+    // Packed rows give back the variant the driver gave: its type, whether it
+    // is null, and its value to the bit.
+    void rowsGiveBackTheirVariants()
+    {
+        QDateTime local(QDate(2026, 3, 8), QTime(2, 30, 15, 123));
+        const QList<QVariant> cells{
+            QVariant(),
+            QVariant(QMetaType::fromType<QString>()),
+            QVariant(QMetaType::fromType<double>()),
+            QVariant(QMetaType::fromType<QDateTime>()),
+            QVariant(QString()),
+            QVariant(QString("")),
+            QVariant(QStringLiteral("Pecuarista: 7 - Jo\u00e3o \U0001F402")),
+            QVariant(QString(100000, QLatin1Char('z'))),
+            QVariant(true),
+            QVariant(false),
+            QVariant(int(-2147483647 - 1)),
+            QVariant(uint(4294967295u)),
+            QVariant(qlonglong(-9223372036854775807LL - 1)),
+            QVariant(qlonglong(1)),
+            QVariant(qulonglong(18446744073709551615ULL)),
+            QVariant(-0.0),
+            QVariant(1234.56),
+            QVariant(-1234.56),
+            QVariant(0.0),
+            QVariant(0.1 + 0.2),
+            QVariant(1e300),
+            QVariant(std::numeric_limits<double>::quiet_NaN()),
+            QVariant(QDate(1, 1, 1)),
+            QVariant(QDate()),
+            QVariant(QTime(23, 59, 59, 999)),
+            QVariant(local),
+            QVariant(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)),
+            QVariant(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::OffsetFromUTC, -3 * 3600)),
+            QVariant(QDateTime()),
+            QVariant(QByteArray("\0blob", 5)),
+            QVariant(float(1.5f)),
+            QVariant(QStringList{"a", "b"}),
+        };
+        RowStore rows;
+        // Many rows, so that they fill several chunks, and one wider than a chunk.
+        for (int r = 0; r < 3000; ++r)
+            rows.append(int(cells.size()), [&](int i) { return i == 1 ? QVariant(QString::number(r)) : cells[i]; });
+        rows.append(20000, [](int i) { return QVariant(double(i)); });
+        rows.append(int(cells.size()), [&](int i) { return cells[i]; });
+        QCOMPARE(rows.size(), 3002);
+        for (const int r : {0, 1234, 2999, 3001}) {
+            for (int i = 0; i < int(cells.size()); ++i) {
+                const QVariant want = r < 3000 && i == 1 ? QVariant(QString::number(r)) : cells[i];
+                const QVariant got = rows.value(r, i);
+                const QByteArray where = QByteArray::number(r) + "/" + QByteArray::number(i);
+                QVERIFY2(got.metaType() == want.metaType(), where);
+                QVERIFY2(got.isNull() == want.isNull(), where);
+                if (want.typeId() == QMetaType::Double) {
+                    QVERIFY2(std::memcmp(got.constData(), want.constData(), sizeof(double)) == 0, where);
+                } else if (want.typeId() == QMetaType::QString) {
+                    QCOMPARE(got.toString().isNull(), want.toString().isNull());
+                    QCOMPARE(got.toString(), want.toString());
+                } else if (want.typeId() == QMetaType::QDateTime) {
+                    QCOMPARE(got.toDateTime(), want.toDateTime());
+                    QCOMPARE(got.toDateTime().timeSpec(), want.toDateTime().timeSpec());
+                    QCOMPARE(got.toDateTime().toString(Qt::ISODateWithMs),
+                             want.toDateTime().toString(Qt::ISODateWithMs));
+                } else {
+                    QVERIFY2(got == want, where);
+                }
+            }
+        }
+        QCOMPARE(rows.value(3000, 19999), QVariant(19999.0));
+        rows.clear();
+        QCOMPARE(rows.size(), 0);
     }
 
     // The same split read off the text, for a server reached without libpq.

@@ -141,6 +141,8 @@ private slots:
     void queryPipeline();
     void progressAndCancel();
     void pageRecordsReadBack();
+    void pageRecordsOfTheFirstFormatReadBack();
+    void textPoolKeepsEachTextOnce();
 };
 
 void TestReport::pagination_data()
@@ -257,7 +259,7 @@ void TestReport::groupFootersShowTheirGroupsLastRow()
     const Document& doc = r.generate();
     QStringList footers;
     for (const Placement& p : placementsOfType(r, BandType::GroupFooter))
-        footers << QStringLiteral("%1@%2").arg(doc.commands[p.first].text).arg(p.y);
+        footers << QStringLiteral("%1@%2").arg(doc.text(doc.commands[p.first])).arg(p.y);
     // Day A: header at 15000, two lines, footer; day B: header, three lines, footer.
     QCOMPARE(footers, (QStringList{"2.469,00@30000", "3.703,50@54000"}));
 }
@@ -306,22 +308,22 @@ void TestReport::textThatDoesNotFitIsClipped()
     for (const Command& c : doc.commands) {
         if (c.kind != Command::Text)
             continue;
-        if (c.text.startsWith("um dia"))
+        if (doc.text(c).startsWith("um dia"))
             clipped += (c.flags & Command::Clip) ? 1 : 0;
-        if (c.text == "1,00") {
+        if (doc.text(c) == "1,00") {
             ++amounts;
             QVERIFY(!(c.flags & Command::Clip));
             // Right-aligned: the text ends at the frame's right edge.
-            QVERIFY(c.x > c.frame.left() && c.x < c.frame.right());
+            QVERIFY(c.x > doc.frame(c).left() && c.x < doc.frame(c).right());
         }
     }
     QCOMPARE(clipped, 2);  // group header and detail
     QCOMPARE(amounts, 1);
     // The auto-sized page count widens its 1 mm frame instead of clipping.
     const Command& pages = doc.commands[doc.placements.back().first + doc.placements.back().count - 1];
-    QCOMPARE(pages.text, QString("1"));
+    QCOMPARE(doc.text(pages), QString("1"));
     QVERIFY(!(pages.flags & Command::Clip));
-    QVERIFY(pages.frame.width() > 1000);
+    QVERIFY(doc.frame(pages).width() > 1000);
     QCOMPARE(pages.x, 80000);
 }
 
@@ -337,11 +339,11 @@ void TestReport::autoSizedTextIsNeverCut()
         const Placement& header = doc.placements.front();
         const Command& c = doc.commands[header.first];
         QCOMPARE(doc.componentOf(r.layout(), header, c).name, QString("title"));
-        QCOMPARE(c.text, QString("Title"));
+        QCOMPARE(doc.text(c), QString("Title"));
         QCOMPARE(bool(c.flags & Command::Clip), !autoSize);
-        QCOMPARE(c.frame.width(), 50000);
-        QVERIFY2(autoSize ? c.frame.height() > 2500 : c.frame.height() == 1000,
-                 qPrintable(QString::number(c.frame.height())));
+        QCOMPARE(doc.frame(c).width(), 50000);
+        QVERIFY2(autoSize ? doc.frame(c).height() > 2500 : doc.frame(c).height() == 1000,
+                 qPrintable(QString::number(doc.frame(c).height())));
     }
 }
 
@@ -652,9 +654,11 @@ QImage pageImage(const Document& doc, int page)
 void TestReport::pageRecordsReadBack()
 {
     // An image and a box too: styles carry pictures and fills.
+    // Notes beyond the basic plane travel as they are.
     Layout layout = smallWithLogo();
-    SmallReport r(rowsFor({10, 10}), std::move(layout));
+    SmallReport r(rowsFor({10, 10}, QStringLiteral("nota \U0001D11E \U0001F600 fim")), std::move(layout));
     const Document& doc = r.generate();
+    QVERIFY(doc.pageTexts(0).contains(QStringLiteral("nota \U0001D11E \U0001F600 fim")));
     QBuffer file;
     file.open(QIODevice::ReadWrite);
     writeDocument(file, doc);
@@ -681,6 +685,64 @@ void TestReport::pageRecordsReadBack()
     QBuffer in(&outOfRange);
     in.open(QIODevice::ReadOnly);
     QVERIFY_THROWS_EXCEPTION(ReportError, readDocument(in));
+}
+
+// Files written before frames and texts went into tables: a frame and a text per command.
+void TestReport::pageRecordsOfTheFirstFormatReadBack()
+{
+    SmallReport r(rowsFor({3, 2}, QStringLiteral("\U0001F600")), smallWithLogo());
+    const Document& doc = r.generate();
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    {
+        QDataStream s(&file);
+        s.setVersion(QDataStream::Qt_6_4);
+        s << quint32(0x5A504147) << quint32(1) << qint32(doc.pageWidth) << qint32(doc.pageHeight) << doc.paper
+          << doc.landscape << quint32(doc.styles.size());
+        for (const Style& st : doc.styles)
+            s << st.font << st.color << st.fill << st.weight << st.image;
+        s << quint32(doc.commands.size());
+        for (const Command& c : doc.commands)
+            s << quint8(c.kind) << c.flags << c.style << c.component << c.x << c.y << doc.frame(c) << doc.text(c);
+        s << quint32(doc.placements.size());
+        for (const Placement& p : doc.placements)
+            s << qint32(p.band) << qint32(p.page) << qint32(p.x) << qint32(p.y) << qint32(p.height) << p.first
+              << p.count;
+        s << quint32(doc.pages.size());
+        for (const PageRecord& p : doc.pages)
+            s << p.first << p.count;
+    }
+    file.seek(0);
+    const Document back = readDocument(file);
+    QCOMPARE(back.pageCount(), doc.pageCount());
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        QCOMPARE(back.pageTexts(p), doc.pageTexts(p));
+        QCOMPARE(pageImage(back, p), pageImage(doc, p));
+    }
+}
+
+void TestReport::textPoolKeepsEachTextOnce()
+{
+    // Longer than a chunk of the pool, and texts on both sides of it.
+    const QString lng(70000, QLatin1Char('x'));
+    const QStringList texts{"", "a", QStringLiteral("\U0001F600 \U0001D11E"), "b", lng, "c", "a" + lng};
+    TextPool pool;
+    std::vector<quint32> ids;
+    for (const QString& t : texts)
+        ids.push_back(pool.add(t));
+    // Enough short ones to cross chunks and grow the table many times.
+    std::vector<quint32> many;
+    for (int i = 0; i < 50000; ++i)
+        many.push_back(pool.add(QString::number(i * 7919)));
+    QCOMPARE(ids[0], quint32(0));
+    QCOMPARE(pool.add(QString()), quint32(0));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        QCOMPARE(pool.text(ids[i]), texts[int(i)]);
+        QCOMPARE(pool.add(texts[int(i)]), ids[i]);
+    }
+    for (int i = 0; i < 50000; ++i)
+        QCOMPARE(pool.view(many[size_t(i)]), QString::number(i * 7919));
+    QCOMPARE(pool.size(), quint32(texts.size() + 50000));
 }
 
 QTEST_MAIN(TestReport)
