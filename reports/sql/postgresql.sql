@@ -46,12 +46,12 @@ select coalesce(sum(caixa_previsto), 0) caixa_previsto,
 -- amounts are computed in the statement, not by a function call per row
 -- (each call sets up an executor); and the open amount is taken only for the
 -- payables of the period (offset 0 keeps the filter on it from being pushed
--- down to every payable of the history).
+-- down to every payable of the history). A day's caption is written once
+-- per row of the result, not carried through every branch and grouping.
 with dia as not materialized (
     select a.id_alcada_compra_diaria,
            a.codigo_empresa,
            a.data,
-           varko.to_char(a.data) || '       ' || varko.to_char(a.data, 'DY') data_alcada,
            coalesce(a.valor_comprado, 0) valor_comprado,
            coalesce(a.valor_faturado, 0) valor_faturado,
            coalesce(a.realizado, 0) realizado,
@@ -63,7 +63,6 @@ with dia as not materialized (
 -- Installments due on the days of the period (Comprado).
 parcela as (
     select d.id_alcada_compra_diaria,
-           d.data_alcada,
            d.total_pagar,
            o.id_ordem_compra_gado,
            o.valor_total,
@@ -133,7 +132,6 @@ faturamento as materialized (
 ),
 comprado as (
     select pa.id_alcada_compra_diaria,
-           pa.data_alcada,
            pa.total_pagar,
            pa.id_ordem_compra_gado,
            pa.data data_parcela,
@@ -156,13 +154,12 @@ comprado as (
       from parcela pa
       join pedido pe on pe.id_ordem_compra_gado = pa.id_ordem_compra_gado
       left join faturamento fat on fat.id_ordem_compra_gado = pa.id_ordem_compra_gado
-     group by pa.id_alcada_compra_diaria, pa.data_alcada, pa.total_pagar, pa.id_ordem_compra_gado, pa.data, pa.data_abate,
+     group by pa.id_alcada_compra_diaria, pa.total_pagar, pa.id_ordem_compra_gado, pa.data, pa.data_abate,
               pa.pecuarista
 ),
 movimento as (
     -- Days without movement
     select d.id_alcada_compra_diaria,
-           d.data_alcada,
            0 total_pagar,
            cast(null as integer) id_ordem_compra_gado,
            d.data data_parcela,
@@ -175,16 +172,15 @@ movimento as (
      where d.valor_comprado + d.valor_faturado + d.realizado = 0
     union all
     -- Comprado
-    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            parcela_comprado, 0, 0
       from comprado
      where parcela_comprado > 0
     union all
     -- Faturado: títulos do acerto
-    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, parcela_faturado, 0
       from (select distinct d.id_alcada_compra_diaria,
-                   d.data_alcada,
                    d.total_pagar,
                    o.id_ordem_compra_gado,
                    t.sequencial_titulo_pagar,
@@ -206,10 +202,9 @@ movimento as (
      where parcela_faturado > 0
     union all
     -- Faturado: conversão de títulos Automática (id_acerto vinculado)
-    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, parcela_faturado, 0
       from (select distinct d.id_alcada_compra_diaria,
-                   d.data_alcada,
                    d.total_pagar,
                    o.id_ordem_compra_gado,
                    i.sequencial_titulo_destino,
@@ -235,10 +230,9 @@ movimento as (
      where parcela_faturado > 0
     union all
     -- Faturado: conversão de títulos Manual (id_acerto nulo)
-    select id_alcada_compra_diaria, data_alcada, total_pagar, null, data_parcela, null, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, null, data_parcela, null, pecuarista,
            0, parcela_faturado, 0
       from (select distinct d.id_alcada_compra_diaria,
-                   d.data_alcada,
                    d.total_pagar,
                    t.sequencial_titulo_pagar,
                    t.data_vencimento data_parcela,
@@ -264,7 +258,6 @@ movimento as (
     union all
     -- Realizado: títulos do acerto (payments of a payable on one day add up)
     select d.id_alcada_compra_diaria,
-           d.data_alcada,
            d.total_pagar,
            o.id_ordem_compra_gado,
            pt.data,
@@ -285,10 +278,9 @@ movimento as (
     union all
     -- Realizado: conversão de títulos Automática (id_acerto vinculado); equal
     -- payments of one payable on one day count once
-    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, 0, parcela_realizada
       from (select distinct d.id_alcada_compra_diaria,
-                   d.data_alcada,
                    d.total_pagar,
                    o.id_ordem_compra_gado,
                    t.sequencial_titulo_pagar,
@@ -310,10 +302,9 @@ movimento as (
     union all
     -- Realizado: conversão de títulos Manual (id_acerto nulo); equal payments
     -- of one payable on one day count once
-    select id_alcada_compra_diaria, data_alcada, total_pagar, null, data_parcela, null, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, null, data_parcela, null, pecuarista,
            0, 0, parcela_realizada
       from (select distinct d.id_alcada_compra_diaria,
-                   d.data_alcada,
                    d.total_pagar,
                    t.sequencial_titulo_pagar,
                    pt.data data_parcela,
@@ -337,7 +328,7 @@ movimento as (
 )
 select a.id_alcada_compra_diaria,
        a.codigo_empresa,
-       m.data_alcada,
+       varko.to_char(a.data) || '       ' || varko.to_char(a.data, 'DY') data_alcada,
        coalesce(a.caixa_previsto, 0) caixa_previsto,
        coalesce(a.valor_comprado, 0) valor_comprado,
        coalesce(a.valor_faturado, 0) valor_faturado,
@@ -356,7 +347,6 @@ select a.id_alcada_compra_diaria,
        end abate,
        m.pecuarista
   from (select id_alcada_compra_diaria,
-               data_alcada,
                total_pagar,
                id_ordem_compra_gado,
                data_parcela,
@@ -366,8 +356,7 @@ select a.id_alcada_compra_diaria,
                coalesce(sum(parcela_faturado), 0) parcela_faturado,
                coalesce(sum(parcela_realizada), 0) parcela_realizada
           from movimento
-         group by id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, pecuarista,
-                  data_abate) m
+         group by id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, pecuarista, data_abate) m
   join varko_pec.alcada_compra_diaria a on a.id_alcada_compra_diaria = m.id_alcada_compra_diaria
  order by m.data_parcela, m.id_ordem_compra_gado nulls first, m.pecuarista collate "C" nulls first,
           m.data_abate nulls first

@@ -43,12 +43,14 @@ select coalesce(sum(caixa_previsto), 0) caixa_previsto,
 -- SQLite plans each branch from its first table: the days of the period are
 -- not materialized, so that the planner sees the range on the daily rows and
 -- starts there, and the cross joins keep the tables whose history only grows
--- (lots, conversions) behind the rows of the period.
+-- (lots, conversions) behind the rows of the period. The lots not yet
+-- invoiced and the open amounts are grouped once in the statement rather
+-- than asked of the host's functions row by row (a statement of their own
+-- per call), and a day's caption is written once per row of the result.
 with dia as not materialized (
     select a.id_alcada_compra_diaria,
            a.codigo_empresa,
            a.data,
-           to_char(a.data) || '       ' || to_char(a.data, 'DY') data_alcada,
            coalesce(a.valor_comprado, 0) valor_comprado,
            coalesce(a.valor_faturado, 0) valor_faturado,
            coalesce(a.realizado, 0) realizado,
@@ -57,10 +59,19 @@ with dia as not materialized (
      where a.codigo_empresa = :codigo_empresa
        and a.data between datetime(:data_inicial) and datetime(:data_final)
 ),
+-- What is paid of each payable due on the days of the period: its open
+-- amount is its value less that (varko_fin.pkg_titulo_pagar.valor_aberto).
+pago as materialized (
+    select pt.sequencial_titulo_pagar,
+           sum(pt.valor_liquido) valor_pago
+      from dia d
+      join varko_fin.titulo_pagar t on t.data_vencimento = d.data
+      join varko_fin.pagamento_titulo pt on pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+     group by pt.sequencial_titulo_pagar
+),
 -- Installments due on the days of the period (Comprado).
 parcela as (
     select d.id_alcada_compra_diaria,
-           d.data_alcada,
            d.total_pagar,
            o.id_ordem_compra_gado,
            o.valor_total,
@@ -76,53 +87,54 @@ parcela as (
       join varko_ven.entidade e on e.id_entidade = o.id_entidade_proprietario
      where o.situacao not in ('PE', 'CA')
 ),
--- The orders of those installments, with their lots not yet invoiced.
+-- The orders of those installments, with their lots not yet invoiced (what
+-- varko_pec.pkg_alcada_compra_diaria.qtde_lote_nao_faturados_oc counts).
 pedido as materialized (
     select x.id_ordem_compra_gado,
-           pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc(x.id_ordem_compra_gado) lotes_nao_faturados
+           count(l.id_lote_abate) lotes_nao_faturados
       from (select distinct id_ordem_compra_gado from parcela) x
+      left join varko_pec.lote_abate l
+             on l.id_ordem_compra_gado = x.id_ordem_compra_gado
+            and not exists (select 1
+                              from varko_pec.acerto_lote al
+                              join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
+                             where al.id_lote_abate = l.id_lote_abate
+                               and ac.encerrado = 1)
+     group by x.id_ordem_compra_gado
 ),
--- Invoicing percentage of those orders: received head of each property put
--- in a released, weighed and closed lot, over the ordered head; a decimal
--- (text) summed by the host.
+-- Invoicing percentage of those orders: the received head of each property
+-- put in a released, weighed and closed lot, over the ordered head; the head
+-- are grouped once per order, property and lot, and equal counts of one lot
+-- count once. A decimal (text) summed by the host.
 faturamento as materialized (
     select f.id_ordem_compra_gado,
-           porcentagem_faturada(f.quantidade, f.quantidade_prevista) porcentagem
-      from (select distinct l.id_ordem_compra_gado,
-                   l.id_lote_abate,
-                   l.numero_lote,
-                   l.integral,
-                   l.data,
-                   prevista.quantidade quantidade_prevista,
-                   recebida.quantidade
+           porcentagem_faturada(f.quantidade, prevista.quantidade) porcentagem
+      from (select distinct re.id_ordem_compra_gado,
+                   lc.id_lote_abate,
+                   sum(ir.quantidade) quantidade
               from pedido pe
-              cross join varko_pec.lote_abate l on l.id_ordem_compra_gado = pe.id_ordem_compra_gado
-              join varko_pec.recebimento_gado r on r.id_ordem_compra_gado = l.id_ordem_compra_gado
-              join varko_pec.acerto_lote al on al.id_lote_abate = l.id_lote_abate
-              join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
-              left join (select i.id_ordem_compra_gado, sum(i.quantidade) quantidade
-                           from varko_pec.item_ordem_compra_gado i
-                          where i.id_ordem_compra_gado in (select id_ordem_compra_gado from pedido)
-                          group by i.id_ordem_compra_gado) prevista
-                     on prevista.id_ordem_compra_gado = l.id_ordem_compra_gado
-              left join (select re.id_ordem_compra_gado, re.id_propriedade_rural, lc.id_lote_abate,
-                                sum(ir.quantidade) quantidade
-                           from varko_pec.recebimento_gado re
-                           join varko_pec.item_recebimento_gado ir on ir.id_recebimento_gado = re.id_recebimento_gado
-                           join varko_pec.lote_abate_curral lc on lc.id_item_recebimento_gado = ir.id_item_recebimento_gado
-                          where re.id_ordem_compra_gado in (select id_ordem_compra_gado from pedido)
-                          group by re.id_ordem_compra_gado, re.id_propriedade_rural, lc.id_lote_abate) recebida
-                     on recebida.id_ordem_compra_gado = l.id_ordem_compra_gado
-                    and recebida.id_propriedade_rural = r.id_propriedade_rural
-                    and recebida.id_lote_abate = l.id_lote_abate
+              cross join varko_pec.recebimento_gado re on re.id_ordem_compra_gado = pe.id_ordem_compra_gado
+              cross join varko_pec.item_recebimento_gado ir on ir.id_recebimento_gado = re.id_recebimento_gado
+              cross join varko_pec.lote_abate_curral lc on lc.id_item_recebimento_gado = ir.id_item_recebimento_gado
+              cross join varko_pec.lote_abate l on l.id_lote_abate = lc.id_lote_abate
+                                               and l.id_ordem_compra_gado = re.id_ordem_compra_gado
              where l.data_liberacao_fat is not null
-               and ac.encerrado = 1
-               and exists (select 1 from varko_pec.carcaca_pesagem cp where cp.id_lote_abate = l.id_lote_abate)) f
+               and exists (select 1
+                             from varko_pec.acerto_lote al
+                             join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
+                            where al.id_lote_abate = l.id_lote_abate
+                              and ac.encerrado = 1)
+               and exists (select 1 from varko_pec.carcaca_pesagem cp where cp.id_lote_abate = l.id_lote_abate)
+             group by re.id_ordem_compra_gado, re.id_propriedade_rural, lc.id_lote_abate) f
+      left join (select i.id_ordem_compra_gado, sum(i.quantidade) quantidade
+                   from pedido pe
+                   cross join varko_pec.item_ordem_compra_gado i on i.id_ordem_compra_gado = pe.id_ordem_compra_gado
+                  group by i.id_ordem_compra_gado) prevista
+             on prevista.id_ordem_compra_gado = f.id_ordem_compra_gado
      group by f.id_ordem_compra_gado
 ),
 comprado as (
     select pa.id_alcada_compra_diaria,
-           pa.data_alcada,
            pa.total_pagar,
            pa.id_ordem_compra_gado,
            pa.data data_parcela,
@@ -135,13 +147,12 @@ comprado as (
       from parcela pa
       join pedido pe on pe.id_ordem_compra_gado = pa.id_ordem_compra_gado
       left join faturamento fat on fat.id_ordem_compra_gado = pa.id_ordem_compra_gado
-     group by pa.id_alcada_compra_diaria, pa.data_alcada, pa.total_pagar, pa.id_ordem_compra_gado, pa.data, pa.data_abate,
+     group by pa.id_alcada_compra_diaria, pa.total_pagar, pa.id_ordem_compra_gado, pa.data, pa.data_abate,
               pa.pecuarista
 ),
 movimento as (
     -- Days without movement
     select d.id_alcada_compra_diaria,
-           d.data_alcada,
            0 total_pagar,
            cast(null as integer) id_ordem_compra_gado,
            d.data data_parcela,
@@ -154,23 +165,25 @@ movimento as (
      where d.valor_comprado + d.valor_faturado + d.realizado = 0
     union all
     -- Comprado
-    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            parcela_comprado, 0, 0
       from comprado
      where parcela_comprado > 0
     union all
     -- Faturado: títulos do acerto
-    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, parcela_faturado, 0
       from (select distinct d.id_alcada_compra_diaria,
-                   d.data_alcada,
                    d.total_pagar,
                    o.id_ordem_compra_gado,
                    t.sequencial_titulo_pagar,
                    t.data_vencimento data_parcela,
                    o.data_abate,
                    'Pecuarista: ' || e.id_entidade || ' - ' || coalesce(e.nome, '') pecuarista,
-                   coalesce(pkg_titulo_pagar_valor_aberto(t.sequencial_titulo_pagar), 0) parcela_faturado
+                   round(t.valor - coalesce((select pg.valor_pago
+                                                  from pago pg
+                                                 where pg.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 2)
+                       parcela_faturado
               from dia d
               join varko_fin.titulo_pagar t on t.data_vencimento = d.data
               join varko_pec.acerto_forma_pagamento p on p.sequencial_titulo_pagar = t.sequencial_titulo_pagar
@@ -182,17 +195,19 @@ movimento as (
      where parcela_faturado > 0
     union all
     -- Faturado: conversão de títulos Automática (id_acerto vinculado)
-    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, parcela_faturado, 0
       from (select distinct d.id_alcada_compra_diaria,
-                   d.data_alcada,
                    d.total_pagar,
                    o.id_ordem_compra_gado,
                    i.sequencial_titulo_destino,
                    t.data_vencimento data_parcela,
                    o.data_abate,
                    'Pecuarista: ' || e.id_entidade || ' - ' || coalesce(e.nome, '') pecuarista,
-                   coalesce(pkg_titulo_pagar_valor_aberto(i.sequencial_titulo_destino), 0) parcela_faturado
+                   round(t.valor - coalesce((select pg.valor_pago
+                                                  from pago pg
+                                                 where pg.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 2)
+                       parcela_faturado
               from dia d
               join varko_fin.titulo_pagar t on t.data_vencimento = d.data
               join varko_fin.item_conversao_pagar i on i.sequencial_titulo_destino = t.sequencial_titulo_pagar
@@ -208,15 +223,17 @@ movimento as (
      where parcela_faturado > 0
     union all
     -- Faturado: conversão de títulos Manual (id_acerto nulo)
-    select id_alcada_compra_diaria, data_alcada, total_pagar, null, data_parcela, null, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, null, data_parcela, null, pecuarista,
            0, parcela_faturado, 0
       from (select distinct d.id_alcada_compra_diaria,
-                   d.data_alcada,
                    d.total_pagar,
                    t.sequencial_titulo_pagar,
                    t.data_vencimento data_parcela,
                    'Fornecedor: ' || e.id_entidade || ' - ' || coalesce(e.nome, '') pecuarista,
-                   coalesce(pkg_titulo_pagar_valor_aberto(t.sequencial_titulo_pagar), 0) parcela_faturado
+                   round(t.valor - coalesce((select pg.valor_pago
+                                                  from pago pg
+                                                 where pg.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 2)
+                       parcela_faturado
               from dia d
               cross join varko_fin.titulo_pagar t on t.data_vencimento = d.data
               cross join varko_fin.item_conversao_pagar i on i.sequencial_titulo_destino = t.sequencial_titulo_pagar
@@ -234,7 +251,6 @@ movimento as (
     union all
     -- Realizado: títulos do acerto (payments of a payable on one day add up)
     select d.id_alcada_compra_diaria,
-           d.data_alcada,
            d.total_pagar,
            o.id_ordem_compra_gado,
            pt.data,
@@ -255,10 +271,9 @@ movimento as (
     union all
     -- Realizado: conversão de títulos Automática (id_acerto vinculado); equal
     -- payments of one payable on one day count once
-    select id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, 0, parcela_realizada
       from (select distinct d.id_alcada_compra_diaria,
-                   d.data_alcada,
                    d.total_pagar,
                    o.id_ordem_compra_gado,
                    t.sequencial_titulo_pagar,
@@ -280,10 +295,9 @@ movimento as (
     union all
     -- Realizado: conversão de títulos Manual (id_acerto nulo); equal payments
     -- of one payable on one day count once
-    select id_alcada_compra_diaria, data_alcada, total_pagar, null, data_parcela, null, pecuarista,
+    select id_alcada_compra_diaria, total_pagar, null, data_parcela, null, pecuarista,
            0, 0, parcela_realizada
       from (select distinct d.id_alcada_compra_diaria,
-                   d.data_alcada,
                    d.total_pagar,
                    t.sequencial_titulo_pagar,
                    pt.data data_parcela,
@@ -307,7 +321,7 @@ movimento as (
 )
 select a.id_alcada_compra_diaria,
        a.codigo_empresa,
-       m.data_alcada,
+       to_char(a.data) || '       ' || to_char(a.data, 'DY') data_alcada,
        coalesce(a.caixa_previsto, 0) caixa_previsto,
        coalesce(a.valor_comprado, 0) valor_comprado,
        coalesce(a.valor_faturado, 0) valor_faturado,
@@ -326,7 +340,6 @@ select a.id_alcada_compra_diaria,
        end abate,
        m.pecuarista
   from (select id_alcada_compra_diaria,
-               data_alcada,
                total_pagar,
                id_ordem_compra_gado,
                data_parcela,
@@ -336,8 +349,7 @@ select a.id_alcada_compra_diaria,
                coalesce(sum(parcela_faturado), 0) parcela_faturado,
                coalesce(sum(parcela_realizada), 0) parcela_realizada
           from movimento
-         group by id_alcada_compra_diaria, data_alcada, total_pagar, id_ordem_compra_gado, data_parcela, pecuarista,
-                  data_abate) m
+         group by id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, pecuarista, data_abate) m
   join varko_pec.alcada_compra_diaria a on a.id_alcada_compra_diaria = m.id_alcada_compra_diaria
  order by m.data_parcela, m.id_ordem_compra_gado nulls first, m.pecuarista nulls first,
           m.data_abate nulls first
