@@ -23,7 +23,7 @@ QList<const ClassDesc*> typeClasses(const BindingTable& table)
         if (op.op != roXSClass)
             continue;
         const auto* cls = static_cast<const ClassDesc*>(op.subject);
-        if (cls->create && !out.contains(cls))
+        if (!cls->element && !out.contains(cls))
             out << cls;
     }
     return out;
@@ -33,7 +33,7 @@ namespace {
 
 const ClassDesc* creatable(const ClassDesc* cls)
 {
-    while (cls && !cls->create)
+    while (cls && cls->element)
         cls = cls->base;
     return cls;
 }

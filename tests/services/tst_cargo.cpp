@@ -184,7 +184,7 @@ QList<const ClassDesc*> cargoTypeClasses()
 {
     QList<const ClassDesc*> out;
     for (const TypeInfo& t : cargoTypes())
-        if (t.type->kind == TypeKind::Class && static_cast<const ClassDesc*>(t.type)->create)
+        if (t.type->kind == TypeKind::Class && !static_cast<const ClassDesc*>(t.type)->element)
             out.append(static_cast<const ClassDesc*>(t.type));
     return out;
 }
@@ -248,7 +248,7 @@ private slots:
             case TypeKind::List: ++lists; break;
             case TypeKind::Class: {
                 const auto* cls = static_cast<const ClassDesc*>(t.type);
-                if (!cls->create) {
+                if (cls->element) {
                     ++elementClasses;
                     break;
                 }

@@ -47,7 +47,7 @@ QList<TypeInfo> ownTypes(const BindingTable& table)
 
 bool isElementClass(const TypeDesc* t)
 {
-    return t->kind == TypeKind::Class && !static_cast<const ClassDesc*>(t)->create;
+    return t->kind == TypeKind::Class && static_cast<const ClassDesc*>(t)->element;
 }
 
 int methodIndex(const InterfaceDesc& intf, const char* name)

@@ -109,7 +109,7 @@ void TstRavex::interfaces()
                 QCOMPARE(m.params[p].type->kind, TypeKind::String);
             // The HTTP interfaces answer with element classes and the element lists.
             if (m.result && m.result->kind == TypeKind::Class)
-                QVERIFY(!static_cast<const ClassDesc*>(m.result)->create);
+                QVERIFY(static_cast<const ClassDesc*>(m.result)->element);
         }
         if (m.result)
             QCOMPARE(QString::fromLatin1(m.returnName), QString::fromLatin1(m.name) + "Result");
