@@ -29,21 +29,6 @@ testdb::ProgramRun zid050Render(const QStringList& args)
     return testdb::runProgram(QStringLiteral(ZID050_PROGRAM), QStringList{QStringLiteral("render")} + args);
 }
 
-// A PDF's text, line by line, without the moment of printing and the user.
-QString comparable(QString text)
-{
-    static const QRegularExpression printedAt(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
-    text.replace(printedAt, QStringLiteral("<printed>"));
-    // The database account differs between the two servers.
-    static const QRegularExpression user(QStringLiteral("Usuário: \\S+"));
-    text.replace(user, QStringLiteral("<user>"));
-    // Columns as the text shows them, not the spaces a layout guesses.
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines)
-        line = line.simplified();
-    return lines.join(u'\n');
-}
-
 // zid050 render under a file-size limit (ulimit -f); with SIGXFSZ ignored a
 // write past the limit fails, otherwise the signal kills the program mid-write.
 testdb::ProgramRun renderUnderSizeLimit(const QStringList& args, rlim_t bytes, bool ignoreSignal)
@@ -368,7 +353,7 @@ private slots:
                     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
                     const testtools::ToolRun text = testtools::pdfText(pdf);
                     ZID_TOOL_SUCCEEDS(text, "pdftotext");
-                    texts << comparable(QString::fromUtf8(text.out));
+                    texts << testtools::comparablePdfText(QString::fromUtf8(text.out));
                 }
                 QVERIFY(texts[0].contains(QStringLiteral("TOTAL")));
                 if (texts[0] != texts[1]) {

@@ -138,16 +138,6 @@ QList<qint64> childrenOf(qint64 pid)
     return out;
 }
 
-QString comparable(QString text)
-{
-    static const QRegularExpression printedAt(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
-    text.replace(printedAt, QStringLiteral("<printed>"));
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines)
-        line = line.simplified();
-    return lines.join(u'\n');
-}
-
 }  // namespace
 
 class TestCmdServe : public QObject {
@@ -323,7 +313,8 @@ private slots:
         const testtools::ToolRun b = testtools::pdfText(m_dir.filePath("rendered.pdf"));
         ZID_TOOL_SUCCEEDS(a, "pdftotext");
         ZID_TOOL_SUCCEEDS(b, "pdftotext");
-        QCOMPARE(comparable(QString::fromUtf8(a.out)), comparable(QString::fromUtf8(b.out)));
+        QCOMPARE(testtools::comparablePdfText(QString::fromUtf8(a.out)),
+                 testtools::comparablePdfText(QString::fromUtf8(b.out)));
 
         const Answer xlsx = m_server->request("GET", "/api/reports/" + id + "/xlsx");
         QCOMPARE(xlsx.status, 200);

@@ -34,12 +34,6 @@ QString startServe(QProcess& p, const QString& url, const QString& dataDir)
     return address.match(QString::fromUtf8(p.readLine())).captured(1);
 }
 
-QString comparable(QString text)
-{
-    static const QRegularExpression printedAt(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
-    return text.replace(printedAt, QStringLiteral("<printed>")).simplified();
-}
-
 }  // namespace
 
 class TestServeBrowser : public QObject {
@@ -135,7 +129,8 @@ private slots:
         const testtools::ToolRun rendered = testtools::pdfText(dir.filePath("rendered.pdf"));
         ZID_TOOL_SUCCEEDS(downloaded, "pdftotext");
         ZID_TOOL_SUCCEEDS(rendered, "pdftotext");
-        QCOMPARE(comparable(QString::fromUtf8(downloaded.out)), comparable(QString::fromUtf8(rendered.out)));
+        QCOMPARE(testtools::comparablePdfText(QString::fromUtf8(downloaded.out)),
+                 testtools::comparablePdfText(QString::fromUtf8(rendered.out)));
         const testtools::ToolRun sheet = testtools::run(
             QStringLiteral("/usr/bin/python3"),
             {"-c", "import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active; print(ws.max_row)",

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace testtools {
@@ -33,6 +34,18 @@ bool hasPythonModule(const QString& module)
 ToolRun pdfText(const QString& pdf)
 {
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+QString comparablePdfText(QString text)
+{
+    static const QRegularExpression printedAt(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
+    static const QRegularExpression user(QStringLiteral("Usuário: \\S+"));
+    text.replace(printedAt, QStringLiteral("<printed>"));
+    text.replace(user, QStringLiteral("<user>"));
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        line = line.simplified();
+    return lines.join(u'\n');
 }
 
 }  // namespace testtools

@@ -28,6 +28,10 @@ bool hasPythonModule(const QString& module);
 // The text of a PDF as pdftotext -layout reads it.
 ToolRun pdfText(const QString& pdf);
 
+// That text made comparable between two runs of a report: the printing time and the database account masked,
+// each line's columns as the text shows them rather than the spaces a layout guesses.
+QString comparablePdfText(QString text);
+
 }  // namespace testtools
 
 // In a test function: fails when the tool or font the test needs is not there
