@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "StagingFile.h"
+#include "PdfWriter.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -712,30 +713,6 @@ private:
 
 // ---------------------------------------------------------------------------
 
-quint32 Document::addFrame(const QRect& frame)
-{
-    const auto [it, added] =
-        m_frameIndex.try_emplace({frame.x(), frame.y(), frame.width(), frame.height()}, quint32(frames.size()));
-    if (added)
-        frames.push_back(frame);
-    return it->second;
-}
-
-QStringList Document::pageTexts(int page) const
-{
-    QStringList out;
-    if (page < 0 || page >= pageCount())
-        return out;
-    const PageRecord& rec = pages[size_t(page)];
-    for (quint32 i = rec.first; i < rec.first + rec.count; ++i) {
-        const Placement& pl = placements[i];
-        for (quint32 k = pl.first; k < pl.first + pl.count; ++k)
-            if (commands[k].kind == Command::Text && !(commands[k].flags & Command::Suppressed))
-                out << text(commands[k]);
-    }
-    return out;
-}
-
 void renderPage(QPainter& painter, const Document& doc, int page)
 {
     if (page < 0 || page >= doc.pageCount())
@@ -874,19 +851,9 @@ bool Report::print(QWidget* parent)
 
 namespace {
 
-QPageSize pageSizeOf(const PageSetup& page)
-{
-    if (page.paper.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
-        return QPageSize(QPageSize::A4);
-    // Page sizes are given portrait; the orientation turns them.
-    const int w = std::min(page.width, page.height);
-    const int h = std::max(page.width, page.height);
-    return QPageSize(QSizeF(w / 1000.0, h / 1000.0), QPageSize::Millimeter, page.paper);
-}
-
 void setUpPage(QPagedPaintDevice& device, const PageSetup& page)
 {
-    device.setPageSize(pageSizeOf(page));
+    device.setPageSize(pageSizeOf(page.paper, page.width, page.height));
     device.setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
@@ -954,23 +921,37 @@ void Report::paintPdf(const QString& path) const
     // name, nor a staging file that a later run would not remove.
     try {
         zfs::StagingFile staging(path);
-        QPdfWriter writer(&staging.file());
-        writer.setTitle(m_layout.output.jobName);
-        writer.setCreator(QStringLiteral("zreport"));
-        writer.setResolution(1200);
-        setUpPage(writer, m_layout.page);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw ReportError(QStringLiteral("cannot write %1").arg(path), zcore::ErrorKind::IO);
-        renderPages(painter, writer, m_doc, 1, m_doc.pageCount());
-        if (!painter.end() || staging.file().error() != QFileDevice::NoError)
+        const PdfInfo info{m_layout.output.jobName, QStringLiteral("zreport"),
+                           m_fixedNow.isValid() ? m_fixedNow : QDateTime::currentDateTime()};
+        if (!zrep::writePdf(staging.file(), m_doc, info)) {
+            // A font the writer cannot embed: the painter draws the pages instead.
+            staging.file().resize(0);
+            staging.file().seek(0);
+            paintPdfThroughPainter(staging.file(), path);
+        }
+        if (!staging.file().flush() || staging.file().error() != QFileDevice::NoError)
             throw ReportError(QStringLiteral("cannot write %1: %2").arg(path, staging.file().errorString()),
                               zcore::ErrorKind::IO);
         staging.commit();
     } catch (const zfs::StagingError& error) {
         throw ReportError(error.message(), zcore::ErrorKind::IO);
     }
+}
+
+void Report::paintPdfThroughPainter(QIODevice& out, const QString& path) const
+{
+    QPdfWriter writer(&out);
+    writer.setTitle(m_layout.output.jobName);
+    writer.setCreator(QStringLiteral("zreport"));
+    writer.setResolution(1200);
+    setUpPage(writer, m_layout.page);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("cannot write %1").arg(path), zcore::ErrorKind::IO);
+    renderPages(painter, writer, m_doc, 1, m_doc.pageCount());
+    if (!painter.end())
+        throw ReportError(QStringLiteral("cannot write %1").arg(path), zcore::ErrorKind::IO);
 }
 
 }  // namespace zrep

@@ -2,6 +2,7 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -103,7 +104,9 @@ int pdfPages(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
-    return int(f.readAll().count("/Type /Page\n"));
+    // Page objects, not the page tree ("/Type /Pages").
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return int(QString::fromLatin1(f.readAll()).count(page));
 }
 
 }  // namespace
