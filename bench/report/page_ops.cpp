@@ -30,8 +30,10 @@
 #include <QPageLayout>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 namespace {
 

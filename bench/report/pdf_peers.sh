@@ -12,8 +12,9 @@
 #   - ReportLab drawing the same pages (bench/report/reportlab_peer.py: drawing and save only);
 #   - LibreOffice converting the report's xlsx to PDF (the soffice process tree; a fresh profile, whose first
 #     run is left out since it fills the start-up cache);
-# and the ratios ReportLab / project PDF writing and LibreOffice / project whole path. The ReportLab pages'
-# text is compared with the project's (pdftotext -layout) once. The peers: `./run bench-peers`.
+# and the ratios ReportLab / project PDF writing and LibreOffice / project whole path, with the files' sizes and
+# their page content sizes. The ReportLab pages' text is compared with the project's (pdftotext -layout) once.
+# The peers: `./run bench-peers`.
 # ZID_BUILD names another build folder (default build/).
 
 set -euo pipefail
@@ -117,6 +118,10 @@ echo "files: project $(stat -c %s "$WORK/project.pdf") bytes, ReportLab $(stat -
     "LibreOffice $(stat -c %s "$WORK/lo/report.pdf") bytes"
 echo "page content (uncompressed): project $(awk '/^project content/ { print $3 }' "$WORK/check") bytes," \
     "ReportLab $(awk '/^reportlab content/ { print $3 }' "$WORK/check") bytes"
+if [[ -n $writing ]]; then
+    content=$("$PYTHON" "$HERE/reportlab_peer.py" --content "$WORK/writer.pdf" 2>/dev/null | awk '{ print $2 }') || true
+    echo "bench_pdf's file: $(stat -c %s "$WORK/writer.pdf") bytes, page content ${content:+$content bytes}${content:-not read}"
+fi
 echo "peak memory: project whole path $whole_memory KiB," \
     "ReportLab $(awk '/^reportlab peak-memory/ { print $3 }' "$WORK/reportlab") KiB (operations read included)"
 echo "text of ReportLab's pages against the project's: $(grep '^text lines' "$WORK/check" | cut -d' ' -f2-);" \

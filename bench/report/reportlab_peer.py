@@ -2,6 +2,7 @@
 """ReportLab drawing the pages of a report, beside the project's PDF writer.
 
     bench/report/reportlab_peer.py OPS OUT.pdf [--check PROJECT.pdf]
+    bench/report/reportlab_peer.py --content FILE.pdf
 
 OPS is what build/bin/page_ops wrote from the report's page records (its format is in page_ops.cpp). The pages
 are drawn with ReportLab's canvas as its users write them: the TrueType files fontconfig picks for each family
@@ -16,6 +17,7 @@ asking fontconfig for the files are not. Prints, one figure a line:
 
 --check PROJECT.pdf compares the text of both files as `pdftotext -layout` lays it out, page by page: the
 words of each line, the lines in order; and gives the project's page content size beside ReportLab's.
+--content prints the page content size of any PDF without object streams, as "content BYTES".
 Debian's python3-reportlab (`./run bench-peers`); run with /usr/bin/python3, whose packages those are.
 """
 
@@ -166,6 +168,8 @@ def content_size(path):
     refs = set()
     for m in re.finditer(rb"/Contents\s*(\[[^\]]*\]|\d+ 0 R)", pdf):
         refs.update(int(r) for r in re.findall(rb"(\d+) 0 R", m.group(1)))
+    if not refs:
+        sys.exit(f"reportlab_peer: {path}: no page content streams found")
     total = 0
     for ref in refs:
         start = where[ref]
@@ -229,6 +233,9 @@ def check(ours, project):
 
 def main():
     args = sys.argv[1:]
+    if args[:1] == ["--content"] and len(args) == 2:
+        print(f"content {content_size(args[1])}")
+        return
     project = None
     if "--check" in args:
         i = args.index("--check")
