@@ -8,7 +8,7 @@
 #include "PdfWriter.h"
 #include "Report.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +53,10 @@ void measure(const char* what, int runs, const QString& path, const std::functio
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Fonts need a GUI application, not a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser cli;
     cli.addPositionalArgument("pages", "File of page records.");
     cli.addPositionalArgument("out", "PDF file to write.");

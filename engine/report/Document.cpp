@@ -16,15 +16,10 @@ quint32 Document::addFrame(const QRect& frame)
 QStringList Document::pageTexts(int page) const
 {
     QStringList out;
-    if (page < 0 || page >= pageCount())
-        return out;
-    const PageRecord& rec = pages[size_t(page)];
-    for (quint32 i = rec.first; i < rec.first + rec.count; ++i) {
-        const Placement& pl = placements[i];
-        for (quint32 k = pl.first; k < pl.first + pl.count; ++k)
-            if (commands[k].kind == Command::Text && !(commands[k].flags & Command::Suppressed))
-                out << text(commands[k]);
-    }
+    forEachCommand(page, [&](const Placement&, const Command& c) {
+        if (c.kind == Command::Text && !(c.flags & Command::Suppressed))
+            out << text(c);
+    });
     return out;
 }
 

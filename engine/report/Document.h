@@ -80,6 +80,19 @@ struct Document {
     std::vector<PageRecord> pages;
 
     int pageCount() const { return int(pages.size()); }
+    // Calls f(placement, command) for every command of a page, in drawing order.
+    template <class F>
+    void forEachCommand(int page, F&& f) const
+    {
+        if (page < 0 || page >= pageCount())
+            return;
+        const PageRecord& rec = pages[size_t(page)];
+        for (quint32 i = rec.first; i < rec.first + rec.count; ++i) {
+            const Placement& pl = placements[i];
+            for (quint32 k = pl.first; k < pl.first + pl.count; ++k)
+                f(pl, commands[k]);
+        }
+    }
     QString text(const Command& command) const { return texts.text(command.text); }
     const QRect& frame(const Command& command) const { return frames[command.frame]; }
     // The index of an equal frame, the frame added when it is new.

@@ -102,17 +102,53 @@ void appendTextString(std::string& out, const QString& text)
     out += '>';
 }
 
-void appendColor(std::string& out, const QColor& c, const char* op)
-{
-    appendNum(out, c.redF());
-    out += ' ';
-    appendNum(out, c.greenF());
-    out += ' ';
-    appendNum(out, c.blueF());
-    out += ' ';
-    out += op;
-    out += '\n';
-}
+// An object reference, "N 0 R".
+struct Ref {
+    int object;
+};
+
+// PDF tokens appended to a buffer: whole numbers as they are, others with three decimals.
+class Tokens {
+public:
+    explicit Tokens(std::string& out)
+        : m_out(out)
+    {}
+    Tokens& operator<<(std::string_view s)
+    {
+        m_out += s;
+        return *this;
+    }
+    Tokens& operator<<(const char* s) { return *this << std::string_view(s); }
+    Tokens& operator<<(char c)
+    {
+        m_out += c;
+        return *this;
+    }
+    Tokens& operator<<(int v)
+    {
+        appendInt(m_out, v);
+        return *this;
+    }
+    Tokens& operator<<(qsizetype v)
+    {
+        appendInt(m_out, v);
+        return *this;
+    }
+    Tokens& operator<<(double v)
+    {
+        appendNum(m_out, v);
+        return *this;
+    }
+    Tokens& operator<<(Ref r)
+    {
+        appendInt(m_out, r.object);
+        m_out += " 0 R";
+        return *this;
+    }
+
+private:
+    std::string& m_out;
+};
 
 // --- big-endian font tables ----------------------------------------------------------------------------------
 
@@ -393,12 +429,10 @@ public:
         return int(m_offsets.size());
     }
 
-    std::string& begin(int object)
+    Tokens begin(int object)
     {
         m_offsets[size_t(object) - 1] = m_written + qint64(m_buffer.size());
-        appendInt(m_buffer, object);
-        m_buffer += " 0 obj\n";
-        return m_buffer;
+        return Tokens(m_buffer) << object << " 0 obj\n";
     }
 
     void end()
@@ -414,36 +448,24 @@ public:
     void stream(int object, std::string_view data, std::string_view entries = {})
     {
         const std::string_view packed = m_deflate(data);
-        std::string& out = begin(object);
-        out += "<< /Filter /FlateDecode /Length ";
-        appendInt(out, qint64(packed.size()));
-        out += entries;
-        out += " >>\nstream\n";
-        out += packed;
-        out += "\nendstream";
+        begin(object) << "<< /Filter /FlateDecode /Length " << qsizetype(packed.size()) << entries << " >>\nstream\n"
+                      << packed << "\nendstream";
         end();
     }
 
     void finish(int root, int info)
     {
         const qint64 at = m_written + qint64(m_buffer.size());
-        m_buffer += "xref\n0 ";
-        appendInt(m_buffer, qint64(m_offsets.size()) + 1);
-        m_buffer += "\n0000000000 65535 f \n";
+        const int objects = int(m_offsets.size()) + 1;
+        Tokens(m_buffer) << "xref\n0 " << objects << "\n0000000000 65535 f \n";
         for (const qint64 offset : m_offsets) {
             char line[32];
             std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(std::max<qint64>(offset, 0)));
             m_buffer.append(line, 20);
         }
-        m_buffer += "trailer\n<< /Size ";
-        appendInt(m_buffer, qint64(m_offsets.size()) + 1);
-        m_buffer += " /Root ";
-        appendInt(m_buffer, root);
-        m_buffer += " 0 R /Info ";
-        appendInt(m_buffer, info);
-        m_buffer += " 0 R >>\nstartxref\n";
-        appendInt(m_buffer, at);
-        m_buffer += "\n%%EOF\n";
+        Tokens(m_buffer) << "trailer\n<< /Size " << objects << " /Root " << Ref{root} << " /Info " << Ref{info}
+                         << " >>\nstartxref\n"
+                         << qsizetype(at) << "\n%%EOF\n";
         flush();
     }
 
@@ -505,79 +527,49 @@ public:
             drawPage(page);
             const int contents = m_file.reserve(), object = m_file.reserve();
             m_file.stream(contents, m_content);
-            std::string& out = m_file.begin(object);
-            out += "<< /Type /Page /Parent ";
-            appendInt(out, pages);
-            out += " 0 R /Resources ";
-            appendInt(out, resources);
-            out += " 0 R /Contents ";
-            appendInt(out, contents);
-            out += " 0 R >>";
+            m_file.begin(object) << "<< /Type /Page /Parent " << Ref{pages} << " /Resources " << Ref{resources}
+                                 << " /Contents " << Ref{contents} << " >>";
             m_file.end();
             kids.push_back(object);
         }
         writeFonts();
 
-        std::string& res = m_file.begin(resources);
-        res += "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font <<";
-        for (const auto& font : m_fonts) {
-            res += " /";
-            res += font->resource.constData();
-            res += ' ';
-            appendInt(res, m_fontObjects[size_t(&font - m_fonts.data())]);
-            res += " 0 R";
-        }
-        res += " >> /XObject <<";
-        for (const auto& [key, image] : m_images) {
-            res += " /Im";
-            appendInt(res, image.number);
-            res += ' ';
-            appendInt(res, image.object);
-            res += " 0 R";
-        }
-        res += " >> >>";
+        Tokens res = m_file.begin(resources);
+        res << "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font <<";
+        for (size_t i = 0; i < m_fonts.size(); ++i)
+            res << " /" << m_fonts[i]->resource.constData() << ' ' << Ref{m_fontObjects[i]};
+        res << " >> /XObject <<";
+        for (const auto& [key, image] : m_images)
+            res << " /Im" << image.number << ' ' << Ref{image.object};
+        res << " >> >>";
         m_file.end();
 
-        std::string& tree = m_file.begin(pages);
-        tree += "<< /Type /Pages /MediaBox [0 0 ";
-        appendInt(tree, m_pageSize.width());
-        tree += ' ';
-        appendInt(tree, m_pageSize.height());
-        tree += "] /Count ";
-        appendInt(tree, qint64(kids.size()));
-        tree += " /Kids [";
-        for (const int kid : kids) {
-            appendInt(tree, kid);
-            tree += " 0 R ";
-        }
-        tree += "] >>";
+        Tokens tree = m_file.begin(pages);
+        tree << "<< /Type /Pages /MediaBox [0 0 " << m_pageSize.width() << ' ' << m_pageSize.height() << "] /Count "
+             << qsizetype(kids.size()) << " /Kids [";
+        for (const int kid : kids)
+            tree << Ref{kid} << ' ';
+        tree << "] >>";
         m_file.end();
 
-        std::string& root = m_file.begin(catalog);
-        root += "<< /Type /Catalog /Pages ";
-        appendInt(root, pages);
-        root += " 0 R >>";
+        m_file.begin(catalog) << "<< /Type /Catalog /Pages " << Ref{pages} << " >>";
         m_file.end();
 
         const int infoObject = m_file.reserve();
-        std::string& meta = m_file.begin(infoObject);
-        meta += "<< /Title ";
+        std::string meta = "<< /Title ";
         appendTextString(meta, info.title);
         meta += " /Creator ";
         appendTextString(meta, info.creator);
         meta += " /Producer (zreport)";
         if (info.created.isValid()) {
-            const QDateTime at = info.created;
-            const int offset = at.offsetFromUtc() / 60;
-            meta += " /CreationDate (D:";
-            meta += at.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
-            meta += offset < 0 ? '-' : '+';
-            char zone[16];
-            std::snprintf(zone, sizeof zone, "%02d'%02d'", std::abs(offset) / 60, std::abs(offset) % 60);
-            meta += zone;
-            meta += ')';
+            const int offset = info.created.offsetFromUtc() / 60;
+            meta += QStringLiteral(" /CreationDate (D:%1%2%3'%4')")
+                        .arg(info.created.toString(QStringLiteral("yyyyMMddHHmmss")), offset < 0 ? "-" : "+")
+                        .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                        .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'))
+                        .toStdString();
         }
-        meta += " >>";
+        m_file.begin(infoObject) << meta << " >>";
         m_file.end();
         m_file.finish(catalog, infoObject);
     }
@@ -655,11 +647,7 @@ private:
     {
         if (m_state.font == embedded && m_stateSize == size)
             return;
-        m_content += '/';
-        m_content += m_fonts[size_t(embedded)]->resource.constData();
-        m_content += ' ';
-        appendNum(m_content, size);
-        m_content += " Tf\n";
+        Tokens(m_content) << '/' << m_fonts[size_t(embedded)]->resource.constData() << ' ' << size << " Tf\n";
         m_state.font = embedded;
         m_stateSize = size;
     }
@@ -668,7 +656,7 @@ private:
     {
         const QRgb rgb = color.rgb() & 0xFFFFFF;
         if (m_state.fill != rgb) {
-            appendColor(m_content, color, "rg");
+            Tokens(m_content) << color.redF() << ' ' << color.greenF() << ' ' << color.blueF() << " rg\n";
             m_state.fill = rgb;
         }
     }
@@ -677,12 +665,11 @@ private:
     {
         const QRgb rgb = color.rgb() & 0xFFFFFF;
         if (m_state.stroke != rgb) {
-            appendColor(m_content, color, "RG");
+            Tokens(m_content) << color.redF() << ' ' << color.greenF() << ' ' << color.blueF() << " RG\n";
             m_state.stroke = rgb;
         }
         if (m_state.lineWidth != width) {
-            appendNum(m_content, width);
-            m_content += " w\n";
+            Tokens(m_content) << width << " w\n";
             m_state.lineWidth = width;
         }
     }
@@ -699,10 +686,7 @@ private:
         // Moved from the last text's origin: shorter than a whole matrix. The origin kept is the rounded one
         // written, so that rounding never adds up along a page.
         const double dx = std::round((x - m_lineX) * 1000) / 1000, dy = std::round((y - m_lineY) * 1000) / 1000;
-        appendNum(m_content, dx);
-        m_content += ' ';
-        appendNum(m_content, dy);
-        m_content += " Td\n[<";
+        Tokens(m_content) << dx << ' ' << dy << " Td\n[<";
         m_lineX += dx;
         m_lineY += dy;
         double pen = 0;
@@ -710,9 +694,7 @@ private:
             const double drift = pen - offsets[i];
             if (std::abs(drift) > 0.01) {
                 const double adjust = std::round(drift * 1000.0 / size * 1000) / 1000;
-                m_content += '>';
-                appendNum(m_content, adjust);
-                m_content += '<';
+                Tokens(m_content) << '>' << adjust << '<';
                 pen -= adjust * size / 1000.0;
             }
             appendHex4(m_content, glyphs[i]);
@@ -836,17 +818,8 @@ private:
         if (it == m_images.end())
             it = m_images.emplace(key, writeImage(style.image)).first;
         endText();
-        m_content += "q ";
-        appendNum(m_content, w);
-        m_content += " 0 0 ";
-        appendNum(m_content, h);
-        m_content += ' ';
-        appendNum(m_content, x);
-        m_content += ' ';
-        appendNum(m_content, y - h);
-        m_content += " cm /Im";
-        appendInt(m_content, it->second.number);
-        m_content += " Do Q\n";
+        Tokens(m_content) << "q " << w << " 0 0 " << h << ' ' << x << ' ' << y - h << " cm /Im" << it->second.number
+                          << " Do Q\n";
     }
 
     ImageObject writeImage(const QImage& source)
@@ -881,106 +854,75 @@ private:
         m_state = State{};
         m_stateSize = 0;
         m_inText = false;
-        if (page >= m_doc.pageCount())
-            return;
-        const PageRecord& rec = m_doc.pages[size_t(page)];
-        for (quint32 i = rec.first; i < rec.first + rec.count; ++i) {
-            const Placement& pl = m_doc.placements[i];
-            for (quint32 k = pl.first; k < pl.first + pl.count; ++k) {
-                const Command& c = m_doc.commands[k];
-                const Style& s = m_doc.styles[c.style];
-                switch (c.kind) {
-                case Command::Text: {
-                    if ((c.flags & Command::Suppressed) || c.text == 0)
-                        continue;
-                    const QStringView text = m_doc.texts.view(c.text);
-                    if (c.flags & Command::Clip) {
-                        // A clip is graphics state: it needs its own q ... Q outside the text object, which also
-                        // takes back the font and colour set inside.
-                        endText();
-                        const QRect& r = m_doc.frame(c);
-                        const State saved = m_state;
-                        const double savedSize = m_stateSize;
-                        m_content += "q ";
-                        appendRect(pl.x + r.x(), pl.y + r.y(), r.width(), r.height());
-                        m_content += " re W n\n";
-                        beginText();
-                        setFill(s.color);
-                        showText(c.style, text, px(pl.x + c.x), py(pl.y + c.y));
-                        endText();
-                        m_content += "Q\n";
-                        m_state = saved;
-                        m_stateSize = savedSize;
-                    } else {
-                        beginText();
-                        setFill(s.color);
-                        showText(c.style, text, px(pl.x + c.x), py(pl.y + c.y));
-                    }
-                    break;
-                }
-                case Command::Box:
-                case Command::Line: {
-                    const QRect& r = m_doc.frame(c);
-                    const bool stroke = s.weight > 0;
-                    const bool fill = c.kind == Command::Box && s.fill.isValid() && s.fill.alpha() > 0;
-                    if (!stroke && !fill)
-                        continue;
+        m_doc.forEachCommand(page, [&](const Placement& pl, const Command& c) {
+            const Style& s = m_doc.styles[c.style];
+            switch (c.kind) {
+            case Command::Text: {
+                if ((c.flags & Command::Suppressed) || c.text == 0)
+                    return;
+                const QStringView text = m_doc.texts.view(c.text);
+                if (c.flags & Command::Clip) {
+                    // A clip is graphics state: it needs its own q ... Q outside the text object, which also
+                    // takes back the font and colour set inside.
                     endText();
-                    if (stroke)
-                        setStroke(s.color, s.weight);
-                    if (c.kind == Command::Line) {
-                        appendPoint(pl.x + r.x(), pl.y + r.y());
-                        m_content += " m ";
-                        appendPoint(pl.x + r.x() + r.width(), pl.y + r.y() + r.height());
-                        m_content += " l S\n";
-                        continue;
-                    }
-                    if (fill)
-                        setFill(s.fill);
-                    // The outline lies inside the frame.
-                    const double inset = stroke ? s.weight / 2 : 0;
-                    const double x = px(pl.x + r.x()) + inset, w = r.width() * kPointsPerUnit - 2 * inset;
-                    const double h = r.height() * kPointsPerUnit - 2 * inset;
-                    const double y = py(pl.y + r.y()) - inset - h;
-                    appendNum(m_content, x);
-                    m_content += ' ';
-                    appendNum(m_content, y);
-                    m_content += ' ';
-                    appendNum(m_content, w);
-                    m_content += ' ';
-                    appendNum(m_content, h);
-                    m_content += fill && stroke ? " re B\n" : fill ? " re f\n" : " re S\n";
-                    break;
-                }
-                case Command::Image: {
                     const QRect& r = m_doc.frame(c);
-                    drawImage(s, px(pl.x + r.x()), py(pl.y + r.y()), r.width() * kPointsPerUnit,
-                              r.height() * kPointsPerUnit);
-                    break;
+                    const State saved = m_state;
+                    const double savedSize = m_stateSize;
+                    Tokens(m_content) << "q " << px(pl.x + r.x()) << ' ' << py(pl.y + r.y() + r.height()) << ' '
+                                      << r.width() * kPointsPerUnit << ' ' << r.height() * kPointsPerUnit
+                                      << " re W n\n";
+                    beginText();
+                    setFill(s.color);
+                    showText(c.style, text, px(pl.x + c.x), py(pl.y + c.y));
+                    endText();
+                    m_content += "Q\n";
+                    m_state = saved;
+                    m_stateSize = savedSize;
+                } else {
+                    beginText();
+                    setFill(s.color);
+                    showText(c.style, text, px(pl.x + c.x), py(pl.y + c.y));
                 }
-                }
+                break;
             }
-        }
+            case Command::Box:
+            case Command::Line: {
+                const QRect& r = m_doc.frame(c);
+                const bool stroke = s.weight > 0;
+                const bool fill = c.kind == Command::Box && s.fill.isValid() && s.fill.alpha() > 0;
+                if (!stroke && !fill)
+                    return;
+                endText();
+                if (stroke)
+                    setStroke(s.color, s.weight);
+                if (c.kind == Command::Line) {
+                    Tokens(m_content) << px(pl.x + r.x()) << ' ' << py(pl.y + r.y()) << " m "
+                                      << px(pl.x + r.x() + r.width()) << ' ' << py(pl.y + r.y() + r.height())
+                                      << " l S\n";
+                    return;
+                }
+                if (fill)
+                    setFill(s.fill);
+                // The outline lies inside the frame.
+                const double inset = stroke ? s.weight / 2 : 0;
+                const double x = px(pl.x + r.x()) + inset, w = r.width() * kPointsPerUnit - 2 * inset;
+                const double h = r.height() * kPointsPerUnit - 2 * inset;
+                const double y = py(pl.y + r.y()) - inset - h;
+                Tokens(m_content) << x << ' ' << y << ' ' << w << ' ' << h
+                                  << (fill && stroke ? " re B\n"
+                                          : fill     ? " re f\n"
+                                                     : " re S\n");
+                break;
+            }
+            case Command::Image: {
+                const QRect& r = m_doc.frame(c);
+                drawImage(s, px(pl.x + r.x()), py(pl.y + r.y()), r.width() * kPointsPerUnit,
+                          r.height() * kPointsPerUnit);
+                break;
+            }
+            }
+        });
         endText();
-    }
-
-    void appendPoint(int x, int y)
-    {
-        appendNum(m_content, px(x));
-        m_content += ' ';
-        appendNum(m_content, py(y));
-    }
-
-    // A rectangle given by its top-left corner and size in page units.
-    void appendRect(int x, int y, int w, int h)
-    {
-        appendNum(m_content, px(x));
-        m_content += ' ';
-        appendNum(m_content, py(y + h));
-        m_content += ' ';
-        appendNum(m_content, w * kPointsPerUnit);
-        m_content += ' ';
-        appendNum(m_content, h * kPointsPerUnit);
     }
 
     void writeFonts()
@@ -1009,48 +951,28 @@ private:
             const double ascent = qint16(u16(hhea, 4)) * scale, descent = qint16(u16(hhea, 6)) * scale;
             const double capHeight = u16(os2, 0) >= 2 && os2.size() >= 90 ? qint16(u16(os2, 88)) * scale : ascent;
             const double italicAngle = qint32(u32(post, 4)) / 65536.0;
-            std::string& d = m_file.begin(descriptor);
-            d += "<< /Type /FontDescriptor /FontName /" + name + " /Flags ";
-            appendInt(d, 32 + (italicAngle != 0 ? 64 : 0));
-            d += " /FontBBox [";
-            for (int k = 0; k < 4; ++k) {
-                appendNum(d, qint16(u16(head, 36 + 2 * k)) * scale);
-                d += k < 3 ? " " : "]";
-            }
-            d += " /ItalicAngle ";
-            appendNum(d, italicAngle);
-            d += " /Ascent ";
-            appendNum(d, ascent);
-            d += " /Descent ";
-            appendNum(d, descent);
-            d += " /CapHeight ";
-            appendNum(d, capHeight);
-            d += " /StemV 80 /FontFile2 ";
-            appendInt(d, file);
-            d += " 0 R >>";
+            m_file.begin(descriptor) << "<< /Type /FontDescriptor /FontName /" << name << " /Flags "
+                                     << (32 + (italicAngle != 0 ? 64 : 0)) << " /FontBBox ["
+                                     << qint16(u16(head, 36)) * scale << ' ' << qint16(u16(head, 38)) * scale << ' '
+                                     << qint16(u16(head, 40)) * scale << ' ' << qint16(u16(head, 42)) * scale
+                                     << "] /ItalicAngle " << italicAngle << " /Ascent " << ascent << " /Descent "
+                                     << descent << " /CapHeight " << capHeight << " /StemV 80 /FontFile2 " << Ref{file}
+                                     << " >>";
             m_file.end();
 
-            std::string& f = m_file.begin(cid);
-            f += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
-                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
-            appendInt(f, descriptor);
-            f += " 0 R /CIDToGIDMap /Identity /W [";
-            // Every glyph by its number, all in one run.
-            f += "0 [";
-            for (size_t g = 0; g < font.glyphsUsed(); ++g) {
-                appendNum(f, font.width(quint32(g)));
-                f += ' ';
-            }
-            f += "] ";
-            f += "] >>";
+            // Widths of every glyph by its number, in one run from 0.
+            Tokens f = m_file.begin(cid);
+            f << "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" << name
+              << " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+              << Ref{descriptor} << " /CIDToGIDMap /Identity /W [0 [";
+            for (size_t g = 0; g < font.glyphsUsed(); ++g)
+                f << font.width(quint32(g)) << ' ';
+            f << "]] >>";
             m_file.end();
 
-            std::string& t = m_file.begin(type0);
-            t += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [";
-            appendInt(t, cid);
-            t += " 0 R] /ToUnicode ";
-            appendInt(t, toUnicode);
-            t += " 0 R >>";
+            m_file.begin(type0) << "<< /Type /Font /Subtype /Type0 /BaseFont /" << name
+                                << " /Encoding /Identity-H /DescendantFonts [" << Ref{cid} << "] /ToUnicode "
+                                << Ref{toUnicode} << " >>";
             m_file.end();
 
             m_file.stream(toUnicode, toUnicodeMap(font));

@@ -719,62 +719,57 @@ void renderPage(QPainter& painter, const Document& doc, int page)
         return;
     const double fx = painter.device()->logicalDpiX() / 25400.0;
     const double fy = painter.device()->logicalDpiY() / 25400.0;
-    const PageRecord& rec = doc.pages[size_t(page)];
     int font = -1;  // style whose font and colour the painter holds
     auto rect = [&](const Placement& pl, const QRect& r) {
         return QRectF((pl.x + r.x()) * fx, (pl.y + r.y()) * fy, r.width() * fx, r.height() * fy);
     };
-    for (quint32 i = rec.first; i < rec.first + rec.count; ++i) {
-        const Placement& pl = doc.placements[i];
-        for (quint32 k = pl.first; k < pl.first + pl.count; ++k) {
-            const Command& c = doc.commands[k];
-            const Style& s = doc.styles[c.style];
-            switch (c.kind) {
-            case Command::Text: {
-                if (c.flags & Command::Suppressed)
-                    continue;
-                if (font != c.style) {
-                    painter.setFont(s.font);
-                    painter.setPen(s.color);
-                    font = c.style;
-                }
-                const QPointF at((pl.x + c.x) * fx, (pl.y + c.y) * fy);
-                // The painter reads the text during the call only: no copy of it is made.
-                const QStringView v = doc.texts.view(c.text);
-                const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(v.utf16()), v.size());
-                if (c.flags & Command::Clip) {
-                    painter.save();
-                    painter.setClipRect(rect(pl, doc.frame(c)), Qt::IntersectClip);
-                    painter.drawText(at, text);
-                    painter.restore();
-                } else {
-                    painter.drawText(at, text);
-                }
-                break;
+    doc.forEachCommand(page, [&](const Placement& pl, const Command& c) {
+        const Style& s = doc.styles[c.style];
+        switch (c.kind) {
+        case Command::Text: {
+            if (c.flags & Command::Suppressed)
+                return;
+            if (font != c.style) {
+                painter.setFont(s.font);
+                painter.setPen(s.color);
+                font = c.style;
             }
-            case Command::Box:
-            case Command::Line: {
-                const double w = s.weight * 25400.0 / 72.0 * fy;
-                if (s.weight > 0)
-                    painter.setPen(QPen(s.color, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-                else
-                    painter.setPen(Qt::NoPen);
-                font = -1;
-                const QRectF r = rect(pl, doc.frame(c));
-                if (c.kind == Command::Line) {
-                    painter.drawLine(r.topLeft(), r.bottomRight());
-                } else {
-                    painter.setBrush(s.fill.isValid() ? QBrush(s.fill) : QBrush(Qt::NoBrush));
-                    // The outline lies inside the frame.
-                    painter.drawRect(s.weight > 0 ? r.adjusted(w / 2, w / 2, -w / 2, -w / 2) : r);
-                    painter.setBrush(Qt::NoBrush);
-                }
-                break;
+            const QPointF at((pl.x + c.x) * fx, (pl.y + c.y) * fy);
+            // The painter reads the text during the call only: no copy of it is made.
+            const QStringView v = doc.texts.view(c.text);
+            const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(v.utf16()), v.size());
+            if (c.flags & Command::Clip) {
+                painter.save();
+                painter.setClipRect(rect(pl, doc.frame(c)), Qt::IntersectClip);
+                painter.drawText(at, text);
+                painter.restore();
+            } else {
+                painter.drawText(at, text);
             }
-            case Command::Image: painter.drawImage(rect(pl, doc.frame(c)), s.image); break;
-            }
+            break;
         }
-    }
+        case Command::Box:
+        case Command::Line: {
+            const double w = s.weight * 25400.0 / 72.0 * fy;
+            if (s.weight > 0)
+                painter.setPen(QPen(s.color, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            else
+                painter.setPen(Qt::NoPen);
+            font = -1;
+            const QRectF r = rect(pl, doc.frame(c));
+            if (c.kind == Command::Line) {
+                painter.drawLine(r.topLeft(), r.bottomRight());
+            } else {
+                painter.setBrush(s.fill.isValid() ? QBrush(s.fill) : QBrush(Qt::NoBrush));
+                // The outline lies inside the frame.
+                painter.drawRect(s.weight > 0 ? r.adjusted(w / 2, w / 2, -w / 2, -w / 2) : r);
+                painter.setBrush(Qt::NoBrush);
+            }
+            break;
+        }
+        case Command::Image: painter.drawImage(rect(pl, doc.frame(c)), s.image); break;
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
