@@ -392,6 +392,13 @@ QSqlDatabase openConnection(const QString& url, const QString& connectionName, c
             throw DbError(driverText(db.lastError()));
         if (spec.dialect == Dialect::SQLite)
             attachSqliteSchemas(db, spec.path);
+        if (spec.dialect == Dialect::PostgreSQL) {
+            // The module's statements run in a fraction of a second. On a long history their estimated cost
+            // passes the server's JIT threshold, and compiling them would take longer than running them (a
+            // month's report: 270 ms of compiling for 350 ms of work). A server without JIT refuses the
+            // setting, which then changes nothing.
+            QSqlQuery(db).exec(QStringLiteral("SET jit = off"));
+        }
         if (openHook())
             openHook()(db, spec);
     } catch (...) {  // a host's hook may throw what it likes; the connection must go all the same

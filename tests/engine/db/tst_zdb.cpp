@@ -323,6 +323,20 @@ private Q_SLOTS:
         QVERIFY2(error.contains(QLatin1String("statement timeout")), qPrintable(error));
     }
 
+    // The module's own sessions do not compile their statements: on a long history JIT cost more than it saved.
+    void sessionsRunWithoutJit()
+    {
+        ZID_REQUIRE_BACKEND(Backend::PostgreSQL);
+        const auto db = testdb::TestDatabase::createEmpty(Backend::PostgreSQL);
+        {
+            QSqlDatabase c = openConnection(db->url(), QStringLiteral("nojit"));
+            QSqlQuery q(c);
+            QVERIFY(q.exec(QStringLiteral("show jit")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("off"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("nojit"));
+    }
+
     // Whatever the open hook throws passes unchanged, and the half-open connection is not left registered.
     void failingOpenHookLeavesNoConnection()
     {
