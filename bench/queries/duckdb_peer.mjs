@@ -47,28 +47,16 @@ function sqlite(file, ...commands) {
   return execFileSync('sqlite3', ['-bail', file, ...commands], { encoding: 'utf8', maxBuffer: 1 << 30 });
 }
 
-// The host functions of the statement. The packaged ones are the host's
-// statements; the decimal aggregates are computed in integers: a percentage
-// in units of 1e-18 % and an open amount in units of 1e-28, exact for the
-// branch decisions (a percentage of exactly 100 is exactly 100).
+// The host functions of the statement. The decimal aggregates are computed
+// in integers: a percentage in units of 1e-18 % and an open amount in units
+// of 1e-28, exact for the branch decisions (a percentage of exactly 100 is
+// exactly 100).
 const macros = `
 CREATE MACRO datetime(d) AS CAST(d AS TIMESTAMP);
 CREATE MACRO to_char(d) AS strftime(d, '%d/%m/%Y'),
              (d, f) AS CASE WHEN f = 'DY'
                             THEN ['DOM', 'SEG', 'TER', 'QUA', 'QUI', 'SEX', 'SÁB'][dayofweek(d) + 1]
                             ELSE error('to_char: unsupported mask ' || f) END;
--- A macro's argument is pasted as written, so its body's aliases must not
--- be ones the statement uses (t.sequencial_titulo_pagar would bind inside).
-CREATE MACRO pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc(id) AS (
-    SELECT count(*) FROM varko_pec.lote_abate m_l
-     WHERE m_l.id_ordem_compra_gado = id
-       AND NOT EXISTS (SELECT 1 FROM varko_pec.acerto_lote m_al
-                         JOIN varko_pec.acerto m_ac ON m_ac.id_acerto = m_al.id_acerto
-                        WHERE m_al.id_lote_abate = m_l.id_lote_abate AND m_ac.encerrado = 1));
-CREATE MACRO pkg_titulo_pagar_valor_aberto(seq) AS (
-    SELECT m_t.valor - coalesce((SELECT sum(m_pt.valor_liquido) FROM varko_fin.pagamento_titulo m_pt
-                                  WHERE m_pt.sequencial_titulo_pagar = m_t.sequencial_titulo_pagar), 0)
-      FROM varko_fin.titulo_pagar m_t WHERE m_t.sequencial_titulo_pagar = seq);
 -- q / p * 100, rounded half up, in units of 1e-18 %; p = 0 fails as on the host.
 CREATE MACRO porcentagem_faturada(q, p) AS sum(
     CASE WHEN p = 0 THEN error('division by zero')
