@@ -17,6 +17,10 @@
 // window's work, before the comparison copies every cell out of the query.
 //
 //   build/bin/bench_render --db URL [--company N] [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--variant V]
+//                          [--pagination-only]
+//
+// --pagination-only stops after the queries and the pagination, for profiling
+// those two without the PDF's share in the samples.
 
 #include "TF_RSaldoDisponivelVencimento.h"
 #include "render.h"
@@ -150,8 +154,10 @@ int main(int argc, char** argv)
                                 QStringLiteral("31/12/2026"));
     const QCommandLineOption variant(QStringLiteral("variant"), QStringLiteral("sintetico or analitico."),
                                      QStringLiteral("V"), QStringLiteral("analitico"));
+    const QCommandLineOption paginationOnly(QStringLiteral("pagination-only"),
+                                            QStringLiteral("Stop after the queries and the pagination."));
     parser.addHelpOption();
-    parser.addOptions({db, company, from, to, variant});
+    parser.addOptions({db, company, from, to, variant, paginationOnly});
     parser.process(app);
     if (!parser.isSet(db)) {
         std::fprintf(stderr, "usage: bench_render --db URL [--company N] [--from D] [--to D] [--variant V]\n");
@@ -175,7 +181,49 @@ int main(int argc, char** argv)
         // The parts on their own: the window's run without output is its
         // checks and queries; then the engine's work on the same rows.
         const Timed queries = timed([&] { w.run(TF_RSaldoDisponivelVencimento::Output::Files); });
-        const Timed pagination = timed([&] { report.generate(); });
+        // Alone, the pagination goes in the steps of generate(), each timed:
+        // a cost that grows with the document shows as later steps slower.
+        std::vector<double> steps;
+        const Timed pagination = timed([&] {
+            if (!parser.isSet(paginationOnly)) {
+                report.generate();
+                return;
+            }
+            // For a profiler that attaches to the pagination alone.
+            std::fprintf(stderr, "paginating\n");
+            report.start();
+            for (bool done = false; !done;) {
+                const double before = processorSeconds();
+                done = report.step(4096);
+                steps.push_back(processorSeconds() - before);
+            }
+        });
+        const auto phase = [](const char* name, const Timed& t) {
+            std::printf("%-19s %7.3f s (processor %.3f s)\n", name, t.wall, t.processor);
+        };
+        if (parser.isSet(paginationOnly)) {
+            std::printf("%s, %s %s..%s: %d rows, %d pages\n", qPrintable(job.url), qPrintable(parser.value(variant)),
+                        qPrintable(parser.value(from)), qPrintable(parser.value(to)), rows.recordCount(),
+                        report.document().pageCount());
+            phase("    queries", queries);
+            phase("    pagination", pagination);
+            const size_t tenth = std::max<size_t>(1, steps.size() / 10);
+            const auto share = [&](size_t from) {
+                double sum = 0;
+                for (size_t i = from; i < std::min(steps.size(), from + tenth); ++i)
+                    sum += steps[i];
+                return 1e3 * sum / double(tenth);
+            };
+            std::printf("  per step of 4096 rows, processor ms, each tenth of the steps:");
+            for (size_t i = 0; i < steps.size(); i += tenth)
+                std::printf(" %.1f", share(i));
+            std::printf("\n");
+            const zrep::Document& doc = report.document();
+            std::printf("  document          %zu commands, %u texts, %zu frames\n", doc.commands.size(),
+                        doc.texts.size(), doc.frames.size());
+            std::printf("  peak memory       %7ld MB\n", peakMb());
+            return 0;
+        }
         const Timed pdf = timed([&] { report.paintPdf(dir.filePath(QStringLiteral("parts.pdf"))); });
 
         // The window's run, as render does it.
@@ -209,9 +257,6 @@ int main(int argc, char** argv)
         std::printf("%s, %s %s..%s: %d rows, %d pages\n", qPrintable(job.url), qPrintable(parser.value(variant)),
                     qPrintable(parser.value(from)), qPrintable(parser.value(to)), rows.recordCount(),
                     report.document().pageCount());
-        const auto phase = [](const char* name, const Timed& t) {
-            std::printf("%-19s %7.3f s (processor %.3f s)\n", name, t.wall, t.processor);
-        };
         phase("  PDF end to end", windowPdf);
         phase("    queries", queries);
         phase("    pagination", pagination);

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QTime>
 
 #include <cmath>
@@ -81,7 +80,7 @@ void RowStore::clear()
     m_row.clear();
     m_rows.clear();
     m_texts.clear();
-    m_slots.clear();
+    m_textIndex.clear();
     m_others.clear();
 }
 
@@ -195,32 +194,13 @@ void RowStore::endRow()
 
 quint32 RowStore::intern(const QString& text)
 {
-    if ((m_texts.size() + 1) * 4 > m_slots.size() * 3)
-        growTexts();
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = qHash(text) & mask;; i = (i + 1) & mask) {
-        const quint32 slot = m_slots[i];
-        if (slot == 0) {
+    return m_textIndex.findOrAdd(
+        zcore::InternIndex::hashOf(text), [&](quint32 id) { return m_texts[id] == text; },
+        [&] {
             m_texts.push_back(text);
-            m_slots[i] = quint32(m_texts.size());
             return quint32(m_texts.size() - 1);
-        }
-        if (m_texts[slot - 1] == text)
-            return slot - 1;
-    }
-}
-
-void RowStore::growTexts()
-{
-    std::vector<quint32> table(std::max<size_t>(64, m_slots.size() * 2), 0);
-    const size_t mask = table.size() - 1;
-    for (size_t id = 0; id < m_texts.size(); ++id) {
-        size_t i = qHash(m_texts[id]) & mask;
-        while (table[i])
-            i = (i + 1) & mask;
-        table[i] = quint32(id + 1);
-    }
-    m_slots.swap(table);
+        },
+        [&](quint32 id) { return zcore::InternIndex::hashOf(m_texts[id]); });
 }
 
 QVariant RowStore::value(qsizetype row, int column) const

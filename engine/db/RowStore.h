@@ -5,6 +5,8 @@
 // result (a day, a name or a label repeats on many rows). A cell reads back as
 // the very variant the driver gave: same type, same null state, same value.
 
+#include "InternIndex.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -41,7 +43,6 @@ private:
     void put(const QVariant& value);
     void endRow();
     quint32 intern(const QString& text);
-    void growTexts();
 
     // Chunks of bytes; a row lies in one chunk, whose storage never moves.
     std::vector<std::unique_ptr<uchar[]>> m_chunks;
@@ -49,7 +50,7 @@ private:
     std::vector<uchar> m_row;  // the row being appended
     std::vector<quint64> m_rows;  // chunk << 32 | offset of each row
     std::deque<QString> m_texts;  // texts by id
-    std::vector<quint32> m_slots;  // hash table of text ids + 1 (0: free)
+    zcore::InternIndex m_textIndex;
     std::deque<QVariant> m_others;  // cells of kinds not packed, as they came
 };
 

@@ -131,6 +131,11 @@ private:
         int fieldIndex = -1;
         QString last;  // for repeated-value suppression
         bool hasLast = false;
+        // The text laid out last and its number: a component mostly repeats
+        // its text (a label, a day, a name), found again without the pool's
+        // table, which a long report grows past the processor's caches.
+        QString lastText;
+        quint32 lastId = 0;
     };
     struct BandRun {
         int index = -1;
@@ -178,6 +183,8 @@ private:
     QHash<QString, quint16> styleIndex;
     std::vector<QFontMetricsF> metrics;  // per style
     std::vector<std::array<float, 128>> advances;  // per style, widths of printable ASCII
+    static constexpr qsizetype kMaxWidths = 1 << 16;
+    QHash<quint64, double> widths;  // style << 32 | text: its shaped width
     int pageNumber = 0, pageCount = 0;
 
     Cursor* cursorFor(const QString& pipeline, const QString& where)
@@ -346,8 +353,9 @@ private:
 
     // Widths from a table of ASCII advances are exact for numbers and dates
     // (no kerning between digits and separators); for other text they only
-    // tell a text that plainly fits from one that must be measured.
-    double textWidth(quint16 style, const QString& s, bool exact) const
+    // tell a text that plainly fits from one that must be measured. `id` is
+    // the text's number in the document.
+    double textWidth(quint16 style, quint32 id, const QString& s, bool exact)
     {
         const auto& adv = advances[style];
         double w = 0;
@@ -355,22 +363,36 @@ private:
         for (QChar ch : s) {
             const ushort u = ch.unicode();
             if (u < 32 || u >= 127)
-                return metrics[style].horizontalAdvance(s);
+                return measured(style, id, s);
             w += adv[u];
             plain = plain &&
                 ((u >= '0' && u <= '9') || u == '.' || u == ',' || u == '-' || u == '/' || u == ':' || u == ' ');
         }
-        return plain || !exact ? w : metrics[style].horizontalAdvance(s);
+        return plain || !exact ? w : measured(style, id, s);
+    }
+
+    // A text shaped once per style: names repeat on every page, and shaping
+    // one costs more than the rest of its line (a buffer allocated and freed
+    // per text, slower as the heap grows with the document). The table is
+    // emptied when full, so a report of all different texts stays bounded.
+    double measured(quint16 style, quint32 id, const QString& s)
+    {
+        const quint64 key = quint64(style) << 32 | id;
+        if (const auto it = widths.constFind(key); it != widths.constEnd())
+            return *it;
+        if (widths.size() >= kMaxWidths)
+            widths.clear();
+        return *widths.insert(key, metrics[style].horizontalAdvance(s));
     }
 
     // Lays out a text component; returns the height it needs.
-    int layoutText(const Bound& b, const QString& text, quint8 flags)
+    int layoutText(Bound& b, const QString& text, quint8 flags)
     {
         const Component& c = *b.c;
         const QFontMetricsF& fm = metrics[b.style];
         const double ascent = fm.ascent() * kMicronsPerPixel;
         const double lineHeight = fm.height() * kMicronsPerPixel;
-        auto push = [&](const QString& t, double width, double top) {
+        auto push = [&](quint32 id, double width, double top) {
             Command cmd;
             cmd.kind = Command::Text;
             cmd.style = b.style;
@@ -395,7 +417,7 @@ private:
             } else if (width > c.width + 1 || top + lineHeight > c.top + c.height + 1) {
                 cmd.flags |= Command::Clip;
             }
-            cmd.text = d.texts.add(t);
+            cmd.text = id;
             d.commands.push_back(cmd);
         };
         if (text.isEmpty())
@@ -403,10 +425,15 @@ private:
         if (!c.wordWrap || c.width <= 0) {
             // Left-aligned text needs its width only to know whether it fits.
             const bool left = c.align == Align::Left;
-            double width = textWidth(b.style, text, !left) * kMicronsPerPixel;
+            if (b.lastId == 0 || b.lastText != text) {
+                b.lastId = d.texts.add(text);
+                b.lastText = text;
+            }
+            const quint32 id = b.lastId;
+            double width = textWidth(b.style, id, text, !left) * kMicronsPerPixel;
             if (left && width > c.width * 0.97)
-                width = textWidth(b.style, text, true) * kMicronsPerPixel;
-            push(text, width, c.top);
+                width = textWidth(b.style, id, text, true) * kMicronsPerPixel;
+            push(id, width, c.top);
             return c.height;
         }
         QTextLayout tl(text, c.font, &measureDevice());
@@ -420,7 +447,7 @@ private:
         for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
             line.setLineWidth(widthPx);
             const QString part = text.mid(line.textStart(), line.textLength()).trimmed();
-            push(part, line.naturalTextWidth() * kMicronsPerPixel, c.top + y);
+            push(d.texts.add(part), line.naturalTextWidth() * kMicronsPerPixel, c.top + y);
             y += lineHeight;
         }
         tl.endLayout();

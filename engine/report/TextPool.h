@@ -5,6 +5,8 @@
 // Characters lie in chunks that are filled and never moved, so a growing pool
 // never copies what it holds.
 
+#include "InternIndex.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -36,13 +38,12 @@ private:
         quint32 at;  // chunk << kChunkBits | offset
         quint32 length;
     };
-    void grow();
 
     // A chunk holds up to kChunkChars, or one longer text alone; its storage
     // is reserved once, so filling it never moves it.
     std::vector<std::vector<char16_t>> m_chunks;
     std::deque<Span> m_spans;  // grows without copying what it holds
-    std::vector<quint32> m_slots;  // hash table of numbers + 1 (0: free)
+    zcore::InternIndex m_index;
 };
 
 }  // namespace zrep

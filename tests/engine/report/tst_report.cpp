@@ -126,6 +126,7 @@ private slots:
     void bandsGrowWithWrappedText();
     void textThatDoesNotFitIsClipped();
     void autoSizedTextIsNeverCut();
+    void measuredTextsKeepTheirOwnWidths();
     void groupsBreakOnDisplayText_data();
     void groupsBreakOnDisplayText();
     void imagesStretchAndBoxesFill();
@@ -348,6 +349,51 @@ void TestReport::autoSizedTextIsNeverCut()
         QVERIFY2(autoSize ? doc.frame(c).height() > 2500 : doc.frame(c).height() == 1000,
                  qPrintable(QString::number(doc.frame(c).height())));
     }
+}
+
+// Texts that must be shaped (not plain ASCII) are measured once per font and
+// text: a width must never travel to another text or another font.
+void TestReport::measuredTextsKeepTheirOwnWidths()
+{
+    ZID_NEED_TOOL(haveLiberation(), "Liberation Sans (Debian package fonts-liberation) is not installed");
+    Layout layout = loadLayout(fixture("small.json"));
+    Band& detail = layout.bands[2];
+    QCOMPARE(detail.type, BandType::Detail);
+    Component small = layout.component("amount");
+    small.name = "small";
+    small.field = "note";
+    small.format.clear();
+    Component large = small;
+    large.name = "large";
+    large.font = layout.component("title").font;
+    detail.components.push_back(small);
+    detail.components.push_back(large);
+    const QStringList notes{"JOÃO", "ÁGUA DOCE", "JOÃO", "Ação", "ÁGUA DOCE", "JOÃO"};
+    RowsCursor rows({"day", "amount", "note"}, {});
+    for (const QString& note : notes)
+        rows.append({"A", 1, note});
+    SmallReport r(std::move(rows), std::move(layout));
+    const Document& doc = r.generate();
+    // Right-aligned: where a text starts tells its width.
+    QHash<QString, QHash<QString, int>> starts;  // component -> text -> x
+    for (const Placement& p : placementsOfType(r, BandType::Detail))
+        for (quint32 k = p.first; k < p.first + p.count; ++k) {
+            const Command& c = doc.commands[k];
+            const QString name = doc.componentOf(r.layout(), p, c).name;
+            if (name != "small" && name != "large")
+                continue;
+            const QString text = doc.text(c);
+            if (starts[name].contains(text))
+                QCOMPARE(c.x, starts[name][text]);
+            starts[name][text] = c.x;
+        }
+    for (const QString name : {"small", "large"}) {
+        QCOMPARE(starts[name].size(), 3);
+        QVERIFY(starts[name]["JOÃO"] != starts[name]["Ação"]);
+        QVERIFY(starts[name]["ÁGUA DOCE"] < starts[name]["JOÃO"]);
+    }
+    for (const QString text : {"JOÃO", "ÁGUA DOCE", "Ação"})
+        QVERIFY2(starts["large"][text] < starts["small"][text], qPrintable(text));
 }
 
 void TestReport::groupsBreakOnDisplayText_data()

@@ -1,0 +1,82 @@
+#pragma once
+// The index of a store that keeps each value once and names it by number (the
+// texts of a query result, of a report's pages). An open-addressing table of
+// 32-bit slots, each a value's number with a few bits of its hash above it: a
+// probe reads a stored value only when those bits agree. A long report's table
+// outgrows the processor's caches, where every stored value read along a probe
+// would be a miss of its own.
+
+#include "Error.h"
+
+#include <QHashFunctions>
+#include <QStringView>
+
+#include <algorithm>
+#include <vector>
+
+namespace zcore {
+
+class InternIndex {
+public:
+    static quint32 hashOf(QStringView text)
+    {
+        const size_t h = qHash(text);
+        return quint32(h ^ (quint64(h) >> 32));
+    }
+
+    // The number of the stored value of this hash that `matches(number)`
+    // accepts; when there is none, `append()` stores the value and gives its
+    // number (the count of values so far), which the index then remembers.
+    // `hashAt(number)` gives a stored value's hash again when the table grows.
+    template <class Matches, class Append, class HashAt>
+    quint32 findOrAdd(quint32 hash, Matches&& matches, Append&& append, HashAt&& hashAt)
+    {
+        if ((m_count + 1) * 4 > m_slots.size() * 3)
+            grow(hashAt);
+        const size_t mask = m_slots.size() - 1;
+        const quint32 tag = hash & ~kNumberMask;
+        size_t i = hash & mask;
+        for (; m_slots[i]; i = (i + 1) & mask)
+            if ((m_slots[i] & ~kNumberMask) == tag && matches((m_slots[i] & kNumberMask) - 1))
+                return (m_slots[i] & kNumberMask) - 1;
+        if (m_count + 1 >= kNumberMask)
+            throw Error(ErrorKind::Limit, QStringLiteral("more different values than an index holds"));
+        const quint32 id = append();
+        m_slots[i] = tag | (id + 1);
+        ++m_count;
+        return id;
+    }
+
+    void clear()
+    {
+        m_slots = {};
+        m_count = 0;
+    }
+
+private:
+    // Numbers + 1 below, the hash's top bits above (0: a free slot); the low
+    // bits of the hash place a value, so the two seldom overlap.
+    static constexpr int kNumberBits = 26;
+    static constexpr quint32 kNumberMask = (1u << kNumberBits) - 1;
+
+    template <class HashAt>
+    void grow(HashAt& hashAt)
+    {
+        std::vector<quint32> table(std::max<size_t>(64, m_slots.size() * 2), 0);
+        const size_t mask = table.size() - 1;
+        for (const quint32 s : m_slots) {
+            if (!s)
+                continue;
+            size_t i = hashAt((s & kNumberMask) - 1) & mask;
+            while (table[i])
+                i = (i + 1) & mask;
+            table[i] = s;
+        }
+        m_slots.swap(table);
+    }
+
+    std::vector<quint32> m_slots;
+    size_t m_count = 0;
+};
+
+}  // namespace zcore
