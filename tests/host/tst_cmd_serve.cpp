@@ -403,8 +403,10 @@ private slots:
         QTemporaryDir data;
         Server one({"--db", m_large, "--workers", "1", "--data-dir", data.path()});
         QVERIFY2(one.up(), qPrintable(one.startError()));
+        // With the exports after the pages the report stays running past its pagination, which alone is over
+        // too soon for a client polling it to be sure of seeing it.
         QJsonObject choices = longReport();
-        choices.insert("formats", QJsonArray{"pages"});
+        choices.insert("formats", QJsonArray{"pages", "pdf", "xlsx"});
         const QString id = one.post(choices).json().value("id").toString();
         int seenRunning = -1;
         QJsonObject state;
