@@ -246,9 +246,13 @@ void TestPdfWriter::fontsAreEmbeddedSubsets()
 
 void TestPdfWriter::failingDeviceIsAnError()
 {
-    QFile full(QStringLiteral("/dev/full"));
-    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        QSKIP("no /dev/full on this system");
+    // A device that takes no byte, as a full disk does.
+    class Full : public QIODevice {
+    protected:
+        qint64 readData(char*, qint64) override { return -1; }
+        qint64 writeData(const char*, qint64) override { return -1; }
+    } full;
+    QVERIFY(full.open(QIODevice::WriteOnly));
     try {
         writePdf(full, sampleSheet().doc, {});
         QFAIL("a full device was taken as written");
