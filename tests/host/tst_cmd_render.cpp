@@ -403,7 +403,8 @@ private slots:
                 QVERIFY2(r.exitCode == 0, qPrintable(url + QStringLiteral(": ") + r.err));
                 const testtools::ToolRun text = testtools::pdfText(pdf);
                 ZID_TOOL_SUCCEEDS(text, "pdftotext");
-                texts << QString::fromUtf8(text.out);
+                // Two runs may fall on two sides of a minute: the printing time is masked.
+                texts << testtools::comparablePdfText(QString::fromUtf8(text.out));
             }
             QVERIFY(texts[0].contains(QStringLiteral("TOTAL")));
             QCOMPARE(texts[1].split(u'\n'), texts[0].split(u'\n'));
