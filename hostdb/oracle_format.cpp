@@ -2,24 +2,52 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
+#include <iterator>
 
 namespace hostdb {
 
 namespace {
 
-const char* const kDaysEnglish[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-const char* const kDaysPortuguese[] = {"SEG", "TER", "QUA", "QUI", "SEX", "SÁB", "DOM"};
-const char* const kMonthsEnglish[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-const char* const kMonthsPortuguese[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
-                                         "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char16_t* const kDaysEnglish[] = {u"MON", u"TUE", u"WED", u"THU", u"FRI", u"SAT", u"SUN"};
+const char16_t* const kDaysPortuguese[] = {u"SEG", u"TER", u"QUA", u"QUI", u"SEX", u"S\u00c1B", u"DOM"};
+const char16_t* const kMonthsEnglish[] = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
+                                          u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
+const char16_t* const kMonthsPortuguese[] = {u"JAN", u"FEV", u"MAR", u"ABR", u"MAI", u"JUN",
+                                             u"JUL", u"AGO", u"SET", u"OUT", u"NOV", u"DEZ"};
 
-QString pad(int value, int width)
+// The value with leading zeros to at least width digits.
+void appendPadded(QString& out, int value, int width)
 {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    char digits[12];
+    int n = 0;
+    for (unsigned v = unsigned(value < 0 ? -value : value); v != 0 || n == 0; v /= 10)
+        digits[n++] = char('0' + v % 10);
+    if (value < 0)
+        out += u'-';
+    for (int i = n; i < width; ++i)
+        out += u'0';
+    while (n > 0)
+        out += QChar(char16_t(digits[--n]));
 }
+
+enum class Token { Year, Hour24, Hour12, MonthName, Year2, Month, Day, DayName, Minute, Second, Meridian };
+
+// Longest token first, so that HH24 wins over HH and MON over MM.
+const struct {
+    QLatin1StringView text;
+    Token token;
+} kTokens[] = {
+    {QLatin1StringView("YYYY"), Token::Year},     {QLatin1StringView("RRRR"), Token::Year},
+    {QLatin1StringView("HH24"), Token::Hour24},   {QLatin1StringView("HH12"), Token::Hour12},
+    {QLatin1StringView("MON"), Token::MonthName}, {QLatin1StringView("YY"), Token::Year2},
+    {QLatin1StringView("RR"), Token::Year2},      {QLatin1StringView("MM"), Token::Month},
+    {QLatin1StringView("DD"), Token::Day},        {QLatin1StringView("DY"), Token::DayName},
+    {QLatin1StringView("HH"), Token::Hour12},     {QLatin1StringView("MI"), Token::Minute},
+    {QLatin1StringView("SS"), Token::Second},     {QLatin1StringView("AM"), Token::Meridian},
+    {QLatin1StringView("PM"), Token::Meridian},
+};
 
 }  // namespace
 
@@ -28,49 +56,42 @@ QString formatDate(const QDateTime& when, const QString& format, const NlsSettin
     const QDate d = when.date();
     const QTime t = when.time();
     const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    // Longest token first, so that HH24 wins over HH and MON over MM.
-    const struct {
-        const char* token;
-        std::function<QString()> value;
-    } tokens[] = {
-        {"YYYY", [&] { return pad(d.year(), 4); }},
-        {"RRRR", [&] { return pad(d.year(), 4); }},
-        {"HH24", [&] { return pad(t.hour(), 2); }},
-        {"HH12", [&] { return pad(hour12, 2); }},
-        {"MON",
-         [&] { return QString::fromUtf8((nls.portuguese ? kMonthsPortuguese : kMonthsEnglish)[d.month() - 1]); }},
-        {"YY", [&] { return pad(d.year() % 100, 2); }},
-        {"RR", [&] { return pad(d.year() % 100, 2); }},
-        {"MM", [&] { return pad(d.month(), 2); }},
-        {"DD", [&] { return pad(d.day(), 2); }},
-        {"DY", [&] { return QString::fromUtf8((nls.portuguese ? kDaysPortuguese : kDaysEnglish)[d.dayOfWeek() - 1]); }},
-        {"HH", [&] { return pad(hour12, 2); }},
-        {"MI", [&] { return pad(t.minute(), 2); }},
-        {"SS", [&] { return pad(t.second(), 2); }},
-        {"AM", [&] { return QString::fromLatin1(t.hour() < 12 ? "AM" : "PM"); }},
-        {"PM", [&] { return QString::fromLatin1(t.hour() < 12 ? "AM" : "PM"); }},
-    };
     QString out;
-    for (int i = 0; i < format.size();) {
-        if (format[i] == u'"') {
-            const int end = format.indexOf(u'"', i + 1);
-            const int stop = end < 0 ? int(format.size()) : end;
-            out += format.mid(i + 1, stop - i - 1);
+    out.reserve(format.size() + 8);
+    const QStringView mask(format);
+    for (qsizetype i = 0; i < mask.size();) {
+        if (mask[i] == u'"') {
+            const qsizetype end = mask.indexOf(u'"', i + 1);
+            const qsizetype stop = end < 0 ? mask.size() : end;
+            out += mask.mid(i + 1, stop - i - 1);
             i = stop + 1;
             continue;
         }
-        bool matched = false;
-        for (const auto& tk : tokens) {
-            const QLatin1String token(tk.token);
-            if (format.mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0) {
-                out += tk.value();
-                i += int(token.size());
-                matched = true;
-                break;
-            }
+        const auto* tk = std::find_if(std::begin(kTokens), std::end(kTokens), [&](const auto& k) {
+            return mask.mid(i, k.text.size()).compare(k.text, Qt::CaseInsensitive) == 0;
+        });
+        if (tk == std::end(kTokens)) {
+            out += mask[i++];
+            continue;
         }
-        if (!matched)
-            out += format[i++];
+        i += tk->text.size();
+        switch (tk->token) {
+        case Token::Year: appendPadded(out, d.year(), 4); break;
+        case Token::Year2: appendPadded(out, d.year() % 100, 2); break;
+        case Token::Hour24: appendPadded(out, t.hour(), 2); break;
+        case Token::Hour12: appendPadded(out, hour12, 2); break;
+        case Token::Month: appendPadded(out, d.month(), 2); break;
+        case Token::Day: appendPadded(out, d.day(), 2); break;
+        case Token::Minute: appendPadded(out, t.minute(), 2); break;
+        case Token::Second: appendPadded(out, t.second(), 2); break;
+        case Token::MonthName:
+            out += QStringView((nls.portuguese ? kMonthsPortuguese : kMonthsEnglish)[d.month() - 1]);
+            break;
+        case Token::DayName:
+            out += QStringView((nls.portuguese ? kDaysPortuguese : kDaysEnglish)[d.dayOfWeek() - 1]);
+            break;
+        case Token::Meridian: out += QLatin1StringView(t.hour() < 12 ? "AM" : "PM"); break;
+        }
     }
     return out;
 }
@@ -131,9 +152,44 @@ QString formatNumber(double value, const QString& format)
     return fillMode ? out.trimmed() : out;
 }
 
+namespace {
+
+// "YYYY-MM-DD", "YYYY-MM-DD?HH:MM:SS" and anything after the seconds: the
+// shapes the host stores, read without a format parser. Anything else is
+// left to the general reading below (false).
+bool parseCanonicalDate(QStringView s, QDateTime& when)
+{
+    const auto digits = [&](qsizetype at, qsizetype count, int& value) {
+        value = 0;
+        for (qsizetype k = at; k < at + count; ++k) {
+            const char16_t c = s[k].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0;
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d))
+        return false;
+    if (s.size() > 10 && (s.size() < 19 || s[13] != u':' || s[16] != u':' || !digits(11, 2, h) ||
+                          !digits(14, 2, mi) || !digits(17, 2, sec)))
+        return false;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec);
+    if (!date.isValid() || !time.isValid())
+        return false;
+    when = QDateTime(date, time, Qt::UTC);
+    return true;
+}
+
+}  // namespace
+
 QDateTime parseStoredDate(const QString& text)
 {
     const QString s = text.trimmed();
+    if (QDateTime when; parseCanonicalDate(s, when))
+        return when;
     QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         return {};
@@ -145,7 +201,7 @@ QDateTime parseStoredDate(const QString& text)
         if (!t.isValid())
             return {};
     }
-    return QDateTime(d, t);
+    return QDateTime(d, t, Qt::UTC);
 }
 
 }  // namespace hostdb

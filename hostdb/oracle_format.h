@@ -21,7 +21,8 @@ QString formatDate(const QDateTime& when, const QString& format, const NlsSettin
 // a sign position before the digits, '#' over the whole width when the
 // integer part does not fit.
 QString formatNumber(double value, const QString& format);
-// Stored date text; invalid when the text is no date.
+// Stored date text, as the wall-clock time it names (no time zone applies);
+// invalid when the text is no date.
 QDateTime parseStoredDate(const QString& text);
 
 }  // namespace hostdb

@@ -595,13 +595,41 @@ private slots:
                     .contains(QLatin1String("division by zero")));
     }
 
+    // Stored date texts of every shape the host writes or accepts, through
+    // the masks; a text that is no date is an error, never an empty text.
     void toCharOnSqlite()
     {
         ZID_REQUIRE_BACKEND(Backend::SQLite);
         QSqlDatabase db = connect(Backend::SQLite);
-        QCOMPARE(
-            value(db, QStringLiteral("SELECT to_char('2026-12-19 07:05:09', 'DD/MM/YYYY HH24:MI:SS DY')")).toString(),
-            QStringLiteral("19/12/2026 07:05:09 SÁB"));
+        const struct {
+            const char* stored;
+            const char* mask;
+            const char* shown;  // nullptr: an error
+        } cases[] = {
+            {"2026-12-19 07:05:09", "DD/MM/YYYY HH24:MI:SS DY", "19/12/2026 07:05:09 SÁB"},
+            {"2026-12-19", "DD/MM/YYYY HH24:MI:SS", "19/12/2026 00:00:00"},
+            {" 2026-12-19 19:05:09.250 ", "dd-mon-rr hh:mi:ss pm", "19-DEZ-26 07:05:09 PM"},
+            {"2026-12-19T00:30:00", "HH12 AM \"de\" YYYY", "12 AM de 2026"},
+            {"2026-12-19 07:05", "HH24:MI:SS", "07:05:00"},
+            {"2026-2-9", "DD", nullptr},
+            {"2026-03-08 02:30:00", "YYYY-MM-DD HH24:MI", "2026-03-08 02:30"},
+            {"2026-02-30", "DD", nullptr},
+            {"2026-12-19 25:00:00", "DD", nullptr},
+            {"19/12/2026", "DD", nullptr},
+        };
+        for (const auto& c : cases) {
+            const QString sql = QStringLiteral("SELECT to_char('%1', '%2')")
+                                    .arg(QLatin1String(c.stored), QString::fromUtf8(c.mask));
+            const QString error = errorOf(db, sql);
+            if (!c.shown) {
+                QVERIFY2(error.contains(QLatin1String("not a date")), c.stored);
+                continue;
+            }
+            QVERIFY2(error.isEmpty(), qPrintable(QLatin1String(c.stored) + u' ' + error));
+            QCOMPARE(value(db, sql).toString(), QString::fromUtf8(c.shown));
+        }
+        QCOMPARE(value(db, QStringLiteral("SELECT to_char('2026-12-19 07:05:09')")).toString(),
+                 QStringLiteral("19/12/2026"));
         QVERIFY(value(db, QStringLiteral("SELECT to_char(NULL, '09')")).isNull());
     }
 };
