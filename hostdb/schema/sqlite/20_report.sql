@@ -14,6 +14,8 @@
 --   sum of the open purchase values of installments
 --                             -> valor_comprado_aberto(lotes_nao_faturados, porcentagem_faturada,
 --                                                      valor_parcela, valor_total, porcentagem)
+-- The indexes the report walks carry the columns it reads after the key, so
+-- that a probe is answered from the index without a visit to the table.
 
 CREATE TABLE varko_ven.entidade (
     id_entidade INTEGER PRIMARY KEY,
@@ -67,7 +69,7 @@ CREATE TABLE varko_pec.forma_pagamento_ordem_compra (
     valor_parcela        NUMERIC(15,2),
     porcentagem          NUMERIC(9,4)
 );
-CREATE INDEX varko_pec.forma_pagamento_oc_data ON forma_pagamento_ordem_compra (data, id_ordem_compra_gado);
+CREATE INDEX varko_pec.forma_pagamento_oc_data ON forma_pagamento_ordem_compra (data, id_ordem_compra_gado, valor_parcela, porcentagem);
 CREATE INDEX varko_pec.forma_pagamento_oc_ordem ON forma_pagamento_ordem_compra (id_ordem_compra_gado);
 
 CREATE TABLE varko_pec.item_ordem_compra_gado (
@@ -76,7 +78,7 @@ CREATE TABLE varko_pec.item_ordem_compra_gado (
     categoria                 VARCHAR(20),
     quantidade                INTEGER
 );
-CREATE INDEX varko_pec.item_ordem_compra_gado_ordem ON item_ordem_compra_gado (id_ordem_compra_gado);
+CREATE INDEX varko_pec.item_ordem_compra_gado_ordem ON item_ordem_compra_gado (id_ordem_compra_gado, quantidade);
 
 CREATE TABLE varko_pec.lote_abate (
     id_lote_abate        INTEGER PRIMARY KEY,
@@ -101,7 +103,7 @@ CREATE TABLE varko_pec.item_recebimento_gado (
     id_recebimento_gado      INTEGER NOT NULL REFERENCES recebimento_gado DEFERRABLE INITIALLY DEFERRED,
     quantidade               INTEGER
 );
-CREATE INDEX varko_pec.item_recebimento_gado_recebimento ON item_recebimento_gado (id_recebimento_gado);
+CREATE INDEX varko_pec.item_recebimento_gado_recebimento ON item_recebimento_gado (id_recebimento_gado, quantidade);
 
 -- Received animals placed in the pens of a slaughter lot.
 CREATE TABLE varko_pec.lote_abate_curral (
@@ -133,7 +135,7 @@ CREATE TABLE varko_pec.acerto_lote (
     id_lote_abate INTEGER NOT NULL REFERENCES lote_abate DEFERRABLE INITIALLY DEFERRED,
     PRIMARY KEY (id_acerto, id_lote_abate)
 );
-CREATE INDEX varko_pec.acerto_lote_lote ON acerto_lote (id_lote_abate);
+CREATE INDEX varko_pec.acerto_lote_lote ON acerto_lote (id_lote_abate, id_acerto);
 
 -- How a settlement is paid: one payable per form; situacao_pagamento 'C'
 -- once the payable is confirmed.
@@ -144,7 +146,7 @@ CREATE TABLE varko_pec.acerto_forma_pagamento (
     situacao_pagamento        CHAR(1)
 );
 CREATE INDEX varko_pec.acerto_forma_pagamento_acerto ON acerto_forma_pagamento (id_acerto);
-CREATE INDEX varko_pec.acerto_forma_pagamento_titulo ON acerto_forma_pagamento (sequencial_titulo_pagar);
+CREATE INDEX varko_pec.acerto_forma_pagamento_titulo ON acerto_forma_pagamento (sequencial_titulo_pagar, situacao_pagamento, id_acerto);
 
 CREATE TABLE varko_pec.acerto_nota_fiscal (
     id_acerto               INTEGER NOT NULL REFERENCES acerto DEFERRABLE INITIALLY DEFERRED,
@@ -161,7 +163,7 @@ CREATE TABLE varko_fin.titulo_pagar (
     data_vencimento         DATE NOT NULL,
     valor                   NUMERIC(15,2) NOT NULL
 );
-CREATE INDEX varko_fin.titulo_pagar_vencimento ON titulo_pagar (data_vencimento, codigo_empresa);
+CREATE INDEX varko_fin.titulo_pagar_vencimento ON titulo_pagar (data_vencimento, codigo_empresa, valor, codigo_fornecedor);
 
 CREATE TABLE varko_fin.pagamento_titulo (
     sequencial_pagamento    INTEGER PRIMARY KEY,
@@ -169,8 +171,8 @@ CREATE TABLE varko_fin.pagamento_titulo (
     data                    DATE NOT NULL,
     valor_liquido           NUMERIC(15,2)
 );
-CREATE INDEX varko_fin.pagamento_titulo_titulo ON pagamento_titulo (sequencial_titulo_pagar, data);
-CREATE INDEX varko_fin.pagamento_titulo_data ON pagamento_titulo (data);
+CREATE INDEX varko_fin.pagamento_titulo_titulo ON pagamento_titulo (sequencial_titulo_pagar, data, valor_liquido);
+CREATE INDEX varko_fin.pagamento_titulo_data ON pagamento_titulo (data, sequencial_titulo_pagar, valor_liquido);
 
 -- A conversion replaces origin payables by destination payables; automatic
 -- ones belong to a settlement, manual ones have none.
@@ -189,4 +191,4 @@ CREATE TABLE varko_fin.item_conversao_pagar (
     sequencial_titulo_destino INTEGER
 );
 CREATE INDEX varko_fin.item_conversao_pagar_conversao ON item_conversao_pagar (sequencial_conversao);
-CREATE INDEX varko_fin.item_conversao_pagar_destino ON item_conversao_pagar (sequencial_titulo_destino);
+CREATE INDEX varko_fin.item_conversao_pagar_destino ON item_conversao_pagar (sequencial_titulo_destino, sequencial_conversao);
