@@ -44,9 +44,9 @@ select coalesce(sum(caixa_previsto), 0) caixa_previsto,
 -- the period are not materialized (the planner then sees the range on the
 -- daily rows and how few they are); the lots not yet invoiced and the open
 -- amounts are computed in the statement, not by a function call per row
--- (each call sets up an executor); and the open amount is taken only for the
--- payables of the period (offset 0 keeps the filter on it from being pushed
--- down to every payable of the history). A day's caption is written once
+-- (each call sets up an executor); and the open amount is taken once, only
+-- for the payables of the period (offset 0 keeps the filter on it from being
+-- pushed down to every payable of the history). A day's caption is written once
 -- per row of the result, not carried through every branch and grouping.
 with dia as not materialized (
     select a.id_alcada_compra_diaria,
@@ -59,6 +59,27 @@ with dia as not materialized (
       from varko_pec.alcada_compra_diaria a
      where a.codigo_empresa = :codigo_empresa
        and a.data between :data_inicial and :data_final
+),
+-- The payables due on the days of the period that are still open, with
+-- their open amount: the value less what is paid of it
+-- (varko_fin.pkg_titulo_pagar.valor_aberto). Taken once for the three kinds
+-- of invoiced payables below.
+titulo as materialized (
+    select *
+      from (select d.id_alcada_compra_diaria,
+                   d.total_pagar,
+                   d.codigo_empresa,
+                   t.sequencial_titulo_pagar,
+                   t.codigo_fornecedor,
+                   t.data_vencimento,
+                   coalesce(t.valor - coalesce((select sum(pt.valor_liquido)
+                                                    from varko_fin.pagamento_titulo pt
+                                                   where pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 0)
+                       parcela_faturado
+              from dia d
+              join varko_fin.titulo_pagar t on t.data_vencimento = d.data
+            offset 0) t
+     where parcela_faturado > 0
 ),
 -- Installments due on the days of the period (Comprado).
 parcela as (
@@ -180,81 +201,66 @@ movimento as (
     -- Faturado: títulos do acerto
     select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, parcela_faturado, 0
-      from (select distinct d.id_alcada_compra_diaria,
-                   d.total_pagar,
+      from (select distinct t.id_alcada_compra_diaria,
+                   t.total_pagar,
                    o.id_ordem_compra_gado,
                    t.sequencial_titulo_pagar,
                    t.data_vencimento data_parcela,
                    o.data_abate,
                    concat('Pecuarista: ', e.id_entidade, ' - ', e.nome) pecuarista,
-                   coalesce(t.valor - coalesce((select sum(pt.valor_liquido)
-                                                    from varko_fin.pagamento_titulo pt
-                                                   where pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 0) parcela_faturado
-              from dia d
-              join varko_fin.titulo_pagar t on t.data_vencimento = d.data
+                   t.parcela_faturado
+              from titulo t
               join varko_pec.acerto_forma_pagamento p on p.sequencial_titulo_pagar = t.sequencial_titulo_pagar
                                                       and p.situacao_pagamento = 'C'
               join varko_pec.acerto ac on ac.id_acerto = p.id_acerto and ac.encerrado = 1
               join varko_pec.ordem_compra_gado o on o.id_ordem_compra_gado = ac.id_ordem_compra_gado
-                                                and o.codigo_empresa = d.codigo_empresa
-              join varko_ven.entidade e on e.id_entidade = o.id_entidade_proprietario
-            offset 0) c1
-     where parcela_faturado > 0
+                                                and o.codigo_empresa = t.codigo_empresa
+              join varko_ven.entidade e on e.id_entidade = o.id_entidade_proprietario) c1
     union all
     -- Faturado: conversão de títulos Automática (id_acerto vinculado)
     select id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, data_abate, pecuarista,
            0, parcela_faturado, 0
-      from (select distinct d.id_alcada_compra_diaria,
-                   d.total_pagar,
+      from (select distinct t.id_alcada_compra_diaria,
+                   t.total_pagar,
                    o.id_ordem_compra_gado,
                    i.sequencial_titulo_destino,
                    t.data_vencimento data_parcela,
                    o.data_abate,
                    concat('Pecuarista: ', e.id_entidade, ' - ', e.nome) pecuarista,
-                   coalesce(t.valor - coalesce((select sum(pt.valor_liquido)
-                                                    from varko_fin.pagamento_titulo pt
-                                                   where pt.sequencial_titulo_pagar = i.sequencial_titulo_destino), 0), 0) parcela_faturado
-              from dia d
-              join varko_fin.titulo_pagar t on t.data_vencimento = d.data
+                   t.parcela_faturado
+              from titulo t
               join varko_fin.item_conversao_pagar i on i.sequencial_titulo_destino = t.sequencial_titulo_pagar
               join varko_fin.conversao_titulo_pagar c on c.sequencial_conversao = i.sequencial_conversao
               join varko_pec.acerto ac on ac.id_acerto = c.id_acerto and ac.encerrado = 1
               join varko_pec.ordem_compra_gado o on o.id_ordem_compra_gado = ac.id_ordem_compra_gado
-                                                and o.codigo_empresa = d.codigo_empresa
+                                                and o.codigo_empresa = t.codigo_empresa
               join varko_ven.entidade e on e.id_entidade = o.id_entidade_proprietario
              where exists (select 1
                              from varko_pec.acerto_forma_pagamento p
                             where p.id_acerto = ac.id_acerto
-                              and p.situacao_pagamento = 'C')
-            offset 0) c2
-     where parcela_faturado > 0
+                              and p.situacao_pagamento = 'C')) c2
     union all
     -- Faturado: conversão de títulos Manual (id_acerto nulo)
     select id_alcada_compra_diaria, total_pagar, null, data_parcela, null, pecuarista,
            0, parcela_faturado, 0
-      from (select distinct d.id_alcada_compra_diaria,
-                   d.total_pagar,
+      from (select distinct t.id_alcada_compra_diaria,
+                   t.total_pagar,
                    t.sequencial_titulo_pagar,
                    t.data_vencimento data_parcela,
                    concat('Fornecedor: ', e.id_entidade, ' - ', e.nome) pecuarista,
-                   coalesce(t.valor - coalesce((select sum(pt.valor_liquido)
-                                                    from varko_fin.pagamento_titulo pt
-                                                   where pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 0) parcela_faturado
-              from dia d
-              join varko_fin.titulo_pagar t on t.data_vencimento = d.data
+                   t.parcela_faturado
+              from titulo t
               join varko_fin.item_conversao_pagar i on i.sequencial_titulo_destino = t.sequencial_titulo_pagar
               join varko_fin.conversao_titulo_pagar c on c.sequencial_conversao = i.sequencial_conversao
                                                      and c.id_acerto is null
-                                                     and c.codigo_empresa = d.codigo_empresa
+                                                     and c.codigo_empresa = t.codigo_empresa
               join varko_mat.fornecedor f on f.codigo_fornecedor = t.codigo_fornecedor
               join varko_ven.entidade e on e.id_entidade = f.id_entidade
              where exists (select 1
                              from varko_fin.item_conversao_pagar ic
                              join varko_mat.vencimentos_nota v on v.sequencial_titulo_pagar = ic.sequencial_titulo_origem
                              join varko_pec.acerto_nota_fiscal anf on anf.sequencial_nota_entrada = v.sequencial_nota_entrada
-                            where ic.sequencial_conversao = c.sequencial_conversao)
-            offset 0) c3
-     where parcela_faturado > 0
+                            where ic.sequencial_conversao = c.sequencial_conversao)) c3
     union all
     -- Realizado: títulos do acerto (payments of a payable on one day add up)
     select d.id_alcada_compra_diaria,
