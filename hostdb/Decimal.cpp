@@ -35,16 +35,22 @@ Digits addDigits(const Digits& a, const Digits& b)
     return out;
 }
 
+// a -= b in place (a >= b); long division subtracts a few times per digit.
+void subtractInPlace(Digits& a, const Digits& b)
+{
+    int borrow = 0;
+    for (size_t i = 0; i < a.size() && (borrow || i < b.size()); ++i) {
+        int s = a[a.size() - 1 - i] - borrow - (i < b.size() ? b[b.size() - 1 - i] : 0);
+        borrow = s < 0;
+        a[a.size() - 1 - i] = std::uint8_t(s + (borrow ? 10 : 0));
+    }
+    stripLeadingZeros(a);
+}
+
 Digits subtractDigits(const Digits& a, const Digits& b)
 {
     Digits out(a);
-    int borrow = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        int s = out[out.size() - 1 - i] - borrow - (i < b.size() ? b[b.size() - 1 - i] : 0);
-        borrow = s < 0;
-        out[out.size() - 1 - i] = std::uint8_t(s + (borrow ? 10 : 0));
-    }
-    stripLeadingZeros(out);
+    subtractInPlace(out, b);
     return out;
 }
 
@@ -238,7 +244,7 @@ Decimal Decimal::dividedBy(const Decimal& divisor) const
         stripLeadingZeros(remainder);
         std::uint8_t q = 0;
         while (compareMagnitude(remainder, b) >= 0) {
-            remainder = subtractDigits(remainder, b);
+            subtractInPlace(remainder, b);
             ++q;
         }
         quotient.push_back(q);
