@@ -97,20 +97,33 @@ parcela as (
       join varko_ven.entidade e on e.id_entidade = o.id_entidade_proprietario
      where o.situacao not in ('PE', 'CA')
 ),
--- The orders of those installments, with their lots not yet invoiced (what
--- varko_pec.pkg_alcada_compra_diaria.qtde_lote_nao_faturados_oc counts).
+-- The orders of those installments.
+ordem as materialized (
+    select distinct id_ordem_compra_gado from parcela
+),
+-- The lots of those orders: settled (held by a closed settlement) or not,
+-- and whether released for invoicing and weighed. Each lot is looked at once
+-- for the count of lots not invoiced and for the invoicing percentage.
+lote as materialized (
+    select l.id_ordem_compra_gado,
+           l.id_lote_abate,
+           exists (select 1
+                     from varko_pec.acerto_lote al
+                     join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
+                    where al.id_lote_abate = l.id_lote_abate
+                      and ac.encerrado = 1) acertado,
+           l.data_liberacao_fat is not null
+               and exists (select 1 from varko_pec.carcaca_pesagem cp where cp.id_lote_abate = l.id_lote_abate) pesado
+      from ordem x
+      cross join varko_pec.lote_abate l on l.id_ordem_compra_gado = x.id_ordem_compra_gado
+),
+-- The lots not yet invoiced of each order that has lots
+-- (varko_pec.pkg_alcada_compra_diaria.qtde_lote_nao_faturados_oc).
 pedido as materialized (
-    select x.id_ordem_compra_gado,
-           count(l.id_lote_abate) lotes_nao_faturados
-      from (select distinct id_ordem_compra_gado from parcela) x
-      left join varko_pec.lote_abate l
-             on l.id_ordem_compra_gado = x.id_ordem_compra_gado
-            and not exists (select 1
-                              from varko_pec.acerto_lote al
-                              join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
-                             where al.id_lote_abate = l.id_lote_abate
-                               and ac.encerrado = 1)
-     group by x.id_ordem_compra_gado
+    select id_ordem_compra_gado,
+           sum(not acertado) lotes_nao_faturados
+      from lote
+     group by id_ordem_compra_gado
 ),
 -- Invoicing percentage of those orders: the received head of each property
 -- put in a released, weighed and closed lot, over the ordered head; the head
@@ -122,23 +135,17 @@ faturamento as materialized (
       from (select distinct re.id_ordem_compra_gado,
                    lc.id_lote_abate,
                    sum(ir.quantidade) quantidade
-              from pedido pe
-              cross join varko_pec.recebimento_gado re on re.id_ordem_compra_gado = pe.id_ordem_compra_gado
-              cross join varko_pec.item_recebimento_gado ir on ir.id_recebimento_gado = re.id_recebimento_gado
-              cross join varko_pec.lote_abate_curral lc on lc.id_item_recebimento_gado = ir.id_item_recebimento_gado
-              cross join varko_pec.lote_abate l on l.id_lote_abate = lc.id_lote_abate
-                                               and l.id_ordem_compra_gado = re.id_ordem_compra_gado
-             where l.data_liberacao_fat is not null
-               and exists (select 1
-                             from varko_pec.acerto_lote al
-                             join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
-                            where al.id_lote_abate = l.id_lote_abate
-                              and ac.encerrado = 1)
-               and exists (select 1 from varko_pec.carcaca_pesagem cp where cp.id_lote_abate = l.id_lote_abate)
+              from lote l
+              cross join varko_pec.lote_abate_curral lc on lc.id_lote_abate = l.id_lote_abate
+              cross join varko_pec.item_recebimento_gado ir on ir.id_item_recebimento_gado = lc.id_item_recebimento_gado
+              cross join varko_pec.recebimento_gado re on re.id_recebimento_gado = ir.id_recebimento_gado
+                                                      and re.id_ordem_compra_gado = l.id_ordem_compra_gado
+             where l.acertado
+               and l.pesado
              group by re.id_ordem_compra_gado, re.id_propriedade_rural, lc.id_lote_abate) f
       left join (select i.id_ordem_compra_gado, sum(i.quantidade) quantidade
-                   from pedido pe
-                   cross join varko_pec.item_ordem_compra_gado i on i.id_ordem_compra_gado = pe.id_ordem_compra_gado
+                   from ordem x
+                   cross join varko_pec.item_ordem_compra_gado i on i.id_ordem_compra_gado = x.id_ordem_compra_gado
                   group by i.id_ordem_compra_gado) prevista
              on prevista.id_ordem_compra_gado = f.id_ordem_compra_gado
      group by f.id_ordem_compra_gado
@@ -152,10 +159,10 @@ comprado as (
            pa.pecuarista,
            -- Summed in decimal by the host: with binary reals a percentage
            -- of exactly 100 may come out a hair above or below it.
-           valor_comprado_aberto(pe.lotes_nao_faturados, fat.porcentagem, pa.valor_parcela, pa.valor_total,
-                                 pa.porcentagem) parcela_comprado
+           valor_comprado_aberto(coalesce(pe.lotes_nao_faturados, 0), fat.porcentagem, pa.valor_parcela,
+                                 pa.valor_total, pa.porcentagem) parcela_comprado
       from parcela pa
-      join pedido pe on pe.id_ordem_compra_gado = pa.id_ordem_compra_gado
+      left join pedido pe on pe.id_ordem_compra_gado = pa.id_ordem_compra_gado
       left join faturamento fat on fat.id_ordem_compra_gado = pa.id_ordem_compra_gado
      group by pa.id_alcada_compra_diaria, pa.total_pagar, pa.id_ordem_compra_gado, pa.data, pa.data_abate,
               pa.pecuarista

@@ -88,7 +88,7 @@ CREATE TABLE varko_pec.lote_abate (
     data                 DATE NOT NULL,
     data_liberacao_fat   DATE
 );
-CREATE INDEX varko_pec.lote_abate_ordem ON lote_abate (id_ordem_compra_gado);
+CREATE INDEX varko_pec.lote_abate_ordem ON lote_abate (id_ordem_compra_gado, data_liberacao_fat);
 
 CREATE TABLE varko_pec.recebimento_gado (
     id_recebimento_gado  INTEGER PRIMARY KEY,
@@ -112,7 +112,7 @@ CREATE TABLE varko_pec.lote_abate_curral (
     numero_curral            INTEGER,
     PRIMARY KEY (id_item_recebimento_gado, id_lote_abate)
 );
-CREATE INDEX varko_pec.lote_abate_curral_lote ON lote_abate_curral (id_lote_abate);
+CREATE INDEX varko_pec.lote_abate_curral_lote ON lote_abate_curral (id_lote_abate, id_item_recebimento_gado);
 
 CREATE TABLE varko_pec.carcaca_pesagem (
     id_carcaca_pesagem INTEGER PRIMARY KEY,
