@@ -391,7 +391,11 @@ private:
 
 class Deflater {
 public:
-    Deflater() { deflateInit(&m_z, Z_DEFAULT_COMPRESSION); }
+    // Level 3 writes a year's report in under two thirds of the default level's time (6), for a file about a
+    // sixth larger; levels 1 and 2 save little more time and give a larger file still.
+    static constexpr int kLevel = 3;
+
+    Deflater() { deflateInit(&m_z, kLevel); }
     ~Deflater() { deflateEnd(&m_z); }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
