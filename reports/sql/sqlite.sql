@@ -321,7 +321,7 @@ movimento as (
                              join varko_pec.acerto_nota_fiscal anf on anf.sequencial_nota_entrada = v.sequencial_nota_entrada
                             where ic.sequencial_conversao = c.sequencial_conversao)) d3
 )
-select a.id_alcada_compra_diaria,
+select m.id_alcada_compra_diaria,
        a.codigo_empresa,
        to_char(a.data) || '       ' || to_char(a.data, 'DY') data_alcada,
        coalesce(a.caixa_previsto, 0) caixa_previsto,
@@ -334,24 +334,20 @@ select a.id_alcada_compra_diaria,
             then 'OC ' || m.id_ordem_compra_gado
        end ordem_compra_gado,
        m.data_parcela,
-       m.parcela_comprado,
-       m.parcela_faturado,
-       m.parcela_realizada,
+       coalesce(sum(m.parcela_comprado), 0) parcela_comprado,
+       coalesce(sum(m.parcela_faturado), 0) parcela_faturado,
+       coalesce(sum(m.parcela_realizada), 0) parcela_realizada,
        case when m.total_pagar + coalesce(a.realizado, 0) > 0
             then 'Abate: ' || coalesce(to_char(m.data_abate), '')
        end abate,
        m.pecuarista
-  from (select id_alcada_compra_diaria,
-               total_pagar,
-               id_ordem_compra_gado,
-               data_parcela,
-               data_abate,
-               pecuarista,
-               coalesce(sum(parcela_comprado), 0) parcela_comprado,
-               coalesce(sum(parcela_faturado), 0) parcela_faturado,
-               coalesce(sum(parcela_realizada), 0) parcela_realizada
-          from movimento
-         group by id_alcada_compra_diaria, total_pagar, id_ordem_compra_gado, data_parcela, pecuarista, data_abate) m
+  from movimento m
   join varko_pec.alcada_compra_diaria a on a.id_alcada_compra_diaria = m.id_alcada_compra_diaria
- order by m.data_parcela, m.id_ordem_compra_gado nulls first, m.pecuarista nulls first,
-          m.data_abate nulls first
+ -- grouped in the order of the result, so that one sort serves both; the daily
+ -- row's columns follow its id
+ group by m.data_parcela, m.id_ordem_compra_gado, m.pecuarista, m.data_abate, m.id_alcada_compra_diaria, m.total_pagar,
+          a.codigo_empresa, a.data, a.caixa_previsto, a.valor_comprado, a.valor_faturado, a.realizado,
+          a.caixa_disponivel
+ order by m.data_parcela, m.id_ordem_compra_gado nulls first, m.pecuarista nulls first, m.data_abate nulls first,
+          m.id_alcada_compra_diaria, m.total_pagar, a.codigo_empresa, a.data, a.caixa_previsto, a.valor_comprado,
+          a.valor_faturado, a.realizado, a.caixa_disponivel
