@@ -99,56 +99,66 @@ parcela as (
       join varko_ven.entidade e on e.id_entidade = o.id_entidade_proprietario
      where o.situacao not in ('PE', 'CA')
 ),
--- The orders of those installments, with their lots not yet invoiced (what
--- varko_pec.pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc counts).
-pedido as materialized (
+-- The orders of those installments, with their ordered head.
+ordem as materialized (
     select x.id_ordem_compra_gado,
-           count(l.id_lote_abate)::integer lotes_nao_faturados
+           prevista.quantidade quantidade_prevista
       from (select distinct id_ordem_compra_gado from parcela) x
-      left join varko_pec.lote_abate l
-             on l.id_ordem_compra_gado = x.id_ordem_compra_gado
-            and not exists (select 1
-                              from varko_pec.acerto_lote al
-                              join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
-                             where al.id_lote_abate = l.id_lote_abate
-                               and ac.encerrado = 1)
-     group by x.id_ordem_compra_gado
+      -- the server does not know how many orders there are: one probe per
+      -- order, rather than a plan made for a handful
+      left join lateral (select sum(i.quantidade) quantidade
+                           from varko_pec.item_ordem_compra_gado i
+                          where i.id_ordem_compra_gado = x.id_ordem_compra_gado) prevista on true
 ),
--- Invoicing percentage of those orders: received head of each property put
--- in a released, weighed and closed lot, over the ordered head.
+-- The lots of those orders: settled (held by a closed settlement) or not,
+-- and whether released for invoicing and weighed. Each lot is looked at once
+-- for the count of lots not invoiced and for the invoicing percentage.
+lote as materialized (
+    select l.id_ordem_compra_gado,
+           l.id_lote_abate,
+           x.quantidade_prevista,
+           fechado.id_lote_abate is not null acertado,
+           l.data_liberacao_fat is not null and pesagem.id_lote_abate is not null pesado
+      from ordem x
+      join varko_pec.lote_abate l on l.id_ordem_compra_gado = x.id_ordem_compra_gado
+      left join lateral (select al.id_lote_abate
+                           from varko_pec.acerto_lote al
+                           join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
+                          where al.id_lote_abate = l.id_lote_abate
+                            and ac.encerrado = 1
+                          limit 1) fechado on true
+      left join lateral (select cp.id_lote_abate
+                           from varko_pec.carcaca_pesagem cp
+                          where cp.id_lote_abate = l.id_lote_abate
+                          limit 1) pesagem on true
+),
+-- The lots not yet invoiced of each order that has lots
+-- (varko_pec.pkg_alcada_compra_diaria_qtde_lote_nao_faturados_oc).
+pedido as materialized (
+    select id_ordem_compra_gado,
+           (count(*) filter (where not acertado))::integer lotes_nao_faturados
+      from lote
+     group by id_ordem_compra_gado
+),
+-- Invoicing percentage of those orders: the received head of each property
+-- put in a released, weighed and closed lot, over the ordered head; the head
+-- are grouped once per order, property and lot, and equal counts of one lot
+-- count once.
 faturamento as materialized (
     select f.id_ordem_compra_gado,
            sum(varko.dividir(f.quantidade, f.quantidade_prevista) * 100) porcentagem
-      from (select distinct l.id_ordem_compra_gado,
-                   l.id_lote_abate,
-                   l.numero_lote,
-                   l.integral,
-                   l.data,
-                   prevista.quantidade quantidade_prevista,
-                   recebida.quantidade
-              from pedido pe
-              join varko_pec.lote_abate l on l.id_ordem_compra_gado = pe.id_ordem_compra_gado
-              join varko_pec.recebimento_gado r on r.id_ordem_compra_gado = l.id_ordem_compra_gado
-              join varko_pec.acerto_lote al on al.id_lote_abate = l.id_lote_abate
-              join varko_pec.acerto ac on ac.id_acerto = al.id_acerto
-              left join (select i.id_ordem_compra_gado, sum(i.quantidade) quantidade
-                           from varko_pec.item_ordem_compra_gado i
-                          where i.id_ordem_compra_gado in (select id_ordem_compra_gado from pedido)
-                          group by i.id_ordem_compra_gado) prevista
-                     on prevista.id_ordem_compra_gado = l.id_ordem_compra_gado
-              left join (select re.id_ordem_compra_gado, re.id_propriedade_rural, lc.id_lote_abate,
-                                sum(ir.quantidade) quantidade
-                           from varko_pec.recebimento_gado re
-                           join varko_pec.item_recebimento_gado ir on ir.id_recebimento_gado = re.id_recebimento_gado
-                           join varko_pec.lote_abate_curral lc on lc.id_item_recebimento_gado = ir.id_item_recebimento_gado
-                          where re.id_ordem_compra_gado in (select id_ordem_compra_gado from pedido)
-                          group by re.id_ordem_compra_gado, re.id_propriedade_rural, lc.id_lote_abate) recebida
-                     on recebida.id_ordem_compra_gado = l.id_ordem_compra_gado
-                    and recebida.id_propriedade_rural = r.id_propriedade_rural
-                    and recebida.id_lote_abate = l.id_lote_abate
-             where l.data_liberacao_fat is not null
-               and ac.encerrado = 1
-               and exists (select 1 from varko_pec.carcaca_pesagem cp where cp.id_lote_abate = l.id_lote_abate)) f
+      from (select distinct re.id_ordem_compra_gado,
+                   lc.id_lote_abate,
+                   l.quantidade_prevista,
+                   sum(ir.quantidade) quantidade
+              from lote l
+              join varko_pec.lote_abate_curral lc on lc.id_lote_abate = l.id_lote_abate
+              join varko_pec.item_recebimento_gado ir on ir.id_item_recebimento_gado = lc.id_item_recebimento_gado
+              join varko_pec.recebimento_gado re on re.id_recebimento_gado = ir.id_recebimento_gado
+                                                and re.id_ordem_compra_gado = l.id_ordem_compra_gado
+             where l.acertado
+               and l.pesado
+             group by re.id_ordem_compra_gado, re.id_propriedade_rural, lc.id_lote_abate, l.quantidade_prevista) f
      group by f.id_ordem_compra_gado
 ),
 comprado as (
@@ -159,7 +169,7 @@ comprado as (
            pa.data_abate,
            pa.pecuarista,
            sum(case
-                 when pe.lotes_nao_faturados = 0 then 0
+                 when coalesce(pe.lotes_nao_faturados, 0) = 0 then 0
                  when coalesce(fat.porcentagem, 0) > 100 then 0
                  when coalesce(fat.porcentagem, 0) > 0 and coalesce(fat.porcentagem, 0) < 100 then
                       case when coalesce(pa.valor_parcela, 0) = 0
@@ -173,7 +183,7 @@ comprado as (
                       end
                end) parcela_comprado
       from parcela pa
-      join pedido pe on pe.id_ordem_compra_gado = pa.id_ordem_compra_gado
+      left join pedido pe on pe.id_ordem_compra_gado = pa.id_ordem_compra_gado
       left join faturamento fat on fat.id_ordem_compra_gado = pa.id_ordem_compra_gado
      group by pa.id_alcada_compra_diaria, pa.total_pagar, pa.id_ordem_compra_gado, pa.data, pa.data_abate,
               pa.pecuarista
