@@ -14,22 +14,38 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <optional>
 
 namespace hostdb {
 
 namespace {
 
+// A date to_char wrote, by the stored text and the mask it was given.
+struct ToCharMemo {
+    QByteArray value, mask, text;
+};
+
 struct ConnectionState {
     qint64 sessionId = 0;
     std::optional<double> company;
     std::optional<qint64> clockOffset;  // seconds; the database's setting when unset
     NlsSettings nls;
+    // The last dates written: a report asks for the same day's caption on
+    // every row of that day. Cleared when the date settings change.
+    std::array<ToCharMemo, 4> toCharMemo;
+    size_t toCharNext = 0;
 };
 
 ConnectionState& state(sqlite3_context* ctx)
 {
     return *static_cast<ConnectionState*>(sqlite3_user_data(ctx));
+}
+
+QByteArrayView bytes(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView();
 }
 
 QString text(sqlite3_value* v)
@@ -159,6 +175,7 @@ void fnSetRole(sqlite3_context* ctx, int, sqlite3_value** argv)
 void fnSetNls(sqlite3_context* ctx, int, sqlite3_value**)
 {
     state(ctx).nls = NlsSettings::brazilian();
+    state(ctx).toCharMemo = {};
     sqlite3_result_null(ctx);
 }
 
@@ -244,13 +261,22 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         resultText(ctx, format.isEmpty() ? text(v) : formatNumber(number, format));
         return;
     }
+    ConnectionState& st = state(ctx);
+    const QByteArrayView value = bytes(v), mask = argc > 1 ? bytes(argv[1]) : QByteArrayView();
+    for (const ToCharMemo& m : st.toCharMemo)
+        if (!m.text.isNull() && m.value == value && m.mask == mask) {
+            sqlite3_result_text(ctx, m.text.constData(), int(m.text.size()), SQLITE_TRANSIENT);
+            return;
+        }
     const QDateTime when = parseStoredDate(text(v));
     if (!when.isValid()) {
         sqlite3_result_error(ctx, "to_char: not a date or number", -1);
         return;
     }
-    const NlsSettings& nls = state(ctx).nls;
-    resultText(ctx, formatDate(when, format.isEmpty() ? nls.dateFormat : format, nls));
+    ToCharMemo& memo = st.toCharMemo[st.toCharNext++ % st.toCharMemo.size()];
+    memo = {value.toByteArray(), mask.toByteArray(),
+            formatDate(when, format.isEmpty() ? st.nls.dateFormat : format, st.nls).toUtf8()};
+    sqlite3_result_text(ctx, memo.text.constData(), int(memo.text.size()), SQLITE_TRANSIENT);
 }
 
 qint64 newSessionId()

@@ -631,6 +631,21 @@ private slots:
         QCOMPARE(value(db, QStringLiteral("SELECT to_char('2026-12-19 07:05:09')")).toString(),
                  QStringLiteral("19/12/2026"));
         QVERIFY(value(db, QStringLiteral("SELECT to_char(NULL, '09')")).isNull());
+
+        // The same date asked again after the session's date settings change
+        // follows the new settings.
+        const QString name = QStringLiteral("hostdb_raw_%1").arg(++m_connection);
+        {
+            QSqlDatabase raw = zdb::openConnection(demo(Backend::SQLite).url(), name);
+            const QString sql = QStringLiteral("SELECT to_char('2026-12-19'), to_char('2026-12-19', 'DY')");
+            QCOMPARE(value(raw, sql).toString(), QStringLiteral("19-DEC-26"));
+            value(raw, QStringLiteral("SELECT set_nls_parameters()"));
+            QCOMPARE(value(raw, sql).toString(), QStringLiteral("19/12/2026"));
+            QCOMPARE(value(raw, QStringLiteral("SELECT to_char('2026-12-19', 'DY')")).toString(),
+                     QStringLiteral("SÁB"));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 };
 
