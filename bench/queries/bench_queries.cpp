@@ -42,6 +42,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -75,25 +76,28 @@ double threadCpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// Best of several runs in milliseconds: wall-clock time, and the processor
-// time of this thread (all of SQLite's work; none of the PostgreSQL server's),
-// which the other programs on a shared machine do not inflate.
+// Best and median of several runs in milliseconds: wall-clock time, and the
+// processor time of this thread (all of SQLite's work; none of the PostgreSQL
+// server's), which the other programs on a shared machine do not inflate.
 struct Time {
     double wall = 1e300, cpu = 1e300;
+    double medianWall = 0, medianCpu = 0;
 };
 
 Time best(int runs, const std::function<void()>& body)
 {
-    Time best;
+    std::vector<double> walls, cpus;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         const double cpu = threadCpuMs();
         t.start();
         body();
-        best.wall = std::min(best.wall, t.nsecsElapsed() / 1e6);
-        best.cpu = std::min(best.cpu, threadCpuMs() - cpu);
+        walls.push_back(t.nsecsElapsed() / 1e6);
+        cpus.push_back(threadCpuMs() - cpu);
     }
-    return best;
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls.front(), cpus.front(), walls[walls.size() / 2], cpus[cpus.size() / 2]};
 }
 
 // A new host database with the report's data of the plan; returns its URL.
@@ -294,6 +298,8 @@ Outcome runDuckdb(const QString& folder, int runs)
     Outcome o;
     o.time.wall = json[QLatin1String("ms")].toDouble();
     o.time.cpu = json[QLatin1String("cpuMs")].toDouble();
+    o.time.medianWall = json[QLatin1String("msMedian")].toDouble();
+    o.time.medianCpu = json[QLatin1String("cpuMsMedian")].toDouble();
     o.rows = json[QLatin1String("rows")].toInt();
     o.comprado = json[QLatin1String("comprado")].toDouble();
     o.faturado = json[QLatin1String("faturado")].toDouble();
@@ -312,9 +318,10 @@ bool compareWithDuckdb(const QString& folder, const QString& pg, int runs)
     if (!pg.isEmpty())
         outcomes.append({QStringLiteral("postgresql"), runAnalyticYear(pg, runs)});
     const Outcome& peer = outcomes.first().second;
-    out << "analitico, company 1, 01/01/2026-31/12/2026, best of " << runs
-        << ", ms wall clock (processor time in brackets: SQLite's thread, DuckDB's process; each one's ratio\n"
-           "to DuckDB compares processor times, PostgreSQL's the server's wall clock with DuckDB's)\n";
+    out << "analitico, company 1, 01/01/2026-31/12/2026, min / median of " << runs
+        << " runs, ms wall clock\n(processor time in brackets: SQLite's thread, DuckDB's process; the ratios to DuckDB, of "
+           "the minimums\nand of the medians, compare processor times for SQLite, the server's wall clock for "
+           "PostgreSQL)\n";
     bool same = true;
     for (const auto& [name, o] : outcomes) {
         // Amounts are summed as binary reals on our side; a cent apart over
@@ -324,15 +331,22 @@ bool compareWithDuckdb(const QString& folder, const QString& pg, int runs)
         same = same && agrees;
         const bool inProcess = name != QLatin1String("postgresql");
         const double ratio = inProcess ? o.time.cpu / peer.time.cpu : o.time.wall / peer.time.wall;
-        out << QStringLiteral("%1 %2 ms%3 | %4 rows, comprado %5, faturado %6, realizado %7 | x%8 of duckdb%9\n")
+        const double medianRatio =
+            inProcess ? o.time.medianCpu / peer.time.medianCpu : o.time.medianWall / peer.time.medianWall;
+        out << QStringLiteral("%1 %2 / %3 ms%4 | %5 rows, comprado %6, faturado %7, realizado %8 | x%9 / x%10 of "
+                              "duckdb%11\n")
                    .arg(name, -10)
                    .arg(o.time.wall, 8, 'f', 1)
-                   .arg(inProcess ? QStringLiteral(" [%1]").arg(o.time.cpu, 0, 'f', 1) : QString())
+                   .arg(o.time.medianWall, 0, 'f', 1)
+                   .arg(inProcess
+                            ? QStringLiteral(" [%1 / %2]").arg(o.time.cpu, 0, 'f', 1).arg(o.time.medianCpu, 0, 'f', 1)
+                            : QString())
                    .arg(o.rows)
                    .arg(o.comprado, 0, 'f', 2)
                    .arg(o.faturado, 0, 'f', 2)
                    .arg(o.realizada, 0, 'f', 2)
                    .arg(ratio, 0, 'f', 2)
+                   .arg(medianRatio, 0, 'f', 2)
                    .arg(agrees ? QString() : QStringLiteral(" ROWS DIFFER"));
         out.flush();
     }

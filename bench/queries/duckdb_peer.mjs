@@ -7,7 +7,7 @@
 // FOLDER is a SQLite host database (`zid050 demo-db`): its tables are exported
 // with the sqlite3 shell as CSV and loaded into an in-memory DuckDB under the
 // declared types, so that amounts stay exact decimals. Prints one JSON line:
-// the best times of the runs (loading excluded), the rows and their sums.
+// the best and median times of the runs (loading excluded), the rows and their sums.
 // Installed by `npm ci` beside a copy of this file (bench_queries --peer).
 
 import { DuckDBInstance } from '@duckdb/node-api';
@@ -107,22 +107,26 @@ try {
   statement.bind({ codigo_empresa: Number(options.company), data_inicial: options.from, data_final: options.to });
   // Wall clock, and the processor time of the process (one DuckDB thread),
   // which the other programs on a shared machine do not inflate.
-  let best = Infinity;
-  let bestCpu = Infinity;
+  const walls = [];
+  const cpus = [];
   let rows = [];
   for (let run = 0; run < Number(options.runs); ++run) {
     const start = performance.now();
     const cpu = process.cpuUsage();
     const reader = await statement.runAndReadAll();
     const used = process.cpuUsage(cpu);
-    best = Math.min(best, performance.now() - start);
-    bestCpu = Math.min(bestCpu, (used.user + used.system) / 1000);
+    walls.push(performance.now() - start);
+    cpus.push((used.user + used.system) / 1000);
     rows = reader.getRowObjectsJS();
   }
   const sum = (column) => rows.reduce((s, r) => s + Number(r[column] ?? 0), 0);
+  const sorted = (times) => [...times].sort((a, b) => a - b);
+  const median = (times) => sorted(times)[Math.floor(times.length / 2)];
   console.log(JSON.stringify({
-    ms: Number(best.toFixed(1)),
-    cpuMs: Number(bestCpu.toFixed(1)),
+    ms: Number(sorted(walls)[0].toFixed(1)),
+    cpuMs: Number(sorted(cpus)[0].toFixed(1)),
+    msMedian: Number(median(walls).toFixed(1)),
+    cpuMsMedian: Number(median(cpus).toFixed(1)),
     loadMs: Number(loadMs.toFixed(0)),
     rows: rows.length,
     comprado: Number(sum('parcela_comprado').toFixed(2)),
