@@ -44,10 +44,11 @@ select coalesce(sum(caixa_previsto), 0) caixa_previsto,
 -- the period are not materialized (the planner then sees the range on the
 -- daily rows and how few they are); the lots not yet invoiced and the open
 -- amounts are computed in the statement, not by a function call per row
--- (each call sets up an executor); and the open amount is taken once, only
--- for the payables of the period (offset 0 keeps the filter on it from being
--- pushed down to every payable of the history). A day's caption is written once
--- per row of the result, not carried through every branch and grouping.
+-- (each call sets up an executor); the open amount is taken once, only for
+-- the payables of the period, by grouping their payments; and laterals keep
+-- the server from planning the period's orders and lots as a handful (it
+-- cannot know how many a materialized set holds). A day's caption is written
+-- once per row of the result, not carried through every branch and grouping.
 with dia as not materialized (
     select a.id_alcada_compra_diaria,
            a.codigo_empresa,
@@ -65,21 +66,18 @@ with dia as not materialized (
 -- (varko_fin.pkg_titulo_pagar.valor_aberto). Taken once for the three kinds
 -- of invoiced payables below.
 titulo as materialized (
-    select *
-      from (select d.id_alcada_compra_diaria,
-                   d.total_pagar,
-                   d.codigo_empresa,
-                   t.sequencial_titulo_pagar,
-                   t.codigo_fornecedor,
-                   t.data_vencimento,
-                   coalesce(t.valor - coalesce((select sum(pt.valor_liquido)
-                                                    from varko_fin.pagamento_titulo pt
-                                                   where pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0), 0)
-                       parcela_faturado
-              from dia d
-              join varko_fin.titulo_pagar t on t.data_vencimento = d.data
-            offset 0) t
-     where parcela_faturado > 0
+    select d.id_alcada_compra_diaria,
+           d.total_pagar,
+           d.codigo_empresa,
+           t.sequencial_titulo_pagar,
+           t.codigo_fornecedor,
+           t.data_vencimento,
+           coalesce(t.valor - coalesce(sum(pt.valor_liquido), 0), 0) parcela_faturado
+      from dia d
+      join varko_fin.titulo_pagar t on t.data_vencimento = d.data
+      left join varko_fin.pagamento_titulo pt on pt.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+     group by d.id_alcada_compra_diaria, d.total_pagar, d.codigo_empresa, t.sequencial_titulo_pagar
+    having coalesce(t.valor - coalesce(sum(pt.valor_liquido), 0), 0) > 0
 ),
 -- Installments due on the days of the period (Comprado).
 parcela as (
@@ -104,8 +102,7 @@ ordem as materialized (
     select x.id_ordem_compra_gado,
            prevista.quantidade quantidade_prevista
       from (select distinct id_ordem_compra_gado from parcela) x
-      -- the server does not know how many orders there are: one probe per
-      -- order, rather than a plan made for a handful
+      -- one probe per order, rather than a plan made for a handful
       left join lateral (select sum(i.quantidade) quantidade
                            from varko_pec.item_ordem_compra_gado i
                           where i.id_ordem_compra_gado = x.id_ordem_compra_gado) prevista on true
