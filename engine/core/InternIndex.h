@@ -31,25 +31,36 @@ public:
     template <class Matches, class Append, class HashAt>
     quint32 findOrAdd(quint32 hash, Matches&& matches, Append&& append, HashAt&& hashAt)
     {
+        // Once the table is large, values that came lately (a day, a name, a
+        // label on every line) are found without a probe of it.
+        Recent* recent = m_recent.empty() ? nullptr : &m_recent[(hash >> kRecentShift) % kRecent];
+        if (recent && recent->number && recent->hash == hash && matches(recent->number - 1))
+            return recent->number - 1;
         if ((m_count + 1) * 4 > m_slots.size() * 3)
             grow(hashAt);
         const size_t mask = m_slots.size() - 1;
         const quint32 tag = hash & ~kNumberMask;
         size_t i = hash & mask;
         for (; m_slots[i]; i = (i + 1) & mask)
-            if ((m_slots[i] & ~kNumberMask) == tag && matches((m_slots[i] & kNumberMask) - 1))
+            if ((m_slots[i] & ~kNumberMask) == tag && matches((m_slots[i] & kNumberMask) - 1)) {
+                if (recent)
+                    *recent = {hash, m_slots[i] & kNumberMask};
                 return (m_slots[i] & kNumberMask) - 1;
+            }
         if (m_count + 1 >= kNumberMask)
             throw Error(ErrorKind::Limit, QStringLiteral("more different values than an index holds"));
         const quint32 id = append();
         m_slots[i] = tag | (id + 1);
         ++m_count;
+        if (recent)
+            *recent = {hash, id + 1};
         return id;
     }
 
     void clear()
     {
         m_slots = {};
+        m_recent = {};
         m_count = 0;
     }
 
@@ -73,9 +84,23 @@ private:
             table[i] = s;
         }
         m_slots.swap(table);
+        if (m_recent.empty() && m_slots.size() >= kRecentFrom)
+            m_recent.resize(kRecent);
     }
 
+    // A small table of the values found or added last, by a few middle bits
+    // of the hash: it stays in the processor's caches when the large one no
+    // longer does.
+    static constexpr size_t kRecent = 4096;
+    static constexpr size_t kRecentFrom = 65536;  // slots of the large table
+    static constexpr int kRecentShift = 8;
+    struct Recent {
+        quint32 hash = 0;
+        quint32 number = 0;  // + 1; 0: empty
+    };
+
     std::vector<quint32> m_slots;
+    std::vector<Recent> m_recent;
     size_t m_count = 0;
 };
 

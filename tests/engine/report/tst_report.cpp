@@ -791,6 +791,12 @@ void TestReport::textPoolKeepsEachTextOnce()
     }
     for (int i = 0; i < 50000; ++i)
         QCOMPARE(pool.view(many[size_t(i)]), QString::number(i * 7919));
+    // Asked again, at once (the texts that came last) and later (found in the
+    // large table), each text keeps its number.
+    for (int i = 0; i < 50000; ++i) {
+        QCOMPARE(pool.add(QString::number(i * 7919)), many[size_t(i)]);
+        QCOMPARE(pool.add(QString::number((i / 2) * 7919)), many[size_t(i / 2)]);
+    }
     QCOMPARE(pool.size(), quint32(texts.size() + 50000));
 }
 
