@@ -131,11 +131,6 @@ private:
         int fieldIndex = -1;
         QString last;  // for repeated-value suppression
         bool hasLast = false;
-        // The text laid out last and its number: a component mostly repeats
-        // its text (a label, a day, a name), found again without the pool's
-        // table, which a long report grows past the processor's caches.
-        QString lastText;
-        quint32 lastId = 0;
     };
     struct BandRun {
         int index = -1;
@@ -386,7 +381,7 @@ private:
     }
 
     // Lays out a text component; returns the height it needs.
-    int layoutText(Bound& b, const QString& text, quint8 flags)
+    int layoutText(const Bound& b, const QString& text, quint8 flags)
     {
         const Component& c = *b.c;
         const QFontMetricsF& fm = metrics[b.style];
@@ -425,11 +420,7 @@ private:
         if (!c.wordWrap || c.width <= 0) {
             // Left-aligned text needs its width only to know whether it fits.
             const bool left = c.align == Align::Left;
-            if (b.lastId == 0 || b.lastText != text) {
-                b.lastId = d.texts.add(text);
-                b.lastText = text;
-            }
-            const quint32 id = b.lastId;
+            const quint32 id = d.texts.add(text);
             double width = textWidth(b.style, id, text, !left) * kMicronsPerPixel;
             if (left && width > c.width * 0.97)
                 width = textWidth(b.style, id, text, true) * kMicronsPerPixel;
