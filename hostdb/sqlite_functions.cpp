@@ -50,8 +50,8 @@ QByteArrayView bytes(sqlite3_value* v)
 
 QString text(sqlite3_value* v)
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+    const QByteArrayView b = bytes(v);
+    return b.data() ? QString::fromUtf8(b) : QString();
 }
 
 void resultText(sqlite3_context* ctx, const QString& s)
@@ -254,15 +254,15 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString format = argc > 1 ? text(argv[1]) : QString();
+    const QByteArrayView mask = argc > 1 ? bytes(argv[1]) : QByteArrayView();
     const int type = sqlite3_value_numeric_type(v);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         const double number = sqlite3_value_double(v);
-        resultText(ctx, format.isEmpty() ? text(v) : formatNumber(number, format));
+        resultText(ctx, mask.isEmpty() ? text(v) : formatNumber(number, QString::fromUtf8(mask)));
         return;
     }
     ConnectionState& st = state(ctx);
-    const QByteArrayView value = bytes(v), mask = argc > 1 ? bytes(argv[1]) : QByteArrayView();
+    const QByteArrayView value = bytes(v);
     for (const ToCharMemo& m : st.toCharMemo)
         if (!m.text.isNull() && m.value == value && m.mask == mask) {
             sqlite3_result_text(ctx, m.text.constData(), int(m.text.size()), SQLITE_TRANSIENT);
@@ -275,7 +275,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     ToCharMemo& memo = st.toCharMemo[st.toCharNext++ % st.toCharMemo.size()];
     memo = {value.toByteArray(), mask.toByteArray(),
-            formatDate(when, format.isEmpty() ? st.nls.dateFormat : format, st.nls).toUtf8()};
+            formatDate(when, mask.isEmpty() ? st.nls.dateFormat : QString::fromUtf8(mask), st.nls).toUtf8()};
     sqlite3_result_text(ctx, memo.text.constData(), int(memo.text.size()), SQLITE_TRANSIENT);
 }
 
