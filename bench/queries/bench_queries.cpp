@@ -80,11 +80,11 @@ double threadCpuMs()
 // processor time of this thread (all of SQLite's work; none of the PostgreSQL
 // server's), which the other programs on a shared machine do not inflate.
 struct Time {
-    double wall = 1e300, cpu = 1e300;
+    double wall = 0, cpu = 0;
     double medianWall = 0, medianCpu = 0;
 };
 
-Time best(int runs, const std::function<void()>& body)
+Time timeRuns(int runs, const std::function<void()>& body)
 {
     std::vector<double> walls, cpus;
     for (int i = 0; i < runs; ++i) {
@@ -143,7 +143,7 @@ Figures measure(const QString& url, const hostdb::ReportDemoPlan& plan, int runs
     };
     const char* ids[] = {"Q_empresa", "Q_Sintetico", "Q_TotalGeral", "Q_Analitico"};
     for (int i = 0; i < 4; ++i) {
-        f.statements[i] = best(runs, [&] {
+        f.statements[i] = timeRuns(runs, [&] {
             zdb::Query q(QStringLiteral("Data_Base"));
             q.setStatement(QLatin1String(ids[i]));
             if (i > 0) {
@@ -156,7 +156,7 @@ Figures measure(const QString& url, const hostdb::ReportDemoPlan& plan, int runs
                 f.analyticRows = q.recordCount();
         });
     }
-    f.floor = best(runs, [&] {
+    f.floor = timeRuns(runs, [&] {
         QSqlDatabase db = database.connection();
         f.rows = 0;
         for (const char* table : kTables) {
@@ -209,7 +209,7 @@ void compareMonth(const QStringList& urls, int runs)
         QList<double> times;
         int rows = 0;
         for (int i = 0; i < runs; ++i) {
-            const Time t = best(1, [&] {
+            const Time t = timeRuns(1, [&] {
                 zdb::Query q(QStringLiteral("Data_Base"));
                 openAnalytic(q, QDate(2026, 11, 1), QDate(2026, 11, 30));
                 rows = q.recordCount();
@@ -243,7 +243,7 @@ Outcome runAnalyticYear(const QString& url, int runs)
     Outcome o;
     zdb::Database database(QStringLiteral("Data_Base"));
     registerDatabase(database, url);
-    o.time = best(runs, [&] {
+    o.time = timeRuns(runs, [&] {
         zdb::Query q(QStringLiteral("Data_Base"));
         openAnalytic(q, QDate(2026, 1, 1), QDate(2026, 12, 31));
         o.rows = q.recordCount();

@@ -201,10 +201,13 @@ int main(int argc, char** argv)
         const auto phase = [](const char* name, const Timed& t) {
             std::printf("%-19s %7.3f s (processor %.3f s)\n", name, t.wall, t.processor);
         };
-        if (parser.isSet(paginationOnly)) {
+        const auto heading = [&] {
             std::printf("%s, %s %s..%s: %d rows, %d pages\n", qPrintable(job.url), qPrintable(parser.value(variant)),
                         qPrintable(parser.value(from)), qPrintable(parser.value(to)), rows.recordCount(),
                         report.document().pageCount());
+        };
+        if (parser.isSet(paginationOnly)) {
+            heading();
             phase("    queries", queries);
             phase("    pagination", pagination);
             const size_t tenth = std::max<size_t>(1, steps.size() / 10);
@@ -254,9 +257,7 @@ int main(int argc, char** argv)
         const double xlsxAlone = libxlsxwriterSeconds(rows, dir.filePath(QStringLiteral("alone.xlsx")));
 
         const double overhead = windowPdf.wall - queries.wall - pagination.wall - pdf.wall;
-        std::printf("%s, %s %s..%s: %d rows, %d pages\n", qPrintable(job.url), qPrintable(parser.value(variant)),
-                    qPrintable(parser.value(from)), qPrintable(parser.value(to)), rows.recordCount(),
-                    report.document().pageCount());
+        heading();
         phase("  PDF end to end", windowPdf);
         phase("    queries", queries);
         phase("    pagination", pagination);
