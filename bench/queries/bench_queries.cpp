@@ -206,26 +206,22 @@ void compareMonth(const QStringList& urls, int runs)
         zdb::Database database(QStringLiteral("Data_Base"));
         registerDatabase(database, url);
         const bool server = zdb::ConnectionSpec::parse(url).dialect != zdb::Dialect::SQLite;
-        QList<double> times;
         int rows = 0;
-        for (int i = 0; i < runs; ++i) {
-            const Time t = timeRuns(1, [&] {
-                zdb::Query q(QStringLiteral("Data_Base"));
-                openAnalytic(q, QDate(2026, 11, 1), QDate(2026, 11, 30));
-                rows = q.recordCount();
-            });
-            times << (server ? t.wall : t.cpu);
-        }
+        const Time t = timeRuns(runs, [&] {
+            zdb::Query q(QStringLiteral("Data_Base"));
+            openAnalytic(q, QDate(2026, 11, 1), QDate(2026, 11, 30));
+            rows = q.recordCount();
+        });
         database.close();
-        std::sort(times.begin(), times.end());
+        const double min = server ? t.wall : t.cpu, median = server ? t.medianWall : t.medianCpu;
         if (first == 0)
-            first = times[0];
+            first = min;
         out << QStringLiteral("%1: %2 / %3 (%4 rows), x%5 of the first\n")
                    .arg(url)
-                   .arg(times[0], 0, 'f', 1)
-                   .arg(times[runs / 2], 0, 'f', 1)
+                   .arg(min, 0, 'f', 1)
+                   .arg(median, 0, 'f', 1)
                    .arg(rows)
-                   .arg(times[0] / first, 0, 'f', 2);
+                   .arg(min / first, 0, 'f', 2);
         out.flush();
     }
 }
