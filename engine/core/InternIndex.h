@@ -1,10 +1,10 @@
 #pragma once
 // The index of a store that keeps each value once and names it by number (the
 // texts of a query result, of a report's pages). An open-addressing table of
-// 32-bit slots, each a value's number with a few bits of its hash above it: a
-// probe reads a stored value only when those bits agree. A long report's table
-// outgrows the processor's caches, where every stored value read along a probe
-// would be a miss of its own.
+// 64-bit slots, each a value's number with its whole hash above it: a probe
+// reads a stored value only when the hashes agree, and the table grows without
+// reading a stored value at all. A long report's table outgrows the processor's
+// caches, where every stored value read would be a miss of its own.
 
 #include "Error.h"
 
@@ -27,9 +27,8 @@ public:
     // The number of the stored value of this hash that `matches(number)`
     // accepts; when there is none, `append()` stores the value and gives its
     // number (the count of values so far), which the index then remembers.
-    // `hashAt(number)` gives a stored value's hash again when the table grows.
-    template <class Matches, class Append, class HashAt>
-    quint32 findOrAdd(quint32 hash, Matches&& matches, Append&& append, HashAt&& hashAt)
+    template <class Matches, class Append>
+    quint32 findOrAdd(quint32 hash, Matches&& matches, Append&& append)
     {
         // Once the table is large, values that came lately (a day, a name, a
         // label on every line) are found without a probe of it.
@@ -37,15 +36,15 @@ public:
         if (recent && recent->number && recent->hash == hash && matches(recent->number - 1))
             return recent->number - 1;
         if ((m_count + 1) * 4 > m_slots.size() * 3)
-            grow(hashAt);
+            grow();
         const size_t mask = m_slots.size() - 1;
-        const quint32 tag = hash & ~kNumberMask;
+        const quint64 tag = quint64(hash) << 32;
         size_t i = hash & mask;
         for (; m_slots[i]; i = (i + 1) & mask)
-            if ((m_slots[i] & ~kNumberMask) == tag && matches((m_slots[i] & kNumberMask) - 1)) {
+            if ((m_slots[i] & ~kNumberMask) == tag && matches(quint32(m_slots[i]) - 1)) {
                 if (recent)
-                    *recent = {hash, m_slots[i] & kNumberMask};
-                return (m_slots[i] & kNumberMask) - 1;
+                    *recent = {hash, quint32(m_slots[i])};
+                return quint32(m_slots[i]) - 1;
             }
         if (m_count + 1 >= kNumberMask)
             throw Error(ErrorKind::Limit, QStringLiteral("more different values than an index holds"));
@@ -65,20 +64,17 @@ public:
     }
 
 private:
-    // Numbers + 1 below, the hash's top bits above (0: a free slot); the low
-    // bits of the hash place a value, so the two seldom overlap.
-    static constexpr int kNumberBits = 26;
-    static constexpr quint32 kNumberMask = (1u << kNumberBits) - 1;
+    // Numbers + 1 in the low half, the hash in the high half (0: a free slot).
+    static constexpr quint64 kNumberMask = 0xFFFFFFFFu;
 
-    template <class HashAt>
-    void grow(HashAt& hashAt)
+    void grow()
     {
-        std::vector<quint32> table(std::max<size_t>(64, m_slots.size() * 2), 0);
+        std::vector<quint64> table(std::max<size_t>(64, m_slots.size() * 2), 0);
         const size_t mask = table.size() - 1;
-        for (const quint32 s : m_slots) {
+        for (const quint64 s : m_slots) {
             if (!s)
                 continue;
-            size_t i = hashAt((s & kNumberMask) - 1) & mask;
+            size_t i = size_t(s >> 32) & mask;
             while (table[i])
                 i = (i + 1) & mask;
             table[i] = s;
@@ -99,7 +95,7 @@ private:
         quint32 number = 0;  // + 1; 0: empty
     };
 
-    std::vector<quint32> m_slots;
+    std::vector<quint64> m_slots;
     std::vector<Recent> m_recent;
     size_t m_count = 0;
 };

@@ -199,8 +199,7 @@ quint32 RowStore::intern(const QString& text)
         [&] {
             m_texts.push_back(text);
             return quint32(m_texts.size() - 1);
-        },
-        [&](quint32 id) { return zcore::InternIndex::hashOf(m_texts[id]); });
+        });
 }
 
 QVariant RowStore::value(qsizetype row, int column) const

@@ -27,8 +27,7 @@ quint32 TextPool::add(QStringView text)
             chunk.insert(chunk.end(), text.utf16(), text.utf16() + n);
             m_spans.push_back(span);
             return quint32(m_spans.size() - 1);
-        },
-        [&](quint32 id) { return zcore::InternIndex::hashOf(view(id)); });
+        });
 }
 
 }  // namespace zrep
