@@ -178,8 +178,11 @@ private:
     QHash<QString, quint16> styleIndex;
     std::vector<QFontMetricsF> metrics;  // per style
     std::vector<std::array<float, 128>> advances;  // per style, widths of printable ASCII
-    static constexpr qsizetype kMaxWidths = 1 << 16;
-    QHash<quint64, double> widths;  // style << 32 | text: its shaped width
+    // By text number: its shaped width, and the style it was shaped in + 1.
+    std::vector<double> shapedWidth;
+    std::vector<quint16> shapedStyle;
+    static constexpr qsizetype kMaxHeads = 4096;
+    QHash<QString, double> heads;  // style as a first character, then the head
     int pageNumber = 0, pageCount = 0;
 
     Cursor* cursorFor(const QString& pipeline, const QString& where)
@@ -346,38 +349,73 @@ private:
         return {};
     }
 
-    // Widths from a table of ASCII advances are exact for numbers and dates
-    // (no kerning between digits and separators); for other text they only
-    // tell a text that plainly fits from one that must be measured. `id` is
+    // Digits, separators and blanks: no font kerns them against each other.
+    static bool isPlain(ushort u)
+    {
+        return (u >= '0' && u <= '9') || u == '.' || u == ',' || u == '-' || u == '/' || u == ':' || u == ' ';
+    }
+
+    // Widths from a table of ASCII advances are exact for numbers and dates;
+    // for other text they only tell a text that plainly fits from one that
+    // must be measured. A text that ends in a number ("OC 228740") is
+    // measured up to the first plain character after its last letter, a head
+    // that many texts share, and the rest is summed from the table. `id` is
     // the text's number in the document.
     double textWidth(quint16 style, quint32 id, const QString& s, bool exact)
     {
         const auto& adv = advances[style];
         double w = 0;
-        bool plain = true;
-        for (QChar ch : s) {
-            const ushort u = ch.unicode();
+        qsizetype last = -1;  // the last character that is not plain
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const ushort u = s[i].unicode();
             if (u < 32 || u >= 127)
                 return measured(style, id, s);
             w += adv[u];
-            plain = plain &&
-                ((u >= '0' && u <= '9') || u == '.' || u == ',' || u == '-' || u == '/' || u == ':' || u == ' ');
+            if (!isPlain(u))
+                last = i;
         }
-        return plain || !exact ? w : measured(style, id, s);
+        if (last < 0 || !exact)
+            return w;
+        const qsizetype head = last + 2;
+        if (head >= s.size())
+            return measured(style, id, s);
+        double tail = 0;
+        for (qsizetype i = head; i < s.size(); ++i)
+            tail += adv[s[i].unicode()];
+        return headWidth(style, QStringView(s).first(head)) + tail;
     }
 
-    // A text shaped once per style: names repeat on every page, and shaping
-    // one costs more than the rest of its line (a buffer allocated and freed
-    // per text, slower as the heap grows with the document). The table is
-    // emptied when full, so a report of all different texts stays bounded.
+    // The shaped widths of the heads of texts that end in numbers, by style
+    // and head; emptied when full, as every text could have a head of its own.
+    double headWidth(quint16 style, QStringView head)
+    {
+        QString key = QChar(char16_t(style));
+        key += head;
+        if (const auto it = heads.constFind(key); it != heads.constEnd())
+            return *it;
+        if (heads.size() >= kMaxHeads)
+            heads.clear();
+        const double w = metrics[style].horizontalAdvance(head.toString());
+        heads.insert(key, w);
+        return w;
+    }
+
+    // A text shaped once: names repeat on every page, and shaping one costs
+    // more than the rest of its line. The widths lie by text number, so a
+    // long report's new texts land at the end of the table, where a hash
+    // table would scatter them over memory the processor no longer caches.
+    // A text shaped in another style since is shaped again.
     double measured(quint16 style, quint32 id, const QString& s)
     {
-        const quint64 key = quint64(style) << 32 | id;
-        if (const auto it = widths.constFind(key); it != widths.constEnd())
-            return *it;
-        if (widths.size() >= kMaxWidths)
-            widths.clear();
-        return *widths.insert(key, metrics[style].horizontalAdvance(s));
+        if (id >= shapedStyle.size()) {
+            shapedStyle.resize(std::max<size_t>(id + 1, d.texts.size()), 0);
+            shapedWidth.resize(shapedStyle.size());
+        }
+        if (shapedStyle[id] != style + 1) {
+            shapedWidth[id] = metrics[style].horizontalAdvance(s);
+            shapedStyle[id] = quint16(style + 1);
+        }
+        return shapedWidth[id];
     }
 
     // Lays out a text component; returns the height it needs.
@@ -719,7 +757,7 @@ private:
         const Instance in = layoutPageBand(run);
         if (in.count == pl.count) {
             for (quint32 k = 0; k < in.count; ++k)
-                d.commands[pl.first + k] = std::move(d.commands[mark + k]);
+                d.commands[pl.first + k] = d.commands[mark + k];
             d.commands.resize(mark);
         } else {
             pl.first = in.first;

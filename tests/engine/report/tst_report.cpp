@@ -127,6 +127,7 @@ private slots:
     void textThatDoesNotFitIsClipped();
     void autoSizedTextIsNeverCut();
     void measuredTextsKeepTheirOwnWidths();
+    void textsEndingInNumbersKeepTheirKerning();
     void groupsBreakOnDisplayText_data();
     void groupsBreakOnDisplayText();
     void imagesStretchAndBoxesFill();
@@ -394,6 +395,48 @@ void TestReport::measuredTextsKeepTheirOwnWidths()
     }
     for (const QString text : {"JOÃO", "ÁGUA DOCE", "Ação"})
         QVERIFY2(starts["large"][text] < starts["small"][text], qPrintable(text));
+}
+
+// A text that ends in a number is measured in two parts: its head shaped, its
+// digits summed. The kerned pairs ("AV", "V.", "T.") sit in the head, so each
+// right-aligned text starts where its whole shaped width puts it.
+void TestReport::textsEndingInNumbersKeepTheirKerning()
+{
+    ZID_NEED_TOOL(haveLiberation(), "Liberation Sans (Debian package fonts-liberation) is not installed");
+    Layout layout = loadLayout(fixture("small.json"));
+    Band& detail = layout.bands[2];
+    Component code = layout.component("amount");
+    code.name = "code";
+    code.field = "note";
+    code.format.clear();
+    code.font = layout.component("title").font;
+    detail.components.push_back(code);
+    const QStringList notes{"AV.1234", "T.10", "OC 228740", "AV", "AV.1234", "Wa-10", "VA 1.234,5", "T.10"};
+    RowsCursor rows({"day", "amount", "note"}, {});
+    for (const QString& note : notes)
+        rows.append({"A", 1, note});
+    SmallReport r(std::move(rows), std::move(layout));
+    const Document& doc = r.generate();
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(100000);
+    device.setDotsPerMeterY(100000);
+    const QFontMetricsF metrics(code.font, &device);
+    int seen = 0;
+    for (const Placement& p : placementsOfType(r, BandType::Detail))
+        for (quint32 k = p.first; k < p.first + p.count; ++k) {
+            const Command& c = doc.commands[k];
+            if (doc.componentOf(r.layout(), p, c).name != "code")
+                continue;
+            const QString text = doc.text(c);
+            QCOMPARE(c.x, qint32(std::lround(code.left + code.width - metrics.horizontalAdvance(text) * 10)));
+            ++seen;
+        }
+    QCOMPARE(seen, notes.size());
+    // The fixture's pairs are kerned: a sum of single advances would miss.
+    double sum = 0;
+    for (QChar ch : QStringLiteral("AV.1234"))
+        sum += metrics.horizontalAdvance(ch);
+    QVERIFY(std::abs(sum - metrics.horizontalAdvance(QStringLiteral("AV.1234"))) > 0.5);
 }
 
 void TestReport::groupsBreakOnDisplayText_data()
