@@ -357,10 +357,7 @@ private:
 
     // Widths from a table of ASCII advances are exact for numbers and dates;
     // for other text they only tell a text that plainly fits from one that
-    // must be measured. A text that ends in a number ("OC 228740") is
-    // measured up to the first plain character after its last letter, a head
-    // that many texts share, and the rest is summed from the table. `id` is
-    // the text's number in the document.
+    // must be measured. `id` is the text's number in the document.
     double textWidth(quint16 style, quint32 id, const QString& s, bool exact)
     {
         const auto& adv = advances[style];
@@ -369,20 +366,44 @@ private:
         for (qsizetype i = 0; i < s.size(); ++i) {
             const ushort u = s[i].unicode();
             if (u < 32 || u >= 127)
-                return measured(style, id, s);
+                return measured(style, id, s, s.size());
             w += adv[u];
             if (!isPlain(u))
                 last = i;
         }
         if (last < 0 || !exact)
             return w;
-        const qsizetype head = last + 2;
-        if (head >= s.size())
-            return measured(style, id, s);
-        double tail = 0;
-        for (qsizetype i = head; i < s.size(); ++i)
-            tail += adv[s[i].unicode()];
-        return headWidth(style, QStringView(s).first(head)) + tail;
+        return measured(style, id, s, last + 2);
+    }
+
+    // A text measured once: names repeat on every page, and shaping one costs
+    // more than the rest of its line. The widths lie by text number, so a
+    // long report's new texts land at the end of the table, where a hash
+    // table would scatter them over memory the processor no longer caches.
+    // A text measured in another style since is measured again. Only its
+    // first `head` characters are shaped: an ASCII text that ends in a number
+    // ("OC 228740") is shaped up to the first plain character after its last
+    // letter, a head that many texts share, and the rest is summed from the
+    // table of advances.
+    double measured(quint16 style, quint32 id, const QString& s, qsizetype head)
+    {
+        if (id >= shapedStyle.size()) {
+            shapedStyle.resize(std::max<size_t>(id + 1, d.texts.size()), 0);
+            shapedWidth.resize(shapedStyle.size());
+        }
+        if (shapedStyle[id] != style + 1) {
+            double w = 0;
+            if (head >= s.size()) {
+                w = metrics[style].horizontalAdvance(s);
+            } else {
+                w = headWidth(style, QStringView(s).first(head));
+                for (qsizetype i = head; i < s.size(); ++i)
+                    w += advances[style][s[i].unicode()];
+            }
+            shapedWidth[id] = w;
+            shapedStyle[id] = quint16(style + 1);
+        }
+        return shapedWidth[id];
     }
 
     // The shaped widths of the heads of texts that end in numbers, by style
@@ -398,24 +419,6 @@ private:
         const double w = metrics[style].horizontalAdvance(head.toString());
         heads.insert(key, w);
         return w;
-    }
-
-    // A text shaped once: names repeat on every page, and shaping one costs
-    // more than the rest of its line. The widths lie by text number, so a
-    // long report's new texts land at the end of the table, where a hash
-    // table would scatter them over memory the processor no longer caches.
-    // A text shaped in another style since is shaped again.
-    double measured(quint16 style, quint32 id, const QString& s)
-    {
-        if (id >= shapedStyle.size()) {
-            shapedStyle.resize(std::max<size_t>(id + 1, d.texts.size()), 0);
-            shapedWidth.resize(shapedStyle.size());
-        }
-        if (shapedStyle[id] != style + 1) {
-            shapedWidth[id] = metrics[style].horizontalAdvance(s);
-            shapedStyle[id] = quint16(style + 1);
-        }
-        return shapedWidth[id];
     }
 
     // Lays out a text component; returns the height it needs.
