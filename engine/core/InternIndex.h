@@ -63,6 +63,17 @@ public:
         m_count = 0;
     }
 
+    // Forgets every value but keeps the table's size, for a store that
+    // dedupes only within a stretch of what it is given.
+    void forget()
+    {
+        std::fill(m_slots.begin(), m_slots.end(), 0);
+        std::fill(m_recent.begin(), m_recent.end(), Recent{});
+        m_count = 0;
+    }
+
+    size_t count() const { return m_count; }
+
 private:
     // Numbers + 1 in the low half, the hash in the high half (0: a free slot).
     static constexpr quint64 kNumberMask = 0xFFFFFFFFu;

@@ -9,11 +9,11 @@
 #include <QPageSize>
 #include <QRect>
 
-#include <deque>
 #include <map>
 #include <tuple>
 #include <vector>
 
+#include "ChunkedArray.h"
 #include "Error.h"
 #include "Layout.h"
 #include "TextPool.h"
@@ -75,8 +75,8 @@ struct Document {
     std::vector<Style> styles;
     std::vector<QRect> frames;  // each one once
     TextPool texts;
-    std::deque<Command> commands;  // grows without moving: long reports stay cheap to build
-    std::deque<Placement> placements;  // as commands: no copy of the whole when it grows
+    zcore::ChunkedArray<Command> commands;  // grows without moving: long reports stay cheap to build
+    zcore::ChunkedArray<Placement> placements;  // as commands: no copy of the whole when it grows
     std::vector<PageRecord> pages;
 
     int pageCount() const { return int(pages.size()); }

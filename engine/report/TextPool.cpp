@@ -6,11 +6,16 @@ namespace zrep {
 
 TextPool::TextPool()
 {
-    add(QStringView());
+    m_chunks.emplace_back().reserve(kChunkChars);
+    m_spans.push_back({0, 0});
 }
 
 quint32 TextPool::add(QStringView text)
 {
+    if (text.isEmpty())
+        return 0;
+    if (m_index.count() >= kStretch)
+        m_index.forget();
     return m_index.findOrAdd(
         zcore::InternIndex::hashOf(text), [&](quint32 id) { return view(id) == text; },
         [&] {

@@ -841,6 +841,20 @@ void TestReport::textPoolKeepsEachTextOnce()
         QCOMPARE(pool.add(QString::number((i / 2) * 7919)), many[size_t(i / 2)]);
     }
     QCOMPARE(pool.size(), quint32(texts.size() + 50000));
+
+    // Past a stretch of new texts a text is kept again under a number of its
+    // own, which equal texts of the new stretch share; every number keeps its
+    // text, and the empty text stays 0.
+    for (size_t i = 0; i < TextPool::kStretch; ++i)
+        pool.add(QStringLiteral("s%1").arg(i));
+    const quint32 again = pool.add(QStringLiteral("a"));
+    QVERIFY(again != ids[1]);
+    QCOMPARE(pool.add(QStringLiteral("a")), again);
+    QCOMPARE(pool.add(QString()), quint32(0));
+    for (size_t i = 0; i < ids.size(); ++i)
+        QCOMPARE(pool.text(ids[i]), texts[int(i)]);
+    QCOMPARE(pool.view(again), QStringLiteral("a"));
+    QCOMPARE(pool.view(pool.add(QStringLiteral("s7"))), QStringLiteral("s7"));
 }
 
 QTEST_MAIN(TestReport)
