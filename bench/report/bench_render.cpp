@@ -51,6 +51,20 @@ long peakMb()
     return u.ru_maxrss / 1024;
 }
 
+// The kernel's share of the processor time, and the pages it handed out
+// fresh: a growing document's memory costs both.
+struct KernelUsage {
+    double system = 0;
+    long faults = 0;
+};
+
+KernelUsage kernelUsage()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {double(u.ru_stime.tv_sec) + u.ru_stime.tv_usec / 1e6, u.ru_minflt};
+}
+
 double processorSeconds()
 {
     timespec t{};
@@ -184,6 +198,7 @@ int main(int argc, char** argv)
         // Alone, the pagination goes in the steps of generate(), each timed:
         // a cost that grows with the document shows as later steps slower.
         std::vector<double> steps;
+        const KernelUsage kernelBefore = kernelUsage();
         const Timed pagination = timed([&] {
             if (!parser.isSet(paginationOnly)) {
                 report.generate();
@@ -210,6 +225,9 @@ int main(int argc, char** argv)
             heading();
             phase("    queries", queries);
             phase("    pagination", pagination);
+            const KernelUsage kernelAfter = kernelUsage();
+            std::printf("      of it in the kernel %.3f s, %ld pages handed out\n",
+                        kernelAfter.system - kernelBefore.system, kernelAfter.faults - kernelBefore.faults);
             const size_t tenth = std::max<size_t>(1, steps.size() / 10);
             const auto share = [&](size_t from) {
                 double sum = 0;

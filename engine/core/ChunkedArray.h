@@ -5,11 +5,18 @@
 // copy them all each time it grew, and a deque asks the heap for a block of
 // half a kilobyte every twenty records and divides on every index.
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace zcore {
 
@@ -25,18 +32,26 @@ public:
     ChunkedArray(const ChunkedArray&) = delete;
     ChunkedArray(ChunkedArray&& other) noexcept
         : m_chunks(std::exchange(other.m_chunks, {}))
+        , m_slabs(std::exchange(other.m_slabs, {}))
+        , m_slabNext(std::exchange(other.m_slabNext, nullptr))
+        , m_slabLeft(std::exchange(other.m_slabLeft, 0))
         , m_size(std::exchange(other.m_size, 0))
     {}
     ChunkedArray& operator=(ChunkedArray&& other) noexcept
     {
         m_chunks.swap(other.m_chunks);
+        m_slabs.swap(other.m_slabs);
+        std::swap(m_slabNext, other.m_slabNext);
+        std::swap(m_slabLeft, other.m_slabLeft);
         std::swap(m_size, other.m_size);
         return *this;
     }
     ~ChunkedArray()
     {
-        for (T* chunk : m_chunks)
-            ::operator delete(chunk);
+        for (size_t c = 0; c < std::min(m_chunks.size(), kHeapChunks); ++c)
+            ::operator delete(m_chunks[c]);
+        for (void* slab : m_slabs)
+            releaseSlab(slab);
     }
 
     size_t size() const { return m_size; }
@@ -88,14 +103,72 @@ public:
     Iterator<const ChunkedArray, const T> end() const { return {this, m_size}; }
 
 private:
+    static constexpr size_t kChunkBytes = sizeof(T) * kPerChunk;
+    // The first chunks come from the heap, which a short document mostly
+    // finds freed by the queries before it. A long one takes the rest in slabs
+    // mapped on huge-page boundaries: the kernel hands out its fresh memory
+    // two megabytes at a time, where page by page it takes a fault, a zeroing
+    // and its bookkeeping for every 4 KiB.
+    static constexpr size_t kHeapChunks = (size_t(32) << 20) / kChunkBytes;
+    static constexpr size_t kHugePage = size_t(2) << 20;
+    static constexpr size_t kSlabBytes = 4 * kHugePage;
+    static_assert(kChunkBytes <= kSlabBytes);
+
     void reserveChunks(size_t count)
     {
         m_chunks.reserve(count);
-        while (m_chunks.size() < count)
-            m_chunks.push_back(static_cast<T*>(::operator new(sizeof(T) * kPerChunk)));
+        while (m_chunks.size() < count) {
+            if (m_chunks.size() < kHeapChunks) {
+                m_chunks.push_back(static_cast<T*>(::operator new(kChunkBytes)));
+                continue;
+            }
+            if (m_slabLeft < kChunkBytes)
+                addSlab();
+            m_chunks.push_back(reinterpret_cast<T*>(m_slabNext));
+            m_slabNext += kChunkBytes;
+            m_slabLeft -= kChunkBytes;
+        }
+    }
+
+    void addSlab()
+    {
+        m_slabs.reserve(m_slabs.size() + 1);
+        void* slab = nullptr;
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+        // Mapped a huge page longer, to start on a huge-page boundary.
+        char* raw = static_cast<char*>(
+            mmap(nullptr, kSlabBytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const size_t misaligned = reinterpret_cast<quintptr>(raw) & (kHugePage - 1);
+        const size_t lead = misaligned ? kHugePage - misaligned : 0;
+        char* at = raw + lead;
+        if (lead)
+            munmap(raw, lead);
+        munmap(at + kSlabBytes, kHugePage - lead);
+        madvise(at, kSlabBytes, MADV_HUGEPAGE);
+        slab = at;
+#else
+        slab = ::operator new(kSlabBytes);
+#endif
+        m_slabs.push_back(slab);
+        m_slabNext = static_cast<char*>(slab);
+        m_slabLeft = kSlabBytes;
+    }
+
+    static void releaseSlab(void* slab)
+    {
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+        munmap(slab, kSlabBytes);
+#else
+        ::operator delete(slab);
+#endif
     }
 
     std::vector<T*> m_chunks;
+    std::vector<void*> m_slabs;
+    char* m_slabNext = nullptr;
+    size_t m_slabLeft = 0;
     size_t m_size = 0;
 };
 

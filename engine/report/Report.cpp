@@ -177,10 +177,16 @@ private:
     quint32 pageFirst = 0;
     QHash<QString, quint16> styleIndex;
     std::vector<QFontMetricsF> metrics;  // per style
+    // Per style, in microns: asked of the font for every text, they would
+    // take the font database's lock each time.
+    struct LineMetrics {
+        double ascent = 0, height = 0;
+    };
+    std::vector<LineMetrics> lineMetrics;
     std::vector<std::array<float, 128>> advances;  // per style, widths of printable ASCII
     // By text number: its shaped width, and the style it was shaped in + 1.
-    std::vector<double> shapedWidth;
-    std::vector<quint16> shapedStyle;
+    zcore::ChunkedArray<double> shapedWidth;
+    zcore::ChunkedArray<quint16> shapedStyle;
     static constexpr qsizetype kMaxHeads = 4096;
     QHash<QString, double> heads;  // style as a first character, then the head
     int pageNumber = 0, pageCount = 0;
@@ -242,6 +248,7 @@ private:
         for (int ch = 32; ch < 127; ++ch)
             adv[size_t(ch)] = float(metrics.back().horizontalAdvance(QLatin1Char(char(ch))));
         advances.push_back(adv);
+        lineMetrics.push_back({metrics.back().ascent() * kMicronsPerPixel, metrics.back().height() * kMicronsPerPixel});
         styleIndex.insert(key, i);
         return i;
     }
@@ -388,7 +395,7 @@ private:
     double measured(quint16 style, quint32 id, const QString& s, qsizetype head)
     {
         if (id >= shapedStyle.size()) {
-            shapedStyle.resize(std::max<size_t>(id + 1, d.texts.size()), 0);
+            shapedStyle.resize(std::max<size_t>(id + 1, d.texts.size()));
             shapedWidth.resize(shapedStyle.size());
         }
         if (shapedStyle[id] != style + 1) {
@@ -425,9 +432,8 @@ private:
     int layoutText(const Bound& b, const QString& text, quint8 flags)
     {
         const Component& c = *b.c;
-        const QFontMetricsF& fm = metrics[b.style];
-        const double ascent = fm.ascent() * kMicronsPerPixel;
-        const double lineHeight = fm.height() * kMicronsPerPixel;
+        const double ascent = lineMetrics[b.style].ascent;
+        const double lineHeight = lineMetrics[b.style].height;
         auto push = [&](quint32 id, double width, double top) {
             Command cmd;
             cmd.kind = Command::Text;

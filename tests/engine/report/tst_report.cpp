@@ -148,6 +148,7 @@ private slots:
     void pageRecordsReadBack();
     void pageRecordsOfTheFirstFormatReadBack();
     void textPoolKeepsEachTextOnce();
+    void recordsKeepTheirValuesAsTheyGrow();
 };
 
 void TestReport::pagination_data()
@@ -855,6 +856,40 @@ void TestReport::textPoolKeepsEachTextOnce()
         QCOMPARE(pool.text(ids[i]), texts[int(i)]);
     QCOMPARE(pool.view(again), QStringLiteral("a"));
     QCOMPARE(pool.view(pool.add(QStringLiteral("s7"))), QStringLiteral("s7"));
+}
+
+void TestReport::recordsKeepTheirValuesAsTheyGrow()
+{
+    // Past the chunks a short document takes from the heap, a long one's come
+    // from larger mapped slabs: records on every side of those seams keep
+    // their values, through a move and a shrink and regrowth.
+    const auto command = [](size_t i) {
+        Command c;
+        c.x = qint32(i);
+        c.y = -qint32(i);
+        c.text = quint32(i * 7);
+        return c;
+    };
+    const size_t n = (size_t(80) << 20) / sizeof(Command);
+    zcore::ChunkedArray<Command> grown;
+    for (size_t i = 0; i < n; ++i)
+        grown.push_back(command(i));
+    zcore::ChunkedArray<Command> moved(std::move(grown));
+    QCOMPARE(moved.size(), n);
+    size_t wrong = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Command& c = moved[i];
+        wrong += c.x != qint32(i) || c.y != -qint32(i) || c.text != quint32(i * 7);
+    }
+    QCOMPARE(wrong, size_t(0));
+    moved.resize(n / 3);
+    moved.resize(n / 2);
+    QCOMPARE(moved[n / 3 - 1].x, qint32(n / 3 - 1));
+    QCOMPARE(moved[n / 3].x, 0);
+    QCOMPARE(moved[n / 2 - 1].text, 0u);
+    grown = std::move(moved);
+    QCOMPARE(grown.back().x, 0);
+    QCOMPARE(grown.size(), n / 2);
 }
 
 QTEST_MAIN(TestReport)
