@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <iterator>
 #include <initializer_list>
 
 namespace zrep {
@@ -344,7 +345,10 @@ QString formatNumber(double value, const QString& picture, const QLocale& locale
     const bool grouped = intPart.contains(QLatin1Char(','));
     const int minInt = int(intPart.count(QLatin1Char('0')));
 
-    const double rounded = std::round(std::abs(value) * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+    // Powers of ten up to 10^22 are exact doubles: a table gives what pow() would, without its cost on every value.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    const double scale = decimals < int(std::size(kPowers)) ? kPowers[decimals] : std::pow(10.0, decimals);
+    const double rounded = std::round(std::abs(value) * scale) / scale;
     QString digits = QString::number(rounded, 'f', decimals);
     QString whole = point >= 0 && decimals > 0 ? digits.left(digits.indexOf(QLatin1Char('.'))) : digits;
     const QString frac = decimals > 0 ? digits.mid(digits.indexOf(QLatin1Char('.')) + 1) : QString();
