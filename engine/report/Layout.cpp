@@ -10,8 +10,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <iterator>
 #include <initializer_list>
+#include <iterator>
 
 namespace zrep {
 
