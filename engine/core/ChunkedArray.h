@@ -33,16 +33,12 @@ public:
     ChunkedArray(ChunkedArray&& other) noexcept
         : m_chunks(std::exchange(other.m_chunks, {}))
         , m_slabs(std::exchange(other.m_slabs, {}))
-        , m_slabNext(std::exchange(other.m_slabNext, nullptr))
-        , m_slabLeft(std::exchange(other.m_slabLeft, 0))
         , m_size(std::exchange(other.m_size, 0))
     {}
     ChunkedArray& operator=(ChunkedArray&& other) noexcept
     {
         m_chunks.swap(other.m_chunks);
         m_slabs.swap(other.m_slabs);
-        std::swap(m_slabNext, other.m_slabNext);
-        std::swap(m_slabLeft, other.m_slabLeft);
         std::swap(m_size, other.m_size);
         return *this;
     }
@@ -112,7 +108,8 @@ private:
     static constexpr size_t kHeapChunks = (size_t(32) << 20) / kChunkBytes;
     static constexpr size_t kHugePage = size_t(2) << 20;
     static constexpr size_t kSlabBytes = 4 * kHugePage;
-    static_assert(kChunkBytes <= kSlabBytes);
+    static constexpr size_t kChunksPerSlab = kSlabBytes / kChunkBytes;
+    static_assert(kChunksPerSlab > 0);
 
     void reserveChunks(size_t count)
     {
@@ -122,11 +119,11 @@ private:
                 m_chunks.push_back(static_cast<T*>(::operator new(kChunkBytes)));
                 continue;
             }
-            if (m_slabLeft < kChunkBytes)
+            const size_t inSlab = (m_chunks.size() - kHeapChunks) % kChunksPerSlab;
+            if (inSlab == 0)
                 addSlab();
-            m_chunks.push_back(reinterpret_cast<T*>(m_slabNext));
-            m_slabNext += kChunkBytes;
-            m_slabLeft -= kChunkBytes;
+            m_chunks.push_back(
+                static_cast<T*>(static_cast<void*>(static_cast<char*>(m_slabs.back()) + inSlab * kChunkBytes)));
         }
     }
 
@@ -152,8 +149,6 @@ private:
         slab = ::operator new(kSlabBytes);
 #endif
         m_slabs.push_back(slab);
-        m_slabNext = static_cast<char*>(slab);
-        m_slabLeft = kSlabBytes;
     }
 
     static void releaseSlab(void* slab)
@@ -166,9 +161,7 @@ private:
     }
 
     std::vector<T*> m_chunks;
-    std::vector<void*> m_slabs;
-    char* m_slabNext = nullptr;
-    size_t m_slabLeft = 0;
+    std::vector<void*> m_slabs;  // the chunks past kHeapChunks, kChunksPerSlab to a slab
     size_t m_size = 0;
 };
 

@@ -394,9 +394,9 @@ private:
     // table of advances.
     double measured(quint16 style, quint32 id, const QString& s, qsizetype head)
     {
-        if (id >= shapedStyle.size()) {
-            shapedStyle.resize(std::max<size_t>(id + 1, d.texts.size()));
-            shapedWidth.resize(shapedStyle.size());
+        if (id >= shapedStyle.size()) {  // a text added since: the pool holds it
+            shapedStyle.resize(d.texts.size());
+            shapedWidth.resize(d.texts.size());
         }
         if (shapedStyle[id] != style + 1) {
             double w = 0;
